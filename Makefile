@@ -1,0 +1,50 @@
+# The two set-up commands: `make run` and `make test`. Both install what is
+# missing first, so they work on a fresh Debian 12 machine.
+BUILD      ?= build
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc)
+DEMO       ?= demo
+FUZZ_SECONDS ?= 600
+
+CLI := $(BUILD)/bin/submarining-cli
+
+.PHONY: all deps configure build test run demo bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The demo batch: 12 runs in $(DEMO)/, written once.
+demo: build
+	@if [ ! -f $(DEMO)/labels.csv ]; then \
+	  echo "Writing the demo batch into $(DEMO)/ ..."; \
+	  $(CLI) demo $(DEMO).tmp && rm -rf $(DEMO) && mv $(DEMO).tmp $(DEMO); \
+	fi
+
+run: demo
+	@echo "Demo batch ready in $(DEMO)/ (runs 1-12, key file $(DEMO)/model.key, labels $(DEMO)/labels.csv)."
+
+bench: build
+	bench/run-benchmarks $(BUILD)
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSUBMARINING_FUZZ=ON -DSUBMARINING_TESTS=OFF -DSUBMARINING_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_binout
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,326 @@
+#include "binout/diskfile.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "binout/byte_order.h"
+#include "binout/errors.h"
+#include "binout/lsda_error.h"
+#include "binout/symbol.h"
+#include "binout/utf8.h"
+
+namespace sm::lsda {
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = 1 << 20;  // bytes
+
+bool valid_width(int w) { return w == 1 || w == 2 || w == 4 || w == 8; }
+
+}  // namespace
+
+Layout Layout::native() {
+  Layout layout;
+  layout.big_endian = native_big_endian();
+  return layout;
+}
+
+Diskfile::Diskfile(std::string name, std::string mode, const Layout& layout)
+    : name_(std::move(name)), mode_(std::move(mode)) {
+  try {
+    if (mode_ == "r" || mode_ == "r+") {
+      writable_ = mode_ == "r+";
+      open_for_reading();
+    } else if (mode_ == "w" || mode_ == "w+") {
+      writable_ = true;
+      create(layout);
+    } else {
+      throw ValueError(fmt::format("invalid mode '{}' for {}", mode_, name_));
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void Diskfile::release() noexcept {
+  if (map_ != nullptr) ::munmap(const_cast<unsigned char*>(map_), map_size_);
+  map_ = nullptr;
+  map_size_ = 0;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  wbuf_.clear();
+}
+
+Diskfile::~Diskfile() {
+  try {
+    close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
+  }
+}
+
+void Diskfile::fail_system(std::string_view action) const {
+  const int err = errno;
+  const std::string message = fmt::format("{}: {}: {}", action, name_, std::strerror(err));
+  if (err == ENOENT) throw FileNotFoundError(message);
+  throw IOError(message);
+}
+
+void Diskfile::open_for_reading() {
+  fd_ = ::open(name_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd_ < 0) fail_system("cannot open");
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fail_system("cannot stat");
+  if (!S_ISREG(st.st_mode)) {
+    throw IOError(fmt::format("cannot open: {}: not a regular file", name_));
+  }
+  size_ = disk_size_ = static_cast<std::uint64_t>(st.st_size);
+  if (size_ > 0) {
+    void* m = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
+    if (m == MAP_FAILED) fail_system("cannot map");
+    map_ = static_cast<const unsigned char*>(m);
+    map_size_ = size_;
+  }
+  if (size_ < 8) {
+    throw LsdaError(
+        fmt::format("{}: the file has {} bytes, fewer than the 8 of an LSDA header", name_, size_));
+  }
+  const unsigned char* h = map_;
+  const int widths[4] = {h[1], h[2], h[3], h[4]};
+  static constexpr const char* kWidthNames[4] = {"length", "offset", "command", "type"};
+  for (int i = 0; i < 4; ++i) {
+    if (!valid_width(widths[i])) {
+      throw LsdaError(fmt::format("{}: header byte {} ({} width) is {}, expected 1, 2, 4 or 8",
+                                  name_, i + 1, kWidthNames[i], widths[i]));
+    }
+  }
+  lengthsize_ = widths[0];
+  offsetsize_ = widths[1];
+  commandsize_ = widths[2];
+  typesize_ = widths[3];
+  big_endian_ = h[5] == 0;
+  first_record_ = h[0] > 8 ? h[0] : 8;
+  pos_ = first_record_;
+}
+
+void Diskfile::create(const Layout& layout) {
+  fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) fail_system("cannot create");
+  lengthsize_ = layout.lengthsize;
+  offsetsize_ = layout.offsetsize;
+  commandsize_ = layout.commandsize;
+  typesize_ = layout.typesize;
+  big_endian_ = layout.big_endian;
+  if (!valid_width(lengthsize_) || !valid_width(offsetsize_) || !valid_width(commandsize_) ||
+      !valid_width(typesize_) || layout.header_length < 8 || layout.header_length > 255) {
+    throw ValueError(fmt::format("{}: invalid layout for a new LSDA file", name_));
+  }
+  std::string header(static_cast<std::size_t>(layout.header_length), '\0');
+  header[0] = static_cast<char>(layout.header_length);
+  header[1] = static_cast<char>(lengthsize_);
+  header[2] = static_cast<char>(offsetsize_);
+  header[3] = static_cast<char>(commandsize_);
+  header[4] = static_cast<char>(typesize_);
+  header[5] = static_cast<char>(big_endian_ ? 0 : 1);
+  first_record_ = static_cast<std::uint64_t>(layout.header_length);
+  write_bytes(header.data(), header.size());
+  writecommand(lengthsize_ + commandsize_ + offsetsize_, SYMBOLTABLEOFFSET);
+  lastoffset = pos_;
+  write_field(0, offsetsize_, "offset");
+  ateof = true;
+}
+
+void Diskfile::check_range(std::uint64_t pos, std::uint64_t count_bytes,
+                           std::string_view what) const {
+  if (pos > size_ || count_bytes > size_ - pos) {
+    throw LsdaError(fmt::format("{}: {} of {} bytes at offset {} runs past the end of the file ({} bytes)",
+                                name_, what, count_bytes, pos, size_));
+  }
+}
+
+const unsigned char* Diskfile::view(std::uint64_t pos, std::size_t count_bytes) const {
+  check_range(pos, count_bytes, "read");
+  if (map_ != nullptr && pos + count_bytes <= map_size_) return map_ + pos;
+  return nullptr;
+}
+
+void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
+  if (count_bytes == 0) return;
+  if (const unsigned char* p = view(pos, count_bytes)) {
+    std::memcpy(out, p, count_bytes);
+    return;
+  }
+  if (fd_ < 0) throw IOError(fmt::format("{}: the file is closed", name_));
+  flush_buffer();
+  auto* dst = static_cast<char*>(out);
+  while (count_bytes > 0) {
+    const ssize_t got = ::pread(fd_, dst, count_bytes, static_cast<off_t>(pos));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail_system("cannot read");
+    }
+    if (got == 0) {
+      throw LsdaError(fmt::format("{}: short read at offset {}", name_, pos));
+    }
+    dst += got;
+    pos += static_cast<std::uint64_t>(got);
+    count_bytes -= static_cast<std::size_t>(got);
+  }
+}
+
+std::int64_t Diskfile::read_field_at(std::uint64_t pos, int width) const {
+  unsigned char buf[8];
+  read_at(pos, buf, static_cast<std::size_t>(width));
+  return load_int(buf, width, big_endian_);
+}
+
+void Diskfile::seek(std::uint64_t pos) {
+  pos_ = pos;
+  ateof = false;
+}
+
+void Diskfile::seek_end() {
+  pos_ = size_;
+  ateof = true;
+}
+
+std::pair<std::int64_t, std::int64_t> Diskfile::readcommand() {
+  const std::int64_t length = read_field_at(pos_, lengthsize_);
+  const std::int64_t command = read_field_at(pos_ + static_cast<std::uint64_t>(lengthsize_), commandsize_);
+  pos_ += static_cast<std::uint64_t>(lengthsize_ + commandsize_);
+  ateof = false;
+  return {length, command};
+}
+
+std::int64_t Diskfile::readoffset() {
+  const std::int64_t offset = read_field_at(pos_, offsetsize_);
+  pos_ += static_cast<std::uint64_t>(offsetsize_);
+  ateof = false;
+  return offset;
+}
+
+void Diskfile::write_bytes(const void* data, std::size_t count_bytes) {
+  if (!writable_ || fd_ < 0) throw IOError(fmt::format("{}: not open for writing", name_));
+  if (pos_ == size_) {
+    wbuf_.append(static_cast<const char*>(data), count_bytes);
+    pos_ += count_bytes;
+    size_ = pos_;
+    if (wbuf_.size() >= kWriteBuffer) flush_buffer();
+    return;
+  }
+  flush_buffer();
+  const auto* src = static_cast<const char*>(data);
+  std::size_t left = count_bytes;
+  while (left > 0) {
+    const ssize_t put = ::pwrite(fd_, src, left, static_cast<off_t>(pos_));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      fail_system("cannot write");
+    }
+    src += put;
+    pos_ += static_cast<std::uint64_t>(put);
+    left -= static_cast<std::size_t>(put);
+  }
+  if (pos_ > size_) size_ = disk_size_ = pos_;
+}
+
+void Diskfile::flush_buffer() const {
+  std::size_t done = 0;
+  while (done < wbuf_.size()) {
+    const ssize_t put = ::pwrite(fd_, wbuf_.data() + done, wbuf_.size() - done,
+                                 static_cast<off_t>(disk_size_ + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      fail_system("cannot write");
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  disk_size_ += wbuf_.size();
+  wbuf_.clear();
+}
+
+void Diskfile::write_field(std::int64_t value, int width, std::string_view what) {
+  if (!fits_signed(value, width)) {
+    throw ValueError(fmt::format("{}: {} {} does not fit a {}-byte field", name_, what, value, width));
+  }
+  unsigned char buf[8];
+  store_uint(buf, static_cast<std::uint64_t>(value), width, big_endian_);
+  write_bytes(buf, static_cast<std::size_t>(width));
+}
+
+void Diskfile::writecommand(std::int64_t length, std::int64_t command) {
+  write_field(length, lengthsize_, "length");
+  write_field(command, commandsize_, "command");
+}
+
+void Diskfile::writeoffset(std::uint64_t position, std::int64_t value) {
+  seek(position);
+  write_field(value, offsetsize_, "offset");
+}
+
+void Diskfile::writelength(std::int64_t length) { write_field(length, lengthsize_, "length"); }
+
+void Diskfile::writecd(std::string_view path) {
+  writecommand(static_cast<std::int64_t>(lengthsize_ + commandsize_ + path.size()), CD);
+  write_bytes(path.data(), path.size());
+}
+
+void Diskfile::writestentry(const Symbol& entry) {
+  const auto n = static_cast<std::int64_t>(entry.name.size());
+  writecommand(2 * lengthsize_ + commandsize_ + n + typesize_ + offsetsize_, VARIABLE);
+  write_bytes(entry.name.data(), entry.name.size());
+  write_field(entry.type, typesize_, "type");
+  write_field(static_cast<std::int64_t>(entry.offset), offsetsize_, "offset");
+  write_field(static_cast<std::int64_t>(entry.length), lengthsize_, "count");
+}
+
+void Diskfile::writedata(Symbol& entry, std::string_view encoded_values) {
+  const auto n = static_cast<std::int64_t>(entry.name.size());
+  if (n > 127) {
+    throw ValueError(fmt::format("name '{}' is {} bytes long; at most 127 can be written",
+                                 entry.name, n));
+  }
+  const std::uint64_t start = pos_;
+  const auto length = static_cast<std::int64_t>(comp2() + n) +
+                      static_cast<std::int64_t>(encoded_values.size());
+  // Check every field first, so that a failing write leaves nothing behind.
+  if (!fits_signed(length, lengthsize_) || !fits_signed(static_cast<std::int64_t>(start), offsetsize_) ||
+      !fits_signed(entry.type, typesize_)) {
+    throw ValueError(fmt::format("{}: a DATA record of {} bytes at offset {} does not fit the file's field widths",
+                                 name_, length, start));
+  }
+  writecommand(length, DATA);
+  write_field(entry.type, typesize_, "type");
+  const auto name_length = static_cast<char>(n);
+  write_bytes(&name_length, 1);
+  write_bytes(entry.name.data(), entry.name.size());
+  write_bytes(encoded_values.data(), encoded_values.size());
+  entry.offset = start;
+  entry.file = this;
+}
+
+void Diskfile::flush() {
+  if (fd_ < 0 || !writable_) return;
+  flush_buffer();
+}
+
+void Diskfile::close() {
+  if (fd_ < 0) return;
+  if (writable_) {
+    try {
+      flush_buffer();
+    } catch (...) {
+      release();
+      throw;
+    }
+  }
+  release();
+}
+
+}  // namespace sm::lsda

@@ -1,0 +1,111 @@
+// One open LSDA file: its header widths and byte order, bounds-checked
+// positional reads, and the record writers of the create and append modes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace sm::lsda {
+
+class Symbol;
+
+// The layout a new file is written with. Only tests choose other widths,
+// byte orders or header lengths; the reader accepts them all.
+struct Layout {
+  int header_length = 8;  // bytes; a longer header is padded with zeros
+  int lengthsize = 8;
+  int offsetsize = 8;
+  int commandsize = 1;
+  int typesize = 1;
+  bool big_endian = false;
+  static Layout native();
+};
+
+class Diskfile {
+ public:
+  // mode: "r", "r+" (read, then append), "w" or "w+" (create).
+  Diskfile(std::string name, std::string mode, const Layout& layout = Layout::native());
+  ~Diskfile();
+  Diskfile(const Diskfile&) = delete;
+  Diskfile& operator=(const Diskfile&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& mode() const { return mode_; }
+  int lengthsize() const { return lengthsize_; }
+  int offsetsize() const { return offsetsize_; }
+  int commandsize() const { return commandsize_; }
+  int typesize() const { return typesize_; }
+  bool big_endian() const { return big_endian_; }
+  // Bytes after the name of a VARIABLE record.
+  int comp1() const { return typesize_ + offsetsize_ + lengthsize_; }
+  // Bytes of a DATA record before its name.
+  int comp2() const { return lengthsize_ + commandsize_ + typesize_ + 1; }
+  // Position of the first record (8, or a longer header's length).
+  std::uint64_t first_record() const { return first_record_; }
+  std::uint64_t size() const { return size_; }
+  bool is_open() const { return fd_ >= 0; }
+
+  // Position of the offset field a new symbol table is linked from.
+  std::uint64_t lastoffset = 0;
+  // Set while the position is known to be at the end of the file.
+  bool ateof = false;
+
+  // Positional reads, safe from several threads on a file opened for reading.
+  // They fail with LsdaError, naming the file and offset, rather than read short.
+  void read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const;
+  // A pointer to count_bytes bytes at pos inside the mapping, or nullptr when
+  // they are not mapped (appended since opening); checked against the size.
+  const unsigned char* view(std::uint64_t pos, std::size_t count_bytes) const;
+  std::int64_t read_field_at(std::uint64_t pos, int width) const;
+  // Throws unless [pos, pos + count_bytes) lies inside the file.
+  void check_range(std::uint64_t pos, std::uint64_t count_bytes, std::string_view what) const;
+
+  // Cursor operations of the record layer.
+  std::uint64_t tell() const { return pos_; }
+  void seek(std::uint64_t pos);
+  void seek_end();
+  std::pair<std::int64_t, std::int64_t> readcommand();  // length, command
+  std::int64_t readoffset();
+  void writecommand(std::int64_t length, std::int64_t command);
+  void writeoffset(std::uint64_t position, std::int64_t value);
+  void writelength(std::int64_t length);
+  void writecd(std::string_view path);
+  void writestentry(const Symbol& entry);
+  // Writes a DATA record of already encoded values; the entry's offset and file become its own.
+  void writedata(Symbol& entry, std::string_view encoded_values);
+
+  // Pushes buffered bytes to the system.
+  void flush();
+  void close();
+
+ private:
+  void open_for_reading();
+  void create(const Layout& layout);
+  void write_field(std::int64_t value, int width, std::string_view what);
+  void write_bytes(const void* data, std::size_t count_bytes);
+  void flush_buffer() const;
+  void release() noexcept;
+  [[noreturn]] void fail_system(std::string_view action) const;
+
+  std::string name_;
+  std::string mode_;
+  int fd_ = -1;
+  const unsigned char* map_ = nullptr;
+  std::uint64_t map_size_ = 0;
+  std::uint64_t size_ = 0;  // including buffered bytes
+  std::uint64_t pos_ = 0;
+  std::uint64_t first_record_ = 8;
+  int lengthsize_ = 8;
+  int offsetsize_ = 8;
+  int commandsize_ = 1;
+  int typesize_ = 1;
+  bool big_endian_ = false;
+  bool writable_ = false;
+  mutable std::string wbuf_;  // bytes appended at the end, not yet written
+  mutable std::uint64_t disk_size_ = 0;  // bytes the system holds
+};
+
+}  // namespace sm::lsda

@@ -1,0 +1,55 @@
+// The small set of failure kinds the whole program raises. The kind decides
+// how a failure is reported (which dialog, which CLI prefix).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace sm {
+
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A value that is wrong or missing (a bad setting, a missing node ID).
+class ValueError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Text that is not valid UTF-8 where UTF-8 is required.
+class DecodeError : public ValueError {
+ public:
+  using ValueError::ValueError;
+};
+
+class FileNotFoundError : public Error {
+ public:
+  using Error::Error;
+};
+
+class FileExistsError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A key that is not in a table.
+class LookupError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A failing system call or an empty file match.
+class IOError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Bytes that do not follow their file format.
+class FormatError : public Error {
+ public:
+  using Error::Error;
+};
+
+}  // namespace sm

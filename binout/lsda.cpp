@@ -1,0 +1,233 @@
+#include "binout/lsda.h"
+
+#include <dirent.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "binout/errors.h"
+#include "binout/lsda_error.h"
+#include "binout/utf8.h"
+
+namespace sm::lsda {
+
+namespace {
+
+bool is_continuation_of(std::string_view entry, std::string_view base) {
+  // base + "%" + two digits + anything
+  if (entry.size() < base.size() + 3 || entry.substr(0, base.size()) != base) return false;
+  const std::string_view rest = entry.substr(base.size());
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return rest[0] == '%' && digit(rest[1]) && digit(rest[2]);
+}
+
+}  // namespace
+
+std::vector<std::string> Lsda::with_continuations(const std::vector<std::string>& names) {
+  std::vector<std::string> all;
+  for (const std::string& name : names) {
+    all.push_back(name);
+    const auto slash = name.rfind('/');
+    const std::string dir_prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string base = name.substr(dir_prefix.size());
+    const std::string dir = dir_prefix.empty() ? "." : dir_prefix;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) continue;  // the file itself then fails to open
+    while (const dirent* e = ::readdir(d)) {
+      if (is_continuation_of(e->d_name, base)) all.push_back(dir_prefix + e->d_name);
+    }
+    ::closedir(d);
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
+}
+
+Lsda::Lsda(const std::string& file, const std::string& mode, const Layout& layout)
+    : Lsda(std::vector<std::string>{file}, mode, layout) {}
+
+Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const Layout& layout)
+    : root_(std::make_unique<Symbol>()), cwd_(root_.get()), mode_(mode), layout_(layout) {
+  if (mode == "w" || mode == "w+") {
+    if (files.size() != 1) {
+      throw ValueError(fmt::format("mode '{}' creates exactly one file; {} names given", mode,
+                                   files.size()));
+    }
+    make_dirs_ = true;
+    files_.push_back(std::make_unique<Diskfile>(files.front(), mode, layout));
+    fw_ = files_.back().get();
+    return;
+  }
+  if (mode != "r" && mode != "r+") throw ValueError(fmt::format("invalid mode '{}'", mode));
+  make_dirs_ = mode == "r+";
+  for (const std::string& name : with_continuations(files)) {
+    files_.push_back(std::make_unique<Diskfile>(name, mode));
+  }
+  for (const auto& file : files_) {
+    cwd_ = root_.get();
+    read_symbol_tables(*file);
+  }
+  cwd_ = root_.get();
+  if (mode == "r+" && !files_.empty()) fw_ = files_.back().get();
+}
+
+Lsda::~Lsda() {
+  try {
+    close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
+  }
+}
+
+void Lsda::read_symbol_tables(Diskfile& f) {
+  const std::uint64_t L = static_cast<std::uint64_t>(f.lengthsize());
+  const std::uint64_t C = static_cast<std::uint64_t>(f.commandsize());
+  const std::uint64_t O = static_cast<std::uint64_t>(f.offsetsize());
+  f.seek(f.first_record());
+  if (f.first_record() + L + C > f.size()) return;  // header only: nothing written yet
+  const auto [first_length, first_command] = f.readcommand();
+  (void)first_length;
+  if (first_command != SYMBOLTABLEOFFSET) return;
+  std::unordered_set<std::int64_t> tables_read;
+  for (;;) {
+    f.lastoffset = f.tell();
+    const std::int64_t table = f.readoffset();
+    if (table == 0) break;
+    if (table < 0 || static_cast<std::uint64_t>(table) >= f.size()) {
+      throw LsdaError(fmt::format(
+          "{}: symbol table offset {} (field at offset {}) lies outside the file ({} bytes)",
+          f.name(), table, f.lastoffset, f.size()));
+    }
+    // A chain that returns to a table already read ends there.
+    if (!tables_read.insert(table).second) break;
+    f.seek(static_cast<std::uint64_t>(table));
+    if (f.readcommand().second != BEGINSYMBOLTABLE) break;
+    for (;;) {
+      const std::uint64_t record = f.tell();
+      const auto [length, command] = f.readcommand();
+      if (command != CD && command != VARIABLE) break;  // ENDSYMBOLTABLE: its offset follows
+      if (length < 0 || static_cast<std::uint64_t>(length) < L + C) {
+        throw LsdaError(fmt::format("{}: record at offset {} has length {}, less than its {} header bytes",
+                                    f.name(), record, length, L + C));
+      }
+      const std::uint64_t payload = static_cast<std::uint64_t>(length) - L - C;
+      f.check_range(record, static_cast<std::uint64_t>(length), "symbol-table record");
+      const auto* bytes = f.view(record + L + C, payload);
+      std::string body;
+      if (bytes == nullptr) {
+        body.resize(payload);
+        f.read_at(record + L + C, body.data(), payload);
+      } else {
+        body.assign(reinterpret_cast<const char*>(bytes), payload);
+      }
+      if (command == CD) {
+        if (!is_valid_utf8(body)) {
+          throw DecodeError(fmt::format("{}: directory path at offset {} is not valid UTF-8",
+                                        f.name(), record));
+        }
+        cd(body, 1);
+      } else {
+        const std::uint64_t tail = static_cast<std::uint64_t>(f.comp1());
+        if (payload < tail) {
+          throw LsdaError(fmt::format("{}: VARIABLE record at offset {} has {} payload bytes, fewer than the {} of its fields",
+                                      f.name(), record, payload, tail));
+        }
+        const std::uint64_t n = payload - tail;
+        const std::uint64_t fields = record + L + C + n;
+        const std::int64_t type = f.read_field_at(fields, f.typesize());
+        const std::int64_t offset = f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()), f.offsetsize());
+        const std::int64_t count = f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()) + O, f.lengthsize());
+        enter_variable(f, record, body.substr(0, n), type, offset, count);
+      }
+      f.seek(record + static_cast<std::uint64_t>(length));
+    }
+  }
+}
+
+void Lsda::enter_variable(Diskfile& f, std::uint64_t record_pos, std::string name, std::int64_t type,
+                          std::int64_t offset, std::int64_t count) {
+  if (offset < 0 || count < 0) {
+    throw LsdaError(fmt::format("{}: VARIABLE record at offset {} holds offset {} and count {}",
+                                f.name(), record_pos, offset, count));
+  }
+  if (valid_type(type)) {
+    // The whole DATA record must lie inside the file; checked once here so
+    // that reads cannot be asked to allocate for values that are not there.
+    const auto size = static_cast<std::uint64_t>(element_size(static_cast<int>(type)));
+    std::uint64_t end = 0;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(count), size, &end) ||
+        __builtin_add_overflow(end, static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(f.comp2()) + name.size(), &end) ||
+        end > f.size()) {
+      throw LsdaError(fmt::format(
+          "{}: variable {} (record at offset {}) has {} values at offset {} past the end of the file ({} bytes)",
+          f.name(), to_display_text(name), record_pos, count, offset, f.size()));
+    }
+  }
+  Symbol* var = cwd_->variable(name);
+  if (var == nullptr) var = cwd_->add_variable(std::move(name));
+  var->type = type;
+  var->offset = static_cast<std::uint64_t>(offset);
+  var->length = static_cast<std::uint64_t>(count);
+  var->file = &f;
+}
+
+Symbol* Lsda::cd(std::string_view path, int create) {
+  if (!is_valid_utf8(path)) throw DecodeError("directory path is not valid UTF-8");
+  const bool may_create = create == 1 || (create == 2 && make_dirs_);
+  if (path == "/") {
+    cwd_ = root_.get();
+    return cwd_;
+  }
+  if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  Symbol* dir = cwd_;
+  if (!path.empty() && path.front() == '/') {
+    dir = root_.get();
+    path.remove_prefix(1);
+  }
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    const std::string_view element = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (element.empty()) continue;  // "//" means nothing more than "/"
+    if (element == "..") {
+      if (dir->parent != nullptr) dir = dir->parent;
+    } else if (Symbol* sub = dir->subdirectory(element)) {
+      dir = sub;
+    } else if (fw_ != nullptr && dir->variable(element) != nullptr) {
+      break;  // written variables share the directories' names
+    } else if (may_create) {
+      dir = dir->add_directory(std::string(element));
+    } else {
+      break;
+    }
+  }
+  cwd_ = dir;
+  return cwd_;
+}
+
+void Lsda::close() {
+  std::exception_ptr first_error;
+  if (fw_ != nullptr) {
+    try {
+      flush();
+    } catch (...) {
+      first_error = std::current_exception();
+    }
+  }
+  for (auto& file : files_) {
+    try {
+      file->close();
+    } catch (...) {
+      if (!first_error) first_error = std::current_exception();
+    }
+  }
+  fw_ = nullptr;
+  // Entries keep pointing at their files: drop the tree with them.
+  files_.clear();
+  root_ = std::make_unique<Symbol>();
+  cwd_ = root_.get();
+  dirty_symbols_.clear();
+  dirty_set_.clear();
+  if (first_error) std::rethrow_exception(first_error);
+}
+
+}  // namespace sm::lsda

@@ -1,0 +1,80 @@
+// A set of LSDA files read as one directory tree, with the writing side that
+// creates files or appends to the last of a set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "binout/diskfile.h"
+#include "binout/symbol.h"
+
+namespace sm::lsda {
+
+// Values handed to `write`: integers, unsigned integers, reals, or bytes
+// (the text of a LINK, or characters of an I1/U1 array).
+using WriteValues = std::variant<std::span<const std::int64_t>, std::span<const std::uint64_t>,
+                                 std::span<const double>, std::string_view>;
+
+class Lsda {
+ public:
+  // Opens the files (and their "%NN" continuations) with mode "r" or "r+",
+  // or creates the one file named with mode "w" or "w+".
+  explicit Lsda(const std::vector<std::string>& files, const std::string& mode = "r",
+                const Layout& layout = Layout::native());
+  explicit Lsda(const std::string& file, const std::string& mode = "r",
+                const Layout& layout = Layout::native());
+  ~Lsda();
+  Lsda(const Lsda&) = delete;
+  Lsda& operator=(const Lsda&) = delete;
+
+  // create: 1 creates missing directories, 2 only when the mode writes, else never.
+  Symbol* cd(std::string_view path, int create = 2);
+  Symbol* get(std::string_view path) const { return cwd_->get(path); }
+  Symbol& root() { return *root_; }
+  const Symbol& root() const { return *root_; }
+  Symbol* cwd() const { return cwd_; }
+  const std::string& mode() const { return mode_; }
+  const std::vector<std::unique_ptr<Diskfile>>& files() const { return files_; }
+
+  // Writes one variable into the current directory; nullptr with mode "r".
+  Symbol* write(std::string_view name, int type, const WriteValues& values);
+  // Appends a symbol table for what was written since the last one.
+  void flush();
+  // Size in bytes of the file being written; 0 with mode "r".
+  std::uint64_t filesize() const;
+  // Completes the current file and continues in "<name>%NNN"; the new number.
+  std::optional<int> nextfile();
+  void close();
+
+  // The files a name stands for: itself and its "%" continuations, sorted.
+  static std::vector<std::string> with_continuations(const std::vector<std::string>& names);
+
+ private:
+  void read_symbol_tables(Diskfile& file);
+  void enter_variable(Diskfile& file, std::uint64_t record_pos, std::string name, std::int64_t type,
+                      std::int64_t offset, std::int64_t count);
+  void write_symbol_table();
+
+  std::vector<std::unique_ptr<Diskfile>> files_;
+  std::unique_ptr<Symbol> root_;
+  Symbol* cwd_ = nullptr;
+  std::string mode_;
+  bool make_dirs_ = false;
+  Layout layout_;
+  Diskfile* fw_ = nullptr;
+  std::vector<Symbol*> dirty_symbols_;
+  std::unordered_set<const Symbol*> dirty_set_;
+  std::optional<std::string> lastpath_;
+};
+
+// The shortest directory change from `from` (absent: none yet) to `to`.
+std::string min_cd(const std::optional<std::string>& from, const std::string& to);
+
+}  // namespace sm::lsda

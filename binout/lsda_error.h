@@ -1,0 +1,13 @@
+// The error of the LSDA layer: a file that does not follow the LSDA layout.
+#pragma once
+
+#include "binout/errors.h"
+
+namespace sm {
+
+class LsdaError : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
+}  // namespace sm

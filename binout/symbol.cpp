@@ -1,0 +1,245 @@
+#include "binout/symbol.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "binout/decode.h"
+#include "binout/diskfile.h"
+#include "binout/errors.h"
+#include "binout/lsda_error.h"
+#include "binout/utf8.h"
+
+namespace sm::lsda {
+
+Symbol::Symbol() : name("/") {}
+
+Symbol::Symbol(std::string entry_name, Symbol* parent_dir, bool directory)
+    : name(std::move(entry_name)), parent(parent_dir), is_directory_(directory) {}
+
+Symbol::~Symbol() = default;
+
+Symbol* Symbol::append(std::unique_ptr<Symbol> entry) {
+  Symbol* raw = entry.get();
+  children_.push_back(std::move(entry));
+  length = children_.size();
+  return raw;
+}
+
+Symbol* Symbol::add_directory(std::string dir_name) {
+  Symbol* dir = append(std::unique_ptr<Symbol>(new Symbol(dir_name, this, true)));
+  dirs_.emplace(std::move(dir_name), dir);
+  return dir;
+}
+
+Symbol* Symbol::add_variable(std::string var_name) {
+  Symbol* var = append(std::unique_ptr<Symbol>(new Symbol(var_name, this, false)));
+  vars_.emplace(std::move(var_name), var);
+  return var;
+}
+
+Symbol* Symbol::subdirectory(std::string_view dir_name) const {
+  const auto it = dirs_.find(dir_name);
+  return it == dirs_.end() ? nullptr : it->second;
+}
+
+Symbol* Symbol::variable(std::string_view var_name) const {
+  const auto it = vars_.find(var_name);
+  return it == vars_.end() ? nullptr : it->second;
+}
+
+Symbol* Symbol::get(std::string_view text) const {
+  if (!is_directory_) return parent->get(text);
+  if (Symbol* found = subdirectory(text)) return found;
+  if (text.empty() || text.front() != '/') return nullptr;
+  const Symbol* dir = this;
+  while (dir->parent != nullptr) dir = dir->parent;
+  std::string_view rest = text.substr(1);
+  while (!rest.empty()) {
+    const auto slash = rest.find('/');
+    const std::string_view element = rest.substr(0, slash);
+    dir = dir->subdirectory(element);
+    if (dir == nullptr) return nullptr;
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return const_cast<Symbol*>(dir);
+}
+
+Symbol* Symbol::get_variable(std::string_view bytes) const {
+  if (!is_directory_) return parent->get_variable(bytes);
+  return variable(bytes);
+}
+
+std::string Symbol::path() const {
+  if (parent == nullptr) return "/";
+  std::vector<const Symbol*> chain;
+  for (const Symbol* s = this; s->parent != nullptr; s = s->parent) chain.push_back(s);
+  std::string out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    out += '/';
+    out += (*it)->name;
+  }
+  return out;
+}
+
+bool Symbol::clamp_range(std::int64_t& start, std::int64_t& end) const {
+  const auto n = static_cast<std::int64_t>(length);
+  if (end > n) end = n;
+  if (end < 0) end += n;
+  if (start > n) return false;
+  if (start < 0) start = std::max<std::int64_t>(start + n, 0);
+  return start < end;
+}
+
+void Symbol::check_numeric() const {
+  if (!valid_type(type)) {
+    throw LsdaError(fmt::format("{}: variable {} of {} has type code {}, expected 1 to 11",
+                                file != nullptr ? file->name() : std::string("?"),
+                                to_display_text(name), parent->path(), type));
+  }
+  if (file == nullptr) {
+    throw LsdaError(fmt::format("variable {} of {} has no file", to_display_text(name), parent->path()));
+  }
+}
+
+const unsigned char* Symbol::value_bytes(std::uint64_t start, std::uint64_t count,
+                                         std::string& buffer) const {
+  check_numeric();
+  const auto size = static_cast<std::uint64_t>(element_size(static_cast<int>(type)));
+  const std::uint64_t base = offset + static_cast<std::uint64_t>(file->comp2()) + name.size();
+  std::uint64_t pos = 0;
+  std::uint64_t bytes = 0;
+  if (__builtin_mul_overflow(start, size, &pos) || __builtin_add_overflow(pos, base, &pos) ||
+      __builtin_mul_overflow(count, size, &bytes)) {
+    throw LsdaError(fmt::format("{}: values of {} at offset {} lie beyond any file size",
+                                file->name(), to_display_text(name), offset));
+  }
+  file->check_range(pos, bytes, fmt::format("values of {}", to_display_text(name)));
+  if (const unsigned char* p = file->view(pos, bytes)) return p;
+  buffer.resize(bytes);
+  file->read_at(pos, buffer.data(), bytes);
+  return reinterpret_cast<const unsigned char*>(buffer.data());
+}
+
+template <typename Out>
+void Symbol::decode_into(std::uint64_t start, std::uint64_t count, Out* out) const {
+  std::string buffer;
+  const unsigned char* p = value_bytes(start, count, buffer);
+  decode_values(p, count, static_cast<int>(type), file->big_endian(), out);
+}
+
+template void Symbol::decode_into<std::int64_t>(std::uint64_t, std::uint64_t, std::int64_t*) const;
+template void Symbol::decode_into<std::uint64_t>(std::uint64_t, std::uint64_t, std::uint64_t*) const;
+template void Symbol::decode_into<double>(std::uint64_t, std::uint64_t, double*) const;
+
+namespace {
+
+Names sorted_names(const Symbol& dir) {
+  Names names;
+  names.reserve(dir.children().size());
+  for (const auto& child : dir.children()) names.push_back(to_display_text(child->name));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+Values Symbol::lread(std::int64_t start, std::int64_t end) const {
+  if (is_directory_) return sorted_names(*this);
+  check_numeric();
+  const ArrayKind kind = array_kind(static_cast<int>(type));
+  if (!clamp_range(start, end)) {
+    switch (kind) {
+      case ArrayKind::Int: return Int64s{};
+      case ArrayKind::UInt: return UInt64s{};
+      case ArrayKind::Real: return Reals{};
+      case ArrayKind::Bytes: return Bytes{};
+    }
+  }
+  const auto first = static_cast<std::uint64_t>(start);
+  const auto count = static_cast<std::uint64_t>(end - start);
+  switch (kind) {
+    case ArrayKind::Int: {
+      Int64s out(count);
+      decode_into(first, count, out.data());
+      return out;
+    }
+    case ArrayKind::UInt: {
+      UInt64s out(count);
+      decode_into(first, count, out.data());
+      return out;
+    }
+    case ArrayKind::Real: {
+      Reals out(count);
+      decode_into(first, count, out.data());
+      return out;
+    }
+    case ArrayKind::Bytes: break;
+  }
+  return read_raw(start, end);
+}
+
+Bytes Symbol::read_raw(std::int64_t start, std::int64_t end) const {
+  if (is_directory_) return Bytes{};
+  check_numeric();
+  if (!clamp_range(start, end)) return Bytes{};
+  const auto first = static_cast<std::uint64_t>(start);
+  const auto count = static_cast<std::uint64_t>(end - start);
+  std::string buffer;
+  const unsigned char* p = value_bytes(first, count, buffer);
+  if (p != reinterpret_cast<const unsigned char*>(buffer.data())) {
+    buffer.assign(reinterpret_cast<const char*>(p),
+                  count * static_cast<std::uint64_t>(element_size(static_cast<int>(type))));
+  }
+  return Bytes{std::move(buffer)};
+}
+
+const Symbol& Symbol::resolve() const {
+  const Symbol* entry = this;
+  // A chain of links can visit each variable of the directory once at most.
+  std::size_t hops = 0;
+  while (!entry->is_directory_ && entry->type == LINK) {
+    const Bytes target = entry->read_raw();
+    const Symbol* next = entry->parent->variable(target.data);
+    if (next == nullptr) {
+      throw LookupError(fmt::format("link {} in {} names {}, which is not a variable there",
+                                    to_display_text(entry->name), entry->parent->path(),
+                                    to_display_text(target.data)));
+    }
+    if (++hops > entry->parent->children().size()) {
+      throw LsdaError(fmt::format("links from {} in {} form a cycle", to_display_text(name),
+                                  parent->path()));
+    }
+    entry = next;
+  }
+  return *entry;
+}
+
+Values Symbol::read(std::int64_t start, std::int64_t end) const {
+  if (is_directory_) return sorted_names(*this);
+  return resolve().lread(start, end);
+}
+
+void Symbol::clear_children() {
+  children_.clear();
+  dirs_.clear();
+  vars_.clear();
+  length = 0;
+}
+
+void Symbol::keep_only(const Symbol* keep) {
+  std::unique_ptr<Symbol> kept;
+  for (auto& child : children_) {
+    if (child.get() == keep) kept = std::move(child);
+  }
+  clear_children();
+  if (kept) {
+    const std::string kept_name = kept->name;
+    const bool dir = kept->is_directory_;
+    Symbol* raw = append(std::move(kept));
+    (dir ? dirs_ : vars_).emplace(kept_name, raw);
+  }
+}
+
+}  // namespace sm::lsda

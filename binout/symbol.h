@@ -1,0 +1,94 @@
+// One entry of the LSDA tree: a directory or a typed variable stored in a file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "binout/lsda_types.h"
+
+namespace sm::lsda {
+
+class Diskfile;
+
+class Symbol {
+ public:
+  static constexpr std::int64_t kWholeEnd = 2000000000;
+
+  // The root: a directory named "/".
+  Symbol();
+  Symbol(const Symbol&) = delete;
+  Symbol& operator=(const Symbol&) = delete;
+  ~Symbol();
+
+  std::string name;          // text for a directory, stored bytes for a variable
+  std::int64_t type = 0;     // 0 for a directory, else the type code as stored
+  std::uint64_t offset = 0;  // position of the variable's DATA record
+  std::uint64_t length = 0;  // number of values, or of entries of a directory
+  Diskfile* file = nullptr;  // the file holding the DATA record
+  Symbol* parent = nullptr;
+
+  bool is_directory() const { return is_directory_; }
+  const std::vector<std::unique_ptr<Symbol>>& children() const { return children_; }
+
+  // Appends a new entry; names must not already be taken in their name space.
+  Symbol* add_directory(std::string dir_name);
+  Symbol* add_variable(std::string var_name);
+  // Lookups in one name space of this directory.
+  Symbol* subdirectory(std::string_view dir_name) const;
+  Symbol* variable(std::string_view var_name) const;
+
+  // A subdirectory, or an absolute path of subdirectories; absent when missing.
+  // Called on a variable, its directory answers.
+  Symbol* get(std::string_view text) const;
+  // A variable of this directory by its stored name.
+  Symbol* get_variable(std::string_view bytes) const;
+
+  // Absolute path of a directory ("/" for the root).
+  std::string path() const;
+
+  // Values of a range, links followed; a directory gives its entry names sorted.
+  Values read(std::int64_t start = 0, std::int64_t end = kWholeEnd) const;
+  // The same without following links (a LINK gives its target name).
+  Values lread(std::int64_t start = 0, std::int64_t end = kWholeEnd) const;
+  // The bytes of the range as stored.
+  Bytes read_raw(std::int64_t start = 0, std::int64_t end = kWholeEnd) const;
+
+  // The variable a LINK names (links followed), or this one.
+  const Symbol& resolve() const;
+  // Normalises [start, end) against the count; false when empty.
+  bool clamp_range(std::int64_t& start, std::int64_t& end) const;
+  // Pointer to the stored bytes of values [start, start + count), checked.
+  // Returns nullptr when the bytes are not mapped; then `buffer` is filled.
+  const unsigned char* value_bytes(std::uint64_t start, std::uint64_t count,
+                                   std::string& buffer) const;
+  // Decodes values [start, start + count) into out (numeric types only).
+  template <typename Out>
+  void decode_into(std::uint64_t start, std::uint64_t count, Out* out) const;
+
+  // Throws unless this is a variable of a valid type code with a file.
+  void check_numeric() const;
+
+  // Removes every entry (the writer forgets what it wrote).
+  void clear_children();
+  // Keeps only the entry `keep` (the writer's path to its current directory).
+  void keep_only(const Symbol* keep);
+
+ private:
+  Symbol(std::string entry_name, Symbol* parent_dir, bool directory);
+  Symbol* append(std::unique_ptr<Symbol> entry);
+
+  bool is_directory_ = true;
+  std::vector<std::unique_ptr<Symbol>> children_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Symbol*, Hash, std::equal_to<>> dirs_;
+  std::unordered_map<std::string, Symbol*, Hash, std::equal_to<>> vars_;
+};
+
+}  // namespace sm::lsda

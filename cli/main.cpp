@@ -1,0 +1,62 @@
+// submarining-cli: the headless counterpart of the window.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "cli/binout_commands.h"
+#include "cli/report_error.h"
+#include "engine/demo_batch.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Submarining evaluation of human-body-model sled simulations"};
+  app.require_subcommand(1);
+
+  auto* binout = app.add_subcommand("binout", "Inspect binout (LSDA) files");
+  binout->require_subcommand(1);
+  std::string pattern;
+  std::vector<std::string> names;
+  bool json = false;
+  auto* read = binout->add_subcommand("read", "Print what a path of names reads from a binout");
+  read->add_option("PATTERN", pattern, "File-name pattern of the binout files")->required();
+  read->add_option("NAME", names, "Directory names, then optionally a variable name");
+  read->add_flag("--json", json, "Print one JSON value");
+
+  std::vector<std::string> files;
+  auto* tree = binout->add_subcommand("tree", "Print the whole tree of LSDA files with their values");
+  tree->add_option("FILE", files, "LSDA files, read as one with their continuations")->required();
+  tree->add_flag("--json", json, "Print one JSON array");
+
+  std::string demo_dir;
+  sm::DemoOptions demo_options;
+  auto* demo = app.add_subcommand("demo", "Write a demo batch of sled runs");
+  demo->add_option("DIR", demo_dir, "Folder to write the batch into")->required();
+  demo->add_option("--runs", demo_options.runs, "Number of runs")->check(CLI::Range(1, 100000));
+  demo->add_option("--states", demo_options.states, "Output states per run")->check(CLI::Range(2, 10000000));
+  demo->add_option("--nodes", demo_options.nodes, "Output nodes per run")->check(CLI::Range(30, 10000000));
+  demo->add_option("--seed", demo_options.seed, "Seed of the run variations");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;
+  }
+
+  try {
+    if (read->parsed()) {
+      sm::cli::binout_read(std::cout, pattern, names, json);
+    } else if (tree->parsed()) {
+      sm::cli::binout_tree(std::cout, files, json);
+    } else if (demo->parsed()) {
+      sm::write_demo_batch(demo_dir, demo_options);
+    }
+    std::cout.flush();
+  } catch (const std::exception& e) {
+    return sm::cli::report_error(std::cerr, e);
+  }
+  return 0;
+}

@@ -1,0 +1,32 @@
+// A generated batch of sled runs for trying the tool, for tests and for benchmarks:
+// run folders with split binout files, one keyword file and a label file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sm {
+
+struct DemoOptions {
+  int runs = 12;
+  int states = 1500;
+  int nodes = 200;  // output nodes of nodout, at least 30
+  std::uint64_t seed = 1;
+};
+
+// The demo's fixed node IDs.
+struct DemoNodes {
+  static constexpr std::int64_t left_asis = 1001;
+  static constexpr std::int64_t right_asis = 1002;
+  static constexpr std::int64_t first_belt = 2001;
+  static constexpr double time_step = 0.1;  // ms
+};
+
+// Number of lap-belt nodes for a node count.
+int demo_belt_nodes(int nodes);
+
+// Writes the batch into `dir` (created with its parents): "<i>_run/run.binout0000"
+// and "run.binout0001" for i = 1..runs, "model.key" and "labels.csv".
+void write_demo_batch(const std::string& dir, const DemoOptions& options);
+
+}  // namespace sm
