@@ -38,6 +38,7 @@ class Binout {
 
   const std::vector<std::string>& filelist() const { return filelist_; }
   lsda::Lsda& lsda() { return *lsda_; }
+  const lsda::Lsda& lsda() const { return *lsda_; }
   const lsda::Symbol& lsda_root() const { return lsda_->root(); }
 
   ReadResult read(const std::vector<std::string>& names = {}) const;

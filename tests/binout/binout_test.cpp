@@ -1,0 +1,146 @@
+// Path-style reads of a binout: listings, metadata, state gathering in time order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <variant>
+
+#include "binout/binout.h"
+#include "binout/errors.h"
+#include "binout/lsda.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+using lsda::Int64s;
+using lsda::Names;
+using lsda::Reals;
+using test::TempDir;
+
+struct State {
+  std::string dir;
+  std::optional<double> time;
+  std::vector<double> x;
+};
+
+// A nodout of the given states (in writing order) with ids 10, 20, ...
+void write_nodout(const std::string& path, const std::vector<State>& states, std::size_t nodes) {
+  lsda::Lsda out(path, "w");
+  out.cd("/nodout/metadata");
+  std::vector<std::int64_t> ids;
+  for (std::size_t i = 0; i < nodes; ++i) ids.push_back(10 * static_cast<std::int64_t>(i + 1));
+  out.write("ids", lsda::I4, std::span<const std::int64_t>(ids));
+  out.write("title", lsda::I1, std::string_view("sled\0 ", 6));
+  for (const State& s : states) {
+    out.cd("/nodout/" + s.dir);
+    if (s.time) out.write("time", lsda::R8, std::span<const double>(&*s.time, 1));
+    out.write("x_coordinate", lsda::R4, std::span<const double>(s.x));
+  }
+}
+
+const Array& array(const ReadResult& r) { return std::get<Array>(r); }
+
+TEST(Binout, NoMatchIsAnIoError) {
+  TempDir dir;
+  try {
+    Binout b(dir.file("job.binout*"));
+    FAIL();
+  } catch (const IOError& e) {
+    EXPECT_STREQ(e.what(), "No file was found.");
+  }
+}
+
+TEST(Binout, ListingsMetadataAndMissingNames) {
+  TempDir dir;
+  write_nodout(dir.file("job.binout"), {{"d000001", 0.0, {1, 2}}}, 2);
+  const Binout b(dir.file("job.binout*"));
+  EXPECT_EQ(std::get<Names>(b.read()), (Names{"nodout"}));
+  // Every variable of the metadata and the states once; their order is not fixed.
+  Names names = std::get<Names>(b.read({"nodout"}));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{"ids", "time", "title", "x_coordinate"}));
+  EXPECT_EQ(std::get<Int64s>(array(b.read({"nodout", "ids"})).data), (Int64s{10, 20}));
+  // Nothing trimmed, a zero included.
+  EXPECT_EQ(std::get<std::string>(b.read({"nodout", "title"})), std::string("sled\0 ", 6));
+  EXPECT_EQ(array(b.read({"nodout", "nothing"})).size(), 0u);
+  EXPECT_EQ(array(b.read({"elout"})).size(), 0u);  // looked for as a variable of the states
+  EXPECT_EQ(array(b.read({"nodout", "metadata", "ids"})).size(), 0u);
+  try {
+    b.read({"elout", "time"});
+    FAIL();
+  } catch (const ValueError& e) {
+    EXPECT_STREQ(e.what(), "Cannot find: elout");
+  }
+}
+
+TEST(Binout, StatesComeInTimeOrderAcrossSplitFiles) {
+  TempDir dir;
+  // Written out of time order, split over two numbered files and a continuation.
+  write_nodout(dir.file("job.binout0000"), {{"d000003", 0.3, {3, 30}}, {"d000001", 0.1, {1, 10}}}, 2);
+  {
+    lsda::Lsda out(dir.file("job.binout0001"), "w");
+    out.cd("/nodout/d000002");
+    const double t[] = {0.2};
+    const double x[] = {2, 20};
+    out.write("time", lsda::R8, std::span<const double>(t));
+    out.write("x_coordinate", lsda::R4, std::span<const double>(x));
+    out.nextfile();
+    out.cd("/nodout/d000004");
+    const double t4[] = {0.4};
+    const double x4[] = {4, 40};
+    out.write("time", lsda::R8, std::span<const double>(t4));
+    out.write("x_coordinate", lsda::R4, std::span<const double>(x4));
+  }
+  test::write_file(dir.file("other.binout"), "not read");
+  const Binout b(dir.file("job.binout*"));
+  EXPECT_EQ(b.filelist().size(), 3u);  // the pattern also matches the continuation
+  EXPECT_EQ(b.lsda().files().size(), 3u);
+  EXPECT_EQ(std::get<Reals>(array(b.read({"nodout", "time"})).data), (Reals{0.1, 0.2, 0.3, 0.4}));
+  const Array x = array(b.read({"nodout", "x_coordinate"}));
+  EXPECT_EQ(x.shape, (std::vector<std::size_t>{4, 2}));
+  EXPECT_EQ(std::get<Reals>(x.data), (Reals{1, 10, 2, 20, 3, 30, 4, 40}));
+  // One pass for several variables gives the same arrays.
+  const auto both = b.read_states({"nodout"}, {"time", "x_coordinate"});
+  EXPECT_EQ(std::get<Reals>(both[1].data), std::get<Reals>(x.data));
+}
+
+TEST(Binout, StateWithoutTimeLeavesGatheringOrder) {
+  TempDir dir;
+  write_nodout(dir.file("job.binout"),
+               {{"d0", 0.5, {5}}, {"d1", std::nullopt, {1}}, {"d2", 0.0, {0}}}, 1);
+  const Binout b(dir.file("job.binout"));
+  // A single node: one value per state, one-dimensional.
+  const Array x = array(b.read({"nodout", "x_coordinate"}));
+  EXPECT_EQ(x.shape, (std::vector<std::size_t>{3}));
+  EXPECT_EQ(std::get<Reals>(x.data), (Reals{5, 1, 0}));
+  EXPECT_EQ(std::get<Reals>(array(b.read({"nodout", "time"})).data), (Reals{0.0, 0.5}));
+}
+
+TEST(Binout, RaggedStatesFailToStack) {
+  TempDir dir;
+  write_nodout(dir.file("job.binout"), {{"d1", 0.1, {1, 2}}, {"d2", 0.2, {1, 2, 3}}}, 2);
+  const Binout b(dir.file("job.binout"));
+  EXPECT_THROW(b.read({"nodout", "x_coordinate"}), ValueError);
+  write_nodout(dir.file("mixed.binout"), {{"d1", 0.1, {1}}, {"d2", 0.2, {1, 2}}}, 2);
+  EXPECT_THROW(Binout(dir.file("mixed.binout")).read({"nodout", "x_coordinate"}), ValueError);
+}
+
+TEST(Binout, SameStateInTwoFilesCountsOnceWithTheLaterValues) {
+  TempDir dir;
+  write_nodout(dir.file("job.binout0000"), {{"d1", 0.1, {1}}}, 1);
+  write_nodout(dir.file("job.binout0001"), {{"d1", 0.1, {5}}}, 1);
+  const Binout b(dir.file("job.binout*"));
+  EXPECT_EQ(std::get<Reals>(array(b.read({"nodout", "x_coordinate"})).data), (Reals{5}));
+}
+
+TEST(Binout, NanTimesSortLastWithoutUndefinedBehaviour) {
+  TempDir dir;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  write_nodout(dir.file("job.binout"), {{"a", nan, {9}}, {"b", 0.5, {5}}, {"c", 0.1, {1}}}, 1);
+  const Binout b(dir.file("job.binout"));
+  const Reals x = std::get<Reals>(array(b.read({"nodout", "x_coordinate"})).data);
+  EXPECT_EQ(x, (Reals{1, 5, 9}));
+}
+
+}  // namespace
+}  // namespace sm
