@@ -115,8 +115,9 @@ template <typename Out>
 std::vector<Out> fill(const std::vector<const Symbol*>& entries, const std::vector<std::size_t>& order,
                       std::size_t columns) {
   std::vector<Out> out(entries.size() * columns);
+  std::string scratch;  // one buffer for all states
   for (std::size_t k = 0; k < order.size(); ++k) {
-    entries[order[k]]->decode_into(0, columns, out.data() + k * columns);
+    entries[order[k]]->decode_into(0, columns, out.data() + k * columns, scratch);
   }
   return out;
 }
@@ -159,8 +160,9 @@ Array stack(const Gathered& g) {
   if (time_count == n) {
     std::vector<double> times(n);
     std::size_t at = 0;
+    std::string scratch;
     for (const Symbol* t : g.times) {
-      t->decode_into(0, t->length, times.data() + at);
+      t->decode_into(0, t->length, times.data() + at, scratch);
       at += t->length;
     }
     std::stable_sort(order.begin(), order.end(),
@@ -183,6 +185,10 @@ Array stack(const Gathered& g) {
 std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& variables) {
   std::vector<Gathered> gathered(variables.size());
   for (std::size_t k = 0; k < variables.size(); ++k) gathered[k].name = variables[k];
+  for (Gathered& g : gathered) {
+    g.entries.reserve(dir.children().size());
+    g.times.reserve(dir.children().size());
+  }
   for (const auto& state : dir.children()) {
     if (!state->is_directory() || state->name == "metadata") continue;
     const Symbol* time = state->variable("time");

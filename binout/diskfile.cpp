@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,9 +50,7 @@ Diskfile::Diskfile(std::string name, std::string mode, const Layout& layout)
 }
 
 void Diskfile::release() noexcept {
-  if (map_ != nullptr) ::munmap(const_cast<unsigned char*>(map_), map_size_);
-  map_ = nullptr;
-  map_size_ = 0;
+  window_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   wbuf_.clear();
@@ -81,17 +79,11 @@ void Diskfile::open_for_reading() {
     throw IOError(fmt::format("cannot open: {}: not a regular file", name_));
   }
   size_ = disk_size_ = static_cast<std::uint64_t>(st.st_size);
-  if (size_ > 0) {
-    void* m = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
-    if (m == MAP_FAILED) fail_system("cannot map");
-    map_ = static_cast<const unsigned char*>(m);
-    map_size_ = size_;
-  }
   if (size_ < 8) {
     throw LsdaError(
         fmt::format("{}: the file has {} bytes, fewer than the 8 of an LSDA header", name_, size_));
   }
-  const unsigned char* h = map_;
+  const unsigned char* h = window(0, 8);
   const int widths[4] = {h[1], h[2], h[3], h[4]};
   static constexpr const char* kWidthNames[4] = {"length", "offset", "command", "type"};
   for (int i = 0; i < 4; ++i) {
@@ -144,20 +136,24 @@ void Diskfile::check_range(std::uint64_t pos, std::uint64_t count_bytes,
   }
 }
 
-const unsigned char* Diskfile::view(std::uint64_t pos, std::size_t count_bytes) const {
+const unsigned char* Diskfile::window(std::uint64_t pos, std::size_t count_bytes) const {
   check_range(pos, count_bytes, "read");
-  if (map_ != nullptr && pos + count_bytes <= map_size_) return map_ + pos;
-  return nullptr;
+  if (pos < window_pos_ || pos + count_bytes > window_pos_ + window_.size()) {
+    // Reads are positional, so a seek costs nothing; read ahead for the next records.
+    constexpr std::uint64_t kAhead = 64 * 1024;
+    const std::uint64_t want = std::min<std::uint64_t>(std::max<std::uint64_t>(count_bytes, kAhead), size_ - pos);
+    window_.resize(want);
+    window_pos_ = pos;
+    read_at(pos, window_.data(), want);
+  }
+  return reinterpret_cast<const unsigned char*>(window_.data()) + (pos - window_pos_);
 }
 
 void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
+  check_range(pos, count_bytes, "read");
   if (count_bytes == 0) return;
-  if (const unsigned char* p = view(pos, count_bytes)) {
-    std::memcpy(out, p, count_bytes);
-    return;
-  }
   if (fd_ < 0) throw IOError(fmt::format("{}: the file is closed", name_));
-  flush_buffer();
+  if (pos + count_bytes > disk_size_) flush_buffer();
   auto* dst = static_cast<char*>(out);
   while (count_bytes > 0) {
     const ssize_t got = ::pread(fd_, dst, count_bytes, static_cast<off_t>(pos));
@@ -165,9 +161,7 @@ void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) co
       if (errno == EINTR) continue;
       fail_system("cannot read");
     }
-    if (got == 0) {
-      throw LsdaError(fmt::format("{}: short read at offset {}", name_, pos));
-    }
+    if (got == 0) throw LsdaError(fmt::format("{}: short read at offset {}", name_, pos));
     dst += got;
     pos += static_cast<std::uint64_t>(got);
     count_bytes -= static_cast<std::size_t>(got);
@@ -175,9 +169,7 @@ void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) co
 }
 
 std::int64_t Diskfile::read_field_at(std::uint64_t pos, int width) const {
-  unsigned char buf[8];
-  read_at(pos, buf, static_cast<std::size_t>(width));
-  return load_int(buf, width, big_endian_);
+  return load_int(window(pos, static_cast<std::size_t>(width)), width, big_endian_);
 }
 
 void Diskfile::seek(std::uint64_t pos) {
@@ -207,6 +199,7 @@ std::int64_t Diskfile::readoffset() {
 
 void Diskfile::write_bytes(const void* data, std::size_t count_bytes) {
   if (!writable_ || fd_ < 0) throw IOError(fmt::format("{}: not open for writing", name_));
+  window_.clear();  // what it held may be overwritten
   if (pos_ == size_) {
     wbuf_.append(static_cast<const char*>(data), count_bytes);
     pos_ += count_bytes;

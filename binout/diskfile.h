@@ -56,9 +56,9 @@ class Diskfile {
   // Positional reads, safe from several threads on a file opened for reading.
   // They fail with LsdaError, naming the file and offset, rather than read short.
   void read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const;
-  // A pointer to count_bytes bytes at pos inside the mapping, or nullptr when
-  // they are not mapped (appended since opening); checked against the size.
-  const unsigned char* view(std::uint64_t pos, std::size_t count_bytes) const;
+  // count_bytes bytes at pos through a read-ahead window, for the sequential
+  // parse of symbol tables at open (one thread); valid until the next call.
+  const unsigned char* window(std::uint64_t pos, std::size_t count_bytes) const;
   std::int64_t read_field_at(std::uint64_t pos, int width) const;
   // Throws unless [pos, pos + count_bytes) lies inside the file.
   void check_range(std::uint64_t pos, std::uint64_t count_bytes, std::string_view what) const;
@@ -93,8 +93,8 @@ class Diskfile {
   std::string name_;
   std::string mode_;
   int fd_ = -1;
-  const unsigned char* map_ = nullptr;
-  std::uint64_t map_size_ = 0;
+  mutable std::string window_;  // bytes of the file from window_pos_ on
+  mutable std::uint64_t window_pos_ = 0;
   std::uint64_t size_ = 0;  // including buffered bytes
   std::uint64_t pos_ = 0;
   std::uint64_t first_record_ = 8;

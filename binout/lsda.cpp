@@ -111,14 +111,8 @@ void Lsda::read_symbol_tables(Diskfile& f) {
       }
       const std::uint64_t payload = static_cast<std::uint64_t>(length) - L - C;
       f.check_range(record, static_cast<std::uint64_t>(length), "symbol-table record");
-      const auto* bytes = f.view(record + L + C, payload);
-      std::string body;
-      if (bytes == nullptr) {
-        body.resize(payload);
-        f.read_at(record + L + C, body.data(), payload);
-      } else {
-        body.assign(reinterpret_cast<const char*>(bytes), payload);
-      }
+      const auto* bytes = f.window(record + L + C, payload);
+      const std::string_view body(reinterpret_cast<const char*>(bytes), payload);
       if (command == CD) {
         if (!is_valid_utf8(body)) {
           throw DecodeError(fmt::format("{}: directory path at offset {} is not valid UTF-8",
@@ -136,7 +130,9 @@ void Lsda::read_symbol_tables(Diskfile& f) {
         const std::int64_t type = f.read_field_at(fields, f.typesize());
         const std::int64_t offset = f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()), f.offsetsize());
         const std::int64_t count = f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()) + O, f.lengthsize());
-        enter_variable(f, record, body.substr(0, n), type, offset, count);
+        // The fields were read through the same window: body is stale now.
+        std::string name(reinterpret_cast<const char*>(f.window(record + L + C, n)), n);
+        enter_variable(f, record, std::move(name), type, offset, count);
       }
       f.seek(record + static_cast<std::uint64_t>(length));
     }

@@ -27,26 +27,43 @@ Symbol* Symbol::append(std::unique_ptr<Symbol> entry) {
 }
 
 Symbol* Symbol::add_directory(std::string dir_name) {
-  Symbol* dir = append(std::unique_ptr<Symbol>(new Symbol(dir_name, this, true)));
-  dirs_.emplace(std::move(dir_name), dir);
+  Symbol* dir = append(std::unique_ptr<Symbol>(new Symbol(std::move(dir_name), this, true)));
+  index(dir);
   return dir;
 }
 
 Symbol* Symbol::add_variable(std::string var_name) {
-  Symbol* var = append(std::unique_ptr<Symbol>(new Symbol(var_name, this, false)));
-  vars_.emplace(std::move(var_name), var);
+  Symbol* var = append(std::unique_ptr<Symbol>(new Symbol(std::move(var_name), this, false)));
+  index(var);
   return var;
 }
 
-Symbol* Symbol::subdirectory(std::string_view dir_name) const {
-  const auto it = dirs_.find(dir_name);
-  return it == dirs_.end() ? nullptr : it->second;
+void Symbol::index(Symbol* entry) {
+  if (children_.size() <= kLinearLookup) return;
+  if (!indexed_) {
+    // Large directories (nodout's states) get hash lookups; small ones scan.
+    for (const auto& child : children_) (child->is_directory_ ? dirs_ : vars_).emplace(child->name, child.get());
+    indexed_ = true;
+    return;
+  }
+  (entry->is_directory_ ? dirs_ : vars_).emplace(entry->name, entry);
 }
 
-Symbol* Symbol::variable(std::string_view var_name) const {
-  const auto it = vars_.find(var_name);
-  return it == vars_.end() ? nullptr : it->second;
+Symbol* Symbol::find(std::string_view entry_name, bool directory) const {
+  if (!indexed_) {
+    for (const auto& child : children_) {
+      if (child->is_directory_ == directory && child->name == entry_name) return child.get();
+    }
+    return nullptr;
+  }
+  const auto& map = directory ? dirs_ : vars_;
+  const auto it = map.find(entry_name);
+  return it == map.end() ? nullptr : it->second;
 }
+
+Symbol* Symbol::subdirectory(std::string_view dir_name) const { return find(dir_name, true); }
+
+Symbol* Symbol::variable(std::string_view var_name) const { return find(var_name, false); }
 
 Symbol* Symbol::get(std::string_view text) const {
   if (!is_directory_) return parent->get(text);
@@ -115,23 +132,32 @@ const unsigned char* Symbol::value_bytes(std::uint64_t start, std::uint64_t coun
     throw LsdaError(fmt::format("{}: values of {} at offset {} lie beyond any file size",
                                 file->name(), to_display_text(name), offset));
   }
-  file->check_range(pos, bytes, fmt::format("values of {}", to_display_text(name)));
-  if (const unsigned char* p = file->view(pos, bytes)) return p;
   buffer.resize(bytes);
   file->read_at(pos, buffer.data(), bytes);
   return reinterpret_cast<const unsigned char*>(buffer.data());
 }
 
 template <typename Out>
-void Symbol::decode_into(std::uint64_t start, std::uint64_t count, Out* out) const {
-  std::string buffer;
-  const unsigned char* p = value_bytes(start, count, buffer);
+void Symbol::decode_into(std::uint64_t start, std::uint64_t count, Out* out,
+                         std::string& scratch) const {
+  const unsigned char* p = value_bytes(start, count, scratch);
   decode_values(p, count, static_cast<int>(type), file->big_endian(), out);
+}
+
+template <typename Out>
+void Symbol::decode_into(std::uint64_t start, std::uint64_t count, Out* out) const {
+  std::string scratch;
+  decode_into(start, count, out, scratch);
 }
 
 template void Symbol::decode_into<std::int64_t>(std::uint64_t, std::uint64_t, std::int64_t*) const;
 template void Symbol::decode_into<std::uint64_t>(std::uint64_t, std::uint64_t, std::uint64_t*) const;
 template void Symbol::decode_into<double>(std::uint64_t, std::uint64_t, double*) const;
+template void Symbol::decode_into<std::int64_t>(std::uint64_t, std::uint64_t, std::int64_t*,
+                                                std::string&) const;
+template void Symbol::decode_into<std::uint64_t>(std::uint64_t, std::uint64_t, std::uint64_t*,
+                                                 std::string&) const;
+template void Symbol::decode_into<double>(std::uint64_t, std::uint64_t, double*, std::string&) const;
 
 namespace {
 
@@ -187,11 +213,7 @@ Bytes Symbol::read_raw(std::int64_t start, std::int64_t end) const {
   const auto first = static_cast<std::uint64_t>(start);
   const auto count = static_cast<std::uint64_t>(end - start);
   std::string buffer;
-  const unsigned char* p = value_bytes(first, count, buffer);
-  if (p != reinterpret_cast<const unsigned char*>(buffer.data())) {
-    buffer.assign(reinterpret_cast<const char*>(p),
-                  count * static_cast<std::uint64_t>(element_size(static_cast<int>(type))));
-  }
+  value_bytes(first, count, buffer);
   return Bytes{std::move(buffer)};
 }
 
@@ -225,6 +247,7 @@ void Symbol::clear_children() {
   children_.clear();
   dirs_.clear();
   vars_.clear();
+  indexed_ = false;
   length = 0;
 }
 
@@ -234,12 +257,7 @@ void Symbol::keep_only(const Symbol* keep) {
     if (child.get() == keep) kept = std::move(child);
   }
   clear_children();
-  if (kept) {
-    const std::string kept_name = kept->name;
-    const bool dir = kept->is_directory_;
-    Symbol* raw = append(std::move(kept));
-    (dir ? dirs_ : vars_).emplace(kept_name, raw);
-  }
+  if (kept) append(std::move(kept));
 }
 
 }  // namespace sm::lsda

@@ -61,11 +61,14 @@ class Symbol {
   const Symbol& resolve() const;
   // Normalises [start, end) against the count; false when empty.
   bool clamp_range(std::int64_t& start, std::int64_t& end) const;
-  // Pointer to the stored bytes of values [start, start + count), checked.
-  // Returns nullptr when the bytes are not mapped; then `buffer` is filled.
+  // Reads the stored bytes of values [start, start + count) into `buffer`,
+  // checked against the file; returns buffer's bytes.
   const unsigned char* value_bytes(std::uint64_t start, std::uint64_t count,
                                    std::string& buffer) const;
-  // Decodes values [start, start + count) into out (numeric types only).
+  // Decodes values [start, start + count) into out (numeric types only);
+  // `scratch` carries the raw bytes, so loops over states reuse one buffer.
+  template <typename Out>
+  void decode_into(std::uint64_t start, std::uint64_t count, Out* out, std::string& scratch) const;
   template <typename Out>
   void decode_into(std::uint64_t start, std::uint64_t count, Out* out) const;
 
@@ -79,9 +82,13 @@ class Symbol {
 
  private:
   Symbol(std::string entry_name, Symbol* parent_dir, bool directory);
+  static constexpr std::size_t kLinearLookup = 16;  // entries scanned without an index
   Symbol* append(std::unique_ptr<Symbol> entry);
+  void index(Symbol* entry);
+  Symbol* find(std::string_view entry_name, bool directory) const;
 
   bool is_directory_ = true;
+  bool indexed_ = false;
   std::vector<std::unique_ptr<Symbol>> children_;
   struct Hash {
     using is_transparent = void;
