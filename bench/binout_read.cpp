@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   const int states = argc > 1 ? std::atoi(argv[1]) : 1700;
   const int nodes = argc > 2 ? std::atoi(argv[2]) : 760;
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 15;
-  const fs::path dir = fs::temp_directory_path() / ("submarining-bench-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("submarining-bench-" + std::to_string(::getpid()));
   sm::DemoOptions options;
   options.runs = 1;
   options.states = states;
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
   std::vector<char> buffer;
   std::vector<double> whole, binout;
   std::size_t sink = 0;
-  for (int i = 0; i < 2; ++i) sink += read_whole(files, buffer) + read_binout((run / "run.binout*").string());
+  for (int i = 0; i < 2; ++i)
+    sink += read_whole(files, buffer) + read_binout((run / "run.binout*").string());
   for (int i = 0; i < repeats; ++i) {
     auto t0 = Clock::now();
     sink += read_whole(files, buffer);

@@ -112,8 +112,8 @@ struct Gathered {
 };
 
 template <typename Out>
-std::vector<Out> fill(const std::vector<const Symbol*>& entries, const std::vector<std::size_t>& order,
-                      std::size_t columns) {
+std::vector<Out> fill(const std::vector<const Symbol*>& entries,
+                      const std::vector<std::size_t>& order, std::size_t columns) {
   std::vector<Out> out(entries.size() * columns);
   std::string scratch;  // one buffer for all states
   for (std::size_t k = 0; k < order.size(); ++k) {
@@ -147,9 +147,15 @@ Array stack(const Gathered& g) {
                                    to_display_text(g.name), row_length, e->length));
     }
     switch (lsda::array_kind(static_cast<int>(e->type))) {
-      case lsda::ArrayKind::Real: any_real = true; break;
-      case lsda::ArrayKind::UInt: any_uint = true; break;
-      default: any_int = true; break;
+      case lsda::ArrayKind::Real:
+        any_real = true;
+        break;
+      case lsda::ArrayKind::UInt:
+        any_uint = true;
+        break;
+      default:
+        any_int = true;
+        break;
     }
   }
 

@@ -40,17 +40,38 @@ void decode_values(const unsigned char* src, std::size_t count, int type, bool b
                    Out* out) {
   const bool swap = big_endian != native_big_endian();
   switch (type) {
-    case I1: detail::decode_as<std::int8_t>(src, count, swap, out); break;
-    case I2: detail::decode_as<std::int16_t>(src, count, swap, out); break;
-    case I4: detail::decode_as<std::int32_t>(src, count, swap, out); break;
-    case I8: detail::decode_as<std::int64_t>(src, count, swap, out); break;
-    case U1: detail::decode_as<std::uint8_t>(src, count, swap, out); break;
-    case U2: detail::decode_as<std::uint16_t>(src, count, swap, out); break;
-    case U4: detail::decode_as<std::uint32_t>(src, count, swap, out); break;
-    case U8: detail::decode_as<std::uint64_t>(src, count, swap, out); break;
-    case R4: detail::decode_as<float>(src, count, swap, out); break;
-    case R8: detail::decode_as<double>(src, count, swap, out); break;
-    default: break;
+    case I1:
+      detail::decode_as<std::int8_t>(src, count, swap, out);
+      break;
+    case I2:
+      detail::decode_as<std::int16_t>(src, count, swap, out);
+      break;
+    case I4:
+      detail::decode_as<std::int32_t>(src, count, swap, out);
+      break;
+    case I8:
+      detail::decode_as<std::int64_t>(src, count, swap, out);
+      break;
+    case U1:
+      detail::decode_as<std::uint8_t>(src, count, swap, out);
+      break;
+    case U2:
+      detail::decode_as<std::uint16_t>(src, count, swap, out);
+      break;
+    case U4:
+      detail::decode_as<std::uint32_t>(src, count, swap, out);
+      break;
+    case U8:
+      detail::decode_as<std::uint64_t>(src, count, swap, out);
+      break;
+    case R4:
+      detail::decode_as<float>(src, count, swap, out);
+      break;
+    case R8:
+      detail::decode_as<double>(src, count, swap, out);
+      break;
+    default:
+      break;
   }
 }
 

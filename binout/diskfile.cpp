@@ -131,8 +131,9 @@ void Diskfile::create(const Layout& layout) {
 void Diskfile::check_range(std::uint64_t pos, std::uint64_t count_bytes,
                            std::string_view what) const {
   if (pos > size_ || count_bytes > size_ - pos) {
-    throw LsdaError(fmt::format("{}: {} of {} bytes at offset {} runs past the end of the file ({} bytes)",
-                                name_, what, count_bytes, pos, size_));
+    throw LsdaError(
+        fmt::format("{}: {} of {} bytes at offset {} runs past the end of the file ({} bytes)",
+                    name_, what, count_bytes, pos, size_));
   }
 }
 
@@ -141,7 +142,8 @@ const unsigned char* Diskfile::window(std::uint64_t pos, std::size_t count_bytes
   if (pos < window_pos_ || pos + count_bytes > window_pos_ + window_.size()) {
     // Reads are positional, so a seek costs nothing; read ahead for the next records.
     constexpr std::uint64_t kAhead = 64 * 1024;
-    const std::uint64_t want = std::min<std::uint64_t>(std::max<std::uint64_t>(count_bytes, kAhead), size_ - pos);
+    const std::uint64_t want =
+        std::min<std::uint64_t>(std::max<std::uint64_t>(count_bytes, kAhead), size_ - pos);
     window_.resize(want);
     window_pos_ = pos;
     read_at(pos, window_.data(), want);
@@ -184,7 +186,8 @@ void Diskfile::seek_end() {
 
 std::pair<std::int64_t, std::int64_t> Diskfile::readcommand() {
   const std::int64_t length = read_field_at(pos_, lengthsize_);
-  const std::int64_t command = read_field_at(pos_ + static_cast<std::uint64_t>(lengthsize_), commandsize_);
+  const std::int64_t command =
+      read_field_at(pos_ + static_cast<std::uint64_t>(lengthsize_), commandsize_);
   pos_ += static_cast<std::uint64_t>(lengthsize_ + commandsize_);
   ateof = false;
   return {length, command};
@@ -240,7 +243,8 @@ void Diskfile::flush_buffer() const {
 
 void Diskfile::write_field(std::int64_t value, int width, std::string_view what) {
   if (!fits_signed(value, width)) {
-    throw ValueError(fmt::format("{}: {} {} does not fit a {}-byte field", name_, what, value, width));
+    throw ValueError(
+        fmt::format("{}: {} {} does not fit a {}-byte field", name_, what, value, width));
   }
   unsigned char buf[8];
   store_uint(buf, static_cast<std::uint64_t>(value), width, big_endian_);
@@ -276,17 +280,19 @@ void Diskfile::writestentry(const Symbol& entry) {
 void Diskfile::writedata(Symbol& entry, std::string_view encoded_values) {
   const auto n = static_cast<std::int64_t>(entry.name.size());
   if (n > 127) {
-    throw ValueError(fmt::format("name '{}' is {} bytes long; at most 127 can be written",
-                                 entry.name, n));
+    throw ValueError(
+        fmt::format("name '{}' is {} bytes long; at most 127 can be written", entry.name, n));
   }
   const std::uint64_t start = pos_;
-  const auto length = static_cast<std::int64_t>(comp2() + n) +
-                      static_cast<std::int64_t>(encoded_values.size());
+  const auto length =
+      static_cast<std::int64_t>(comp2() + n) + static_cast<std::int64_t>(encoded_values.size());
   // Check every field first, so that a failing write leaves nothing behind.
-  if (!fits_signed(length, lengthsize_) || !fits_signed(static_cast<std::int64_t>(start), offsetsize_) ||
+  if (!fits_signed(length, lengthsize_) ||
+      !fits_signed(static_cast<std::int64_t>(start), offsetsize_) ||
       !fits_signed(entry.type, typesize_)) {
-    throw ValueError(fmt::format("{}: a DATA record of {} bytes at offset {} does not fit the file's field widths",
-                                 name_, length, start));
+    throw ValueError(fmt::format(
+        "{}: a DATA record of {} bytes at offset {} does not fit the file's field widths", name_,
+        length, start));
   }
   writecommand(length, DATA);
   write_field(entry.type, typesize_, "type");

@@ -104,7 +104,7 @@ class Diskfile {
   int typesize_ = 1;
   bool big_endian_ = false;
   bool writable_ = false;
-  mutable std::string wbuf_;  // bytes appended at the end, not yet written
+  mutable std::string wbuf_;             // bytes appended at the end, not yet written
   mutable std::uint64_t disk_size_ = 0;  // bytes the system holds
 };
 

@@ -21,8 +21,12 @@ std::u32string characters(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+    char32_t cp = extra == 0   ? c
+                  : extra == 1 ? (c & 0x1Fu)
+                  : extra == 2 ? (c & 0x0Fu)
+                               : (c & 0x07u);
+    for (int k = 1; k <= extra; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3Fu);
     out.push_back(cp);
     i += static_cast<std::size_t>(extra) + 1;
   }
@@ -48,7 +52,8 @@ std::vector<Token> tokenize(const std::u32string& p) {
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char32_t c = p[i];
     if (c == U'*') {
-      if (tokens.empty() || tokens.back().kind != Token::Star) tokens.push_back(Token::of(Token::Star));
+      if (tokens.empty() || tokens.back().kind != Token::Star)
+        tokens.push_back(Token::of(Token::Star));
     } else if (c == U'?') {
       tokens.push_back(Token::of(Token::Any));
     } else if (c == U'[') {
@@ -87,8 +92,10 @@ std::vector<Token> tokenize(const std::u32string& p) {
 
 bool token_matches(const Token& t, char32_t c) {
   switch (t.kind) {
-    case Token::Literal: return t.ch == c;
-    case Token::Any: return true;
+    case Token::Literal:
+      return t.ch == c;
+    case Token::Any:
+      return true;
     case Token::Set: {
       bool in = false;
       for (std::size_t i = 0; i + 1 < t.set.size(); i += 2) {
@@ -96,7 +103,8 @@ bool token_matches(const Token& t, char32_t c) {
       }
       return in != t.negate;
     }
-    case Token::Star: break;
+    case Token::Star:
+      break;
   }
   return false;
 }

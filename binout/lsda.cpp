@@ -50,8 +50,8 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
     : root_(std::make_unique<Symbol>()), cwd_(root_.get()), mode_(mode), layout_(layout) {
   if (mode == "w" || mode == "w+") {
     if (files.size() != 1) {
-      throw ValueError(fmt::format("mode '{}' creates exactly one file; {} names given", mode,
-                                   files.size()));
+      throw ValueError(
+          fmt::format("mode '{}' creates exactly one file; {} names given", mode, files.size()));
     }
     make_dirs_ = true;
     files_.push_back(std::make_unique<Diskfile>(files.front(), mode, layout));
@@ -106,8 +106,9 @@ void Lsda::read_symbol_tables(Diskfile& f) {
       const auto [length, command] = f.readcommand();
       if (command != CD && command != VARIABLE) break;  // ENDSYMBOLTABLE: its offset follows
       if (length < 0 || static_cast<std::uint64_t>(length) < L + C) {
-        throw LsdaError(fmt::format("{}: record at offset {} has length {}, less than its {} header bytes",
-                                    f.name(), record, length, L + C));
+        throw LsdaError(
+            fmt::format("{}: record at offset {} has length {}, less than its {} header bytes",
+                        f.name(), record, length, L + C));
       }
       const std::uint64_t payload = static_cast<std::uint64_t>(length) - L - C;
       f.check_range(record, static_cast<std::uint64_t>(length), "symbol-table record");
@@ -115,21 +116,25 @@ void Lsda::read_symbol_tables(Diskfile& f) {
       const std::string_view body(reinterpret_cast<const char*>(bytes), payload);
       if (command == CD) {
         if (!is_valid_utf8(body)) {
-          throw DecodeError(fmt::format("{}: directory path at offset {} is not valid UTF-8",
-                                        f.name(), record));
+          throw DecodeError(
+              fmt::format("{}: directory path at offset {} is not valid UTF-8", f.name(), record));
         }
         cd(body, 1);
       } else {
         const std::uint64_t tail = static_cast<std::uint64_t>(f.comp1());
         if (payload < tail) {
-          throw LsdaError(fmt::format("{}: VARIABLE record at offset {} has {} payload bytes, fewer than the {} of its fields",
-                                      f.name(), record, payload, tail));
+          throw LsdaError(
+              fmt::format("{}: VARIABLE record at offset {} has {} payload bytes, fewer than the "
+                          "{} of its fields",
+                          f.name(), record, payload, tail));
         }
         const std::uint64_t n = payload - tail;
         const std::uint64_t fields = record + L + C + n;
         const std::int64_t type = f.read_field_at(fields, f.typesize());
-        const std::int64_t offset = f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()), f.offsetsize());
-        const std::int64_t count = f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()) + O, f.lengthsize());
+        const std::int64_t offset =
+            f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()), f.offsetsize());
+        const std::int64_t count =
+            f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()) + O, f.lengthsize());
         // The fields were read through the same window: body is stale now.
         std::string name(reinterpret_cast<const char*>(f.window(record + L + C, n)), n);
         enter_variable(f, record, std::move(name), type, offset, count);
@@ -139,8 +144,8 @@ void Lsda::read_symbol_tables(Diskfile& f) {
   }
 }
 
-void Lsda::enter_variable(Diskfile& f, std::uint64_t record_pos, std::string name, std::int64_t type,
-                          std::int64_t offset, std::int64_t count) {
+void Lsda::enter_variable(Diskfile& f, std::uint64_t record_pos, std::string name,
+                          std::int64_t type, std::int64_t offset, std::int64_t count) {
   if (offset < 0 || count < 0) {
     throw LsdaError(fmt::format("{}: VARIABLE record at offset {} holds offset {} and count {}",
                                 f.name(), record_pos, offset, count));
@@ -151,11 +156,15 @@ void Lsda::enter_variable(Diskfile& f, std::uint64_t record_pos, std::string nam
     const auto size = static_cast<std::uint64_t>(element_size(static_cast<int>(type)));
     std::uint64_t end = 0;
     if (__builtin_mul_overflow(static_cast<std::uint64_t>(count), size, &end) ||
-        __builtin_add_overflow(end, static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(f.comp2()) + name.size(), &end) ||
+        __builtin_add_overflow(end,
+                               static_cast<std::uint64_t>(offset) +
+                                   static_cast<std::uint64_t>(f.comp2()) + name.size(),
+                               &end) ||
         end > f.size()) {
-      throw LsdaError(fmt::format(
-          "{}: variable {} (record at offset {}) has {} values at offset {} past the end of the file ({} bytes)",
-          f.name(), to_display_text(name), record_pos, count, offset, f.size()));
+      throw LsdaError(
+          fmt::format("{}: variable {} (record at offset {}) has {} values at offset {} past the "
+                      "end of the file ({} bytes)",
+                      f.name(), to_display_text(name), record_pos, count, offset, f.size()));
     }
   }
   Symbol* var = cwd_->variable(name);
@@ -188,9 +197,8 @@ Symbol* Lsda::cd(std::string_view path, int create) {
       if (dir->parent != nullptr) dir = dir->parent;
     } else if (Symbol* sub = dir->subdirectory(element)) {
       dir = sub;
-    } else if (fw_ != nullptr && dir->variable(element) != nullptr) {
-      break;  // written variables share the directories' names
-    } else if (may_create) {
+    } else if (may_create && (fw_ == nullptr || dir->variable(element) == nullptr)) {
+      // Written variables share the directories' names: one stops the walk.
       dir = dir->add_directory(std::string(element));
     } else {
       break;

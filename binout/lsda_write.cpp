@@ -30,7 +30,8 @@ void put(std::string& out, Raw v, bool big_endian) {
 }
 
 [[noreturn]] void does_not_fit(std::string_view name, int type, const std::string& value) {
-  throw ValueError(fmt::format("value {} of {} does not fit type {}", value, name, type_name(type)));
+  throw ValueError(
+      fmt::format("value {} of {} does not fit type {}", value, name, type_name(type)));
 }
 
 __extension__ typedef __int128 Int128;  // holds every int64 and uint64 value
@@ -45,17 +46,46 @@ void encode_integer(std::string& out, std::string_view name, int type, Int128 v,
     }
   };
   switch (type) {
-    case I1: check(INT8_MIN, INT8_MAX); put(out, static_cast<std::int8_t>(v), big); break;
-    case I2: check(INT16_MIN, INT16_MAX); put(out, static_cast<std::int16_t>(v), big); break;
-    case I4: check(INT32_MIN, INT32_MAX); put(out, static_cast<std::int32_t>(v), big); break;
-    case I8: check(INT64_MIN, INT64_MAX); put(out, static_cast<std::int64_t>(v), big); break;
-    case U1: check(0, UINT8_MAX); put(out, static_cast<std::uint8_t>(v), big); break;
-    case U2: check(0, UINT16_MAX); put(out, static_cast<std::uint16_t>(v), big); break;
-    case U4: check(0, UINT32_MAX); put(out, static_cast<std::uint32_t>(v), big); break;
-    case U8: check(0, UINT64_MAX); put(out, static_cast<std::uint64_t>(v), big); break;
-    case R4: put(out, static_cast<float>(v), big); break;
-    case R8: put(out, static_cast<double>(v), big); break;
-    default: throw ValueError(fmt::format("{}: type {} takes text, not numbers", name, type_name(type)));
+    case I1:
+      check(INT8_MIN, INT8_MAX);
+      put(out, static_cast<std::int8_t>(v), big);
+      break;
+    case I2:
+      check(INT16_MIN, INT16_MAX);
+      put(out, static_cast<std::int16_t>(v), big);
+      break;
+    case I4:
+      check(INT32_MIN, INT32_MAX);
+      put(out, static_cast<std::int32_t>(v), big);
+      break;
+    case I8:
+      check(INT64_MIN, INT64_MAX);
+      put(out, static_cast<std::int64_t>(v), big);
+      break;
+    case U1:
+      check(0, UINT8_MAX);
+      put(out, static_cast<std::uint8_t>(v), big);
+      break;
+    case U2:
+      check(0, UINT16_MAX);
+      put(out, static_cast<std::uint16_t>(v), big);
+      break;
+    case U4:
+      check(0, UINT32_MAX);
+      put(out, static_cast<std::uint32_t>(v), big);
+      break;
+    case U8:
+      check(0, UINT64_MAX);
+      put(out, static_cast<std::uint64_t>(v), big);
+      break;
+    case R4:
+      put(out, static_cast<float>(v), big);
+      break;
+    case R8:
+      put(out, static_cast<double>(v), big);
+      break;
+    default:
+      throw ValueError(fmt::format("{}: type {} takes text, not numbers", name, type_name(type)));
   }
 }
 

@@ -42,7 +42,8 @@ void Symbol::index(Symbol* entry) {
   if (children_.size() <= kLinearLookup) return;
   if (!indexed_) {
     // Large directories (nodout's states) get hash lookups; small ones scan.
-    for (const auto& child : children_) (child->is_directory_ ? dirs_ : vars_).emplace(child->name, child.get());
+    for (const auto& child : children_)
+      (child->is_directory_ ? dirs_ : vars_).emplace(child->name, child.get());
     indexed_ = true;
     return;
   }
@@ -116,7 +117,8 @@ void Symbol::check_numeric() const {
                                 to_display_text(name), parent->path(), type));
   }
   if (file == nullptr) {
-    throw LsdaError(fmt::format("variable {} of {} has no file", to_display_text(name), parent->path()));
+    throw LsdaError(
+        fmt::format("variable {} of {} has no file", to_display_text(name), parent->path()));
   }
 }
 
@@ -151,13 +153,15 @@ void Symbol::decode_into(std::uint64_t start, std::uint64_t count, Out* out) con
 }
 
 template void Symbol::decode_into<std::int64_t>(std::uint64_t, std::uint64_t, std::int64_t*) const;
-template void Symbol::decode_into<std::uint64_t>(std::uint64_t, std::uint64_t, std::uint64_t*) const;
+template void Symbol::decode_into<std::uint64_t>(std::uint64_t, std::uint64_t,
+                                                 std::uint64_t*) const;
 template void Symbol::decode_into<double>(std::uint64_t, std::uint64_t, double*) const;
 template void Symbol::decode_into<std::int64_t>(std::uint64_t, std::uint64_t, std::int64_t*,
                                                 std::string&) const;
 template void Symbol::decode_into<std::uint64_t>(std::uint64_t, std::uint64_t, std::uint64_t*,
                                                  std::string&) const;
-template void Symbol::decode_into<double>(std::uint64_t, std::uint64_t, double*, std::string&) const;
+template void Symbol::decode_into<double>(std::uint64_t, std::uint64_t, double*,
+                                          std::string&) const;
 
 namespace {
 
@@ -177,10 +181,14 @@ Values Symbol::lread(std::int64_t start, std::int64_t end) const {
   const ArrayKind kind = array_kind(static_cast<int>(type));
   if (!clamp_range(start, end)) {
     switch (kind) {
-      case ArrayKind::Int: return Int64s{};
-      case ArrayKind::UInt: return UInt64s{};
-      case ArrayKind::Real: return Reals{};
-      case ArrayKind::Bytes: return Bytes{};
+      case ArrayKind::Int:
+        return Int64s{};
+      case ArrayKind::UInt:
+        return UInt64s{};
+      case ArrayKind::Real:
+        return Reals{};
+      case ArrayKind::Bytes:
+        return Bytes{};
     }
   }
   const auto first = static_cast<std::uint64_t>(start);
@@ -201,7 +209,8 @@ Values Symbol::lread(std::int64_t start, std::int64_t end) const {
       decode_into(first, count, out.data());
       return out;
     }
-    case ArrayKind::Bytes: break;
+    case ArrayKind::Bytes:
+      break;
   }
   return read_raw(start, end);
 }
@@ -230,8 +239,8 @@ const Symbol& Symbol::resolve() const {
                                     to_display_text(target.data)));
     }
     if (++hops > entry->parent->children().size()) {
-      throw LsdaError(fmt::format("links from {} in {} form a cycle", to_display_text(name),
-                                  parent->path()));
+      throw LsdaError(
+          fmt::format("links from {} in {} form a cycle", to_display_text(name), parent->path()));
     }
     entry = next;
   }

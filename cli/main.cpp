@@ -1,13 +1,12 @@
 // submarining-cli: the headless counterpart of the window.
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "cli/binout_commands.h"
 #include "cli/report_error.h"
 #include "engine/demo_batch.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   CLI::App app{"Submarining evaluation of human-body-model sled simulations"};
   app.require_subcommand(1);
 
@@ -22,7 +21,8 @@ int main(int argc, char** argv) {
   read->add_flag("--json", json, "Print one JSON value");
 
   std::vector<std::string> files;
-  auto* tree = binout->add_subcommand("tree", "Print the whole tree of LSDA files with their values");
+  auto* tree =
+      binout->add_subcommand("tree", "Print the whole tree of LSDA files with their values");
   tree->add_option("FILE", files, "LSDA files, read as one with their continuations")->required();
   tree->add_flag("--json", json, "Print one JSON array");
 
@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
   auto* demo = app.add_subcommand("demo", "Write a demo batch of sled runs");
   demo->add_option("DIR", demo_dir, "Folder to write the batch into")->required();
   demo->add_option("--runs", demo_options.runs, "Number of runs")->check(CLI::Range(1, 100000));
-  demo->add_option("--states", demo_options.states, "Output states per run")->check(CLI::Range(2, 10000000));
-  demo->add_option("--nodes", demo_options.nodes, "Output nodes per run")->check(CLI::Range(30, 10000000));
+  demo->add_option("--states", demo_options.states, "Output states per run")
+      ->check(CLI::Range(2, 10000000));
+  demo->add_option("--nodes", demo_options.nodes, "Output nodes per run")
+      ->check(CLI::Range(30, 10000000));
   demo->add_option("--seed", demo_options.seed, "Seed of the run variations");
 
   try {
@@ -59,4 +61,7 @@ int main(int argc, char** argv) {
     return sm::cli::report_error(std::cerr, e);
   }
   return 0;
+} catch (const std::exception& e) {  // setting up the options failed
+  std::cerr << "Analysis Error: " << e.what() << '\n';
+  return 1;
 }

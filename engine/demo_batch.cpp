@@ -61,11 +61,13 @@ std::vector<Node> make_nodes(int count, int belt) {
   for (int i = 0; i < belt; ++i) {
     // The belt runs across the lap, bowed forward at its ends.
     const double y = -300.0 + 600.0 * i / (belt - 1);
-    nodes.push_back({DemoNodes::first_belt + i, 100.0 + 0.0002 * y * y, y, 470.0 + 0.05 * std::abs(y)});
+    nodes.push_back(
+        {DemoNodes::first_belt + i, 100.0 + 0.0002 * y * y, y, 470.0 + 0.05 * std::abs(y)});
   }
   Random r{12345};
   for (int i = 0; static_cast<int>(nodes.size()) < count; ++i) {
-    nodes.push_back({kFirstFiller + i, r.uniform(-200, 400), r.uniform(-400, 400), r.uniform(0, 1200)});
+    nodes.push_back(
+        {kFirstFiller + i, r.uniform(-200, 400), r.uniform(-400, 400), r.uniform(0, 1200)});
   }
   return nodes;
 }
@@ -78,7 +80,9 @@ void write_text(const fs::path& path, const std::string& text) {
 
 std::string keyword_file(const std::vector<Node>& nodes, int belt) {
   std::string key = "*KEYWORD\n$ Demo human body model: history nodes and the lap-belt set\n";
-  key += "*DATABASE_HISTORY_NODE_ID\n$#      id                                                             heading\n";
+  key +=
+      "*DATABASE_HISTORY_NODE_ID\n$#      id                                                       "
+      "      heading\n";
   key += fmt::format("{:>10}{:>70}\n", DemoNodes::left_asis, "LEFT-ASIS");
   key += fmt::format("{:>10}{:>70}\n", DemoNodes::right_asis, "RIGHT-ASIS");
   key += fmt::format("{:>10}{:>70}\n", kOrigin, "CoSy origin");
@@ -89,7 +93,7 @@ std::string keyword_file(const std::vector<Node>& nodes, int belt) {
   key += "  99999850       0.0       0.0       0.0       0.0MECH\n";
   key += "$#    nid1      nid2      nid3      nid4      nid5      nid6      nid7      nid8\n";
   for (int i = 0; i < belt; ++i) {
-    key += fmt::format("{:>10}", nodes[static_cast<std::size_t>(5 + i)].id);
+    key += fmt::format("{:>10}", nodes[5 + static_cast<std::size_t>(i)].id);
     if (i % 8 == 7 || i + 1 == belt) key += '\n';
   }
   key += "*DATABASE_HISTORY_NODE_SET\n  99999850\n*END\n";
@@ -99,7 +103,7 @@ std::string keyword_file(const std::vector<Node>& nodes, int belt) {
 // 0 at the start, 1 at mid-run, back toward 0.3 at the end: the pelvis
 // slides forward under load and partly rebounds.
 double load_shape(double s) {
-  const double rise = std::sin(std::numbers::pi * std::min(s, 0.5)) ;
+  const double rise = std::sin(std::numbers::pi * std::min(s, 0.5));
   return s <= 0.5 ? rise * rise : 1.0 - 0.7 * std::sin(std::numbers::pi * (s - 0.5));
 }
 
@@ -109,7 +113,8 @@ void write_run(const fs::path& folder, const std::vector<Node>& nodes, int state
   const std::size_t k = nodes.size();
   std::vector<std::int64_t> ids(k);
   for (std::size_t i = 0; i < k; ++i) ids[i] = nodes[i].id;
-  std::vector<double> x(k), y(k), z(k), dx(k), dy(k), dz(k), vx(k), vy(k), vz(k), ax(k), ay(k), az(k);
+  std::vector<double> x(k), y(k), z(k), dx(k), dy(k), dz(k), vx(k), vy(k), vz(k), ax(k), ay(k),
+      az(k);
 
   const int split = states / 2;
   std::optional<lsda::Lsda> out;

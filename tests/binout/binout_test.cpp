@@ -1,10 +1,11 @@
 // Path-style reads of a binout: listings, metadata, state gathering in time order.
+#include "binout/binout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <variant>
 
-#include "binout/binout.h"
 #include "binout/errors.h"
 #include "binout/lsda.h"
 #include "tests/temp_dir.h"
@@ -76,7 +77,8 @@ TEST(Binout, ListingsMetadataAndMissingNames) {
 TEST(Binout, StatesComeInTimeOrderAcrossSplitFiles) {
   TempDir dir;
   // Written out of time order, split over two numbered files and a continuation.
-  write_nodout(dir.file("job.binout0000"), {{"d000003", 0.3, {3, 30}}, {"d000001", 0.1, {1, 10}}}, 2);
+  write_nodout(dir.file("job.binout0000"), {{"d000003", 0.3, {3, 30}}, {"d000001", 0.1, {1, 10}}},
+               2);
   {
     lsda::Lsda out(dir.file("job.binout0001"), "w");
     out.cd("/nodout/d000002");

@@ -229,32 +229,96 @@ std::string with_variable(std::int64_t type, std::int64_t offset, std::int64_t c
 const CorruptCase kCorrupt[] = {
     {"Empty", [] { return std::string(); }, "fewer than the 8 of an LSDA header"},
     {"ShortHeader", [] { return std::string("\x08\x08\x08", 3); }, "fewer than the 8"},
-    {"BadWidth", [] { auto s = valid_file(); s[2] = 3; return s; }, "header byte 2 (offset width) is 3"},
-    {"Truncated", [] { auto s = valid_file(); s.resize(70); return s; }, "runs past the end of the file"},
-    {"TableOffsetBeyondEnd", [] { auto s = valid_file(); s[17] = 'x'; s[20] = 5; return s; }, "lies outside the file"},
-    {"NegativeTableOffset", [] { auto s = valid_file(); for (int i = 17; i < 25; ++i) s[static_cast<std::size_t>(i)] = '\xff'; return s; }, "lies outside the file"},
-    {"HugeCount", [] { return with_variable(I4, 25, std::int64_t{1} << 61); }, "past the end of the file"},
+    {"BadWidth",
+     [] {
+       auto s = valid_file();
+       s[2] = 3;
+       return s;
+     },
+     "header byte 2 (offset width) is 3"},
+    {"Truncated",
+     [] {
+       auto s = valid_file();
+       s.resize(70);
+       return s;
+     },
+     "runs past the end of the file"},
+    {"TableOffsetBeyondEnd",
+     [] {
+       auto s = valid_file();
+       s[17] = 'x';
+       s[20] = 5;
+       return s;
+     },
+     "lies outside the file"},
+    {"NegativeTableOffset",
+     [] {
+       auto s = valid_file();
+       for (int i = 17; i < 25; ++i) s[static_cast<std::size_t>(i)] = '\xff';
+       return s;
+     },
+     "lies outside the file"},
+    {"HugeCount", [] { return with_variable(I4, 25, std::int64_t{1} << 61); },
+     "past the end of the file"},
     {"CountOverflow", [] { return with_variable(R8, 25, INT64_MAX); }, "past the end of the file"},
     {"NegativeCount", [] { return with_variable(I4, 25, -1); }, "holds offset 25 and count -1"},
     {"OffsetBeyondEnd", [] { return with_variable(I4, 1000, 2); }, "past the end of the file"},
-    {"RecordShorterThanItsFields", [] { auto s = valid_file(); s[54] = 2; return s; }, "less than its 9 header bytes"},
-    {"VariableShorterThanItsFields", [] {
-       LsdaBytes b; const std::size_t first = b.table_offset_record();
+    {"RecordShorterThanItsFields",
+     [] {
+       auto s = valid_file();
+       s[54] = 2;
+       return s;
+     },
+     "less than its 9 header bytes"},
+    {"VariableShorterThanItsFields",
+     [] {
+       LsdaBytes b;
+       const std::size_t first = b.table_offset_record();
        b.patch(first, static_cast<std::int64_t>(b.begin_table()), 8);
-       b.field(12, 8); b.field(4, 1); b.field(0, 3);  // VARIABLE of 12 bytes
-       b.end_table(); return b.bytes; }, "fewer than the 17 of its fields"},
-    {"PathNotUtf8", [] {
-       LsdaBytes b; const std::size_t first = b.table_offset_record();
+       b.field(12, 8);
+       b.field(4, 1);
+       b.field(0, 3);  // VARIABLE of 12 bytes
+       b.end_table();
+       return b.bytes;
+     },
+     "fewer than the 17 of its fields"},
+    {"PathNotUtf8",
+     [] {
+       LsdaBytes b;
+       const std::size_t first = b.table_offset_record();
        b.patch(first, static_cast<std::int64_t>(b.begin_table()), 8);
-       b.cd("/\xff\xfe"); b.end_table(); return b.bytes; }, "is not valid UTF-8"},
-    {"ChainReturnsToFirstTable", [] {
-       LsdaBytes b; const std::size_t first = b.table_offset_record();
+       b.cd("/\xff\xfe");
+       b.end_table();
+       return b.bytes;
+     },
+     "is not valid UTF-8"},
+    {"ChainReturnsToFirstTable",
+     [] {
+       LsdaBytes b;
+       const std::size_t first = b.table_offset_record();
        const auto x = b.data("x", I4, b.i4({1}));
-       const auto t = b.begin_table(); b.patch(first, static_cast<std::int64_t>(t), 8);
-       b.cd("/a"); b.variable("x", I4, static_cast<std::int64_t>(x), 1);
-       b.end_table(static_cast<std::int64_t>(t)); return b.bytes; }, ""},
-    {"FirstRecordNotTableOffset", [] { auto s = valid_file(); s[16] = 2; return s; }, ""},
-    {"ChainToNonTable", [] { auto s = valid_file(); s[17] = 25; return s; }, ""},
+       const auto t = b.begin_table();
+       b.patch(first, static_cast<std::int64_t>(t), 8);
+       b.cd("/a");
+       b.variable("x", I4, static_cast<std::int64_t>(x), 1);
+       b.end_table(static_cast<std::int64_t>(t));
+       return b.bytes;
+     },
+     ""},
+    {"FirstRecordNotTableOffset",
+     [] {
+       auto s = valid_file();
+       s[16] = 2;
+       return s;
+     },
+     ""},
+    {"ChainToNonTable",
+     [] {
+       auto s = valid_file();
+       s[17] = 25;
+       return s;
+     },
+     ""},
 };
 
 void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }

@@ -13,7 +13,8 @@ namespace {
 
 using test::TempDir;
 
-void write_ints(Lsda& out, std::string_view name, std::initializer_list<std::int64_t> v, int type = I4) {
+void write_ints(Lsda& out, std::string_view name, std::initializer_list<std::int64_t> v,
+                int type = I4) {
   out.write(name, type, std::span<const std::int64_t>(v.begin(), v.size()));
 }
 
@@ -33,7 +34,8 @@ TEST(LsdaTree, ContinuationRedefinesAndSortsAfterItsBase) {
     write_ints(out, "z", {9});
   }
   // Named once directly and once as the continuation of the base name: read once.
-  Lsda in(std::vector<std::string>{dir.file("run.bin%001"), dir.file("run.bin"), dir.file("run.bin")});
+  Lsda in(
+      std::vector<std::string>{dir.file("run.bin%001"), dir.file("run.bin"), dir.file("run.bin")});
   ASSERT_EQ(in.files().size(), 2u);
   EXPECT_EQ(in.files()[1]->name(), dir.file("run.bin%001"));
   const Symbol* a = in.get("/a");
@@ -136,7 +138,8 @@ TEST(LsdaTree, EveryTypeRoundTripsExactly) {
   EXPECT_EQ(ints(t->get_variable("i8")), (Int64s{INT64_MIN, INT64_MAX}));
   EXPECT_EQ(ints(t->get_variable("u2")), (Int64s{0, 65535}));
   EXPECT_EQ(ints(t->get_variable("u4")), (Int64s{4294967295}));
-  EXPECT_EQ(std::get<UInt64s>(t->get_variable("u8")->read()), (UInt64s{0, 18446744073709551615ull}));
+  EXPECT_EQ(std::get<UInt64s>(t->get_variable("u8")->read()),
+            (UInt64s{0, 18446744073709551615ull}));
   // Single precision widened exactly: not the double nearest to 0.1.
   const Reals r4 = std::get<Reals>(t->get_variable("r4")->read());
   EXPECT_EQ(r4[0], static_cast<double>(0.1f));

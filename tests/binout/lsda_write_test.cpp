@@ -49,9 +49,9 @@ TEST(LsdaWrite, OneCdForTwoWritesIntoOneDirectoryAndTablesChain) {
   }
   const std::string s = test::read_file(path);
   // header, table offset record, CD /a, DATA x, DATA y (no CD between them)
-  EXPECT_EQ(s[25 + 8], 2);       // CD command
-  EXPECT_EQ(s[36 + 8], 3);       // DATA x, 16 bytes
-  EXPECT_EQ(s[52 + 8], 3);       // DATA y right after
+  EXPECT_EQ(s[25 + 8], 2);  // CD command
+  EXPECT_EQ(s[36 + 8], 3);  // DATA x, 16 bytes
+  EXPECT_EQ(s[52 + 8], 3);  // DATA y right after
   const std::int64_t first = le64(s, 17);
   EXPECT_EQ(first, 68);
   EXPECT_EQ(s[static_cast<std::size_t>(first) + 8], 5);
@@ -111,7 +111,8 @@ TEST(LsdaWrite, RefusesWhatDoesNotFitAndWritesNothing) {
   EXPECT_THROW(out.write("x", U4, std::span<const std::int64_t>(negative)), ValueError);
   const double huge[] = {1e300};
   EXPECT_THROW(out.write("x", R4, std::span<const double>(huge)), ValueError);
-  EXPECT_THROW(out.write(std::string(128, 'n'), I4, std::span<const std::int64_t>(big)), ValueError);
+  EXPECT_THROW(out.write(std::string(128, 'n'), I4, std::span<const std::int64_t>(big)),
+               ValueError);
   EXPECT_EQ(out.filesize(), before);
   EXPECT_NO_THROW(out.write(std::string(127, 'n'), I4, std::span<const std::int64_t>(big)));
 }

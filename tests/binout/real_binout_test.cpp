@@ -49,7 +49,8 @@ TEST(RealBinout, GlstatMatchesThePrintout) {
     ASSERT_EQ(values.size(), 1u) << variable;
     expect_close(values[0], printed[label], variable);
   }
-  EXPECT_EQ(std::get<std::string>(b.read({"glstat", "title"})).substr(0, 20), "LS-DYNA SIMULERING A");
+  EXPECT_EQ(std::get<std::string>(b.read({"glstat", "title"})).substr(0, 20),
+            "LS-DYNA SIMULERING A");
 }
 
 TEST(RealBinout, SpcforcForcesMatchThePrintout) {

@@ -33,7 +33,8 @@ void write_fixture(const std::string& path) {
   out.write("alias", lsda::LINK, std::string_view("time"));
 }
 
-std::string read_output(const std::string& pattern, const std::vector<std::string>& names, bool json) {
+std::string read_output(const std::string& pattern, const std::vector<std::string>& names,
+                        bool json) {
   std::ostringstream out;
   cli::binout_read(out, pattern, names, json);
   return out.str();
@@ -79,8 +80,9 @@ TEST(CliBinout, TreeForms) {
   cli::binout_tree(json, {dir.file("f")}, true);
   const std::string j = json.str();
   EXPECT_EQ(j.substr(0, 22), "[\n  {\"dir\": \"/nodout\"}");
-  EXPECT_NE(j.find("{\"var\": \"/nodout/metadata/ids\", \"type\": 3, \"count\": 2, \"values\": [7, 8]}"),
-            std::string::npos);
+  EXPECT_NE(
+      j.find("{\"var\": \"/nodout/metadata/ids\", \"type\": 3, \"count\": 2, \"values\": [7, 8]}"),
+      std::string::npos);
   EXPECT_NE(j.find("\"link\": \"time\", \"values\": [0.10000000149011612]},\n"), std::string::npos);
   EXPECT_EQ(j.substr(j.size() - 4), "}\n]\n");
 }
@@ -142,9 +144,9 @@ TEST(CliDemo, SmallBatchHasRunsKeyAndLabels) {
     EXPECT_EQ(x.shape, (std::vector<std::size_t>{40, 40}));
     const Array ids = std::get<Array>(b.read({"nodout", "ids"}));
     const auto& id = std::get<lsda::Int64s>(ids.data);
-    for (const std::int64_t needed : {DemoNodes::left_asis, DemoNodes::right_asis,
-                                      std::int64_t{99999900}, std::int64_t{99999901},
-                                      std::int64_t{99999902}}) {
+    for (const std::int64_t needed :
+         {DemoNodes::left_asis, DemoNodes::right_asis, std::int64_t{99999900},
+          std::int64_t{99999901}, std::int64_t{99999902}}) {
       EXPECT_NE(std::find(id.begin(), id.end(), needed), id.end()) << needed;
     }
   }
