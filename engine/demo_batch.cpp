@@ -202,7 +202,8 @@ void write_demo_batch(const std::string& dir, const DemoOptions& options) {
   std::string labels = "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n";
   for (int run = 1; run <= options.runs; ++run) {
     RunMotion motion{};
-    // Initial x distance is 20 mm: depths above 20 mm submarine.
+    // The ASIS starts about 20 mm ahead of the belt nodes the "max" z selection
+    // picks: depths above 20 mm bring the x distance below zero.
     motion.left_depth = r.uniform(5.0, 35.0);
     motion.right_depth = r.uniform(5.0, 35.0);
     motion.sled_travel = r.uniform(250.0, 350.0);
