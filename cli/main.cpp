@@ -1,8 +1,12 @@
 // submarining-cli: the headless counterpart of the window.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <chrono>
 #include <iostream>
 
 #include "cli/binout_commands.h"
+#include "cli/evaluate_command.h"
 #include "cli/report_error.h"
 #include "engine/demo_batch.h"
 
@@ -37,8 +41,14 @@ int main(int argc, char** argv) try {
       ->check(CLI::Range(30, 10000000));
   demo->add_option("--seed", demo_options.seed, "Seed of the run variations");
 
+  sm::cli::EvaluateOptions evaluate_options;
+  auto* evaluate = app.add_subcommand("evaluate", "Evaluate one run or a batch and write figures and workbook");
+  sm::cli::add_evaluate_options(*evaluate, evaluate_options);
+
+  sm::EvaluationRequest request;
   try {
     app.parse(argc, argv);
+    if (evaluate->parsed()) request = sm::cli::make_request(evaluate_options);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
@@ -55,6 +65,19 @@ int main(int argc, char** argv) try {
       sm::cli::binout_tree(std::cout, files, json);
     } else if (demo->parsed()) {
       sm::write_demo_batch(demo_dir, demo_options);
+    } else if (evaluate->parsed()) {
+      // Progress only for a person watching a terminal.
+      if (::isatty(STDERR_FILENO) != 0) {
+        const auto start = std::chrono::steady_clock::now();
+        request.progress = [start](int done, int total) {
+          const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          std::cerr << "\r" << done << " of " << total << " runs, " << static_cast<int>(s) << " s" << std::flush;
+          if (done == total) std::cerr << '\n';
+        };
+      }
+      const sm::Evaluation result = sm::evaluate(request);
+      sm::cli::print_result_table(std::cout, result.rows);
+      for (const std::string& file : result.written) std::cerr << "saved " << file << '\n';
     }
     std::cout.flush();
   } catch (const std::exception& e) {

@@ -1,0 +1,172 @@
+#include "cli/evaluate_command.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "binout/errors.h"
+#include "engine/run_numbers.h"
+
+namespace sm::cli {
+
+namespace {
+
+std::int64_t whole(const std::string& text, const std::string& option) {
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    throw CLI::ValidationError(option, "'" + text + "' is not a whole run number");
+  }
+  return v;
+}
+
+// "RUN=VALUE" split at its first "=".
+std::pair<std::int64_t, std::string> keyed(const std::string& text, const std::string& option) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos) throw CLI::ValidationError(option, "expected RUN=..., got '" + text + "'");
+  return {whole(text.substr(0, eq), option), text.substr(eq + 1)};
+}
+
+IndicatorKind kind_of(const std::string& name) {
+  if (name == "nn-global") return IndicatorKind::NNGlobal;
+  if (name == "nn-local") return IndicatorKind::NNLocal;
+  if (name == "vezid-local") return IndicatorKind::VezidLocal;
+  return IndicatorKind::VezidGlobal;
+}
+
+}  // namespace
+
+void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
+  c.add_option("--indicator", o.indicator, "nn-global, nn-local, vezid-local or vezid-global")
+      ->check(CLI::IsMember({"nn-global", "nn-local", "vezid-local", "vezid-global"}));
+  auto* run_dir = c.add_option("--run-dir", o.run_dir, "The folder of one run");
+  auto* parent = c.add_option("--parent-dir", o.parent_dir, "The parent folder of numbered run folders");
+  auto* runs = c.add_option("--runs", o.runs, "Run numbers, e.g. \"1-5, 8\"");
+  run_dir->excludes(parent)->excludes(runs);
+  parent->needs(runs);
+  runs->needs(parent);
+  c.add_flag("--keep-order", o.keep_order, "Evaluate the runs in the typed order, not ascending");
+  auto* key = c.add_option("--key", o.key, "One keyword file for all runs");
+  auto* key_name = c.add_option("--key-name", o.key_name, "Common name part of each run folder's keyword file");
+  key->excludes(key_name);
+  c.add_option("--max-time", o.max_time, "Last simulation time evaluated (binout time unit)")->required();
+  c.add_option("--labels", o.labels, "True-label file (.csv or .xlsx)");
+  c.add_option("--label", o.label, "Observed labels RUN=LEFT,RIGHT (1/0 or Yes/No); repeatable");
+  auto* neg = c.add_option("--neg-threshold", o.neg_threshold, "Lower bound of the critical band");
+  auto* pos = c.add_option("--pos-threshold", o.pos_threshold, "Upper bound of the critical band");
+  neg->needs(pos);
+  pos->needs(neg);
+  c.add_option("--z-select", o.z_select, "nn-global: belt node farthest (max) or nearest (min) in z")
+      ->check(CLI::IsMember({"max", "min"}));
+  auto* pre_file = c.add_option("--pretensioning", o.pretensioning, "Pretensioning-time workbook (.xlsx)");
+  auto* pre_time = c.add_option("--pretensioning-time", o.pretensioning_time, "RUN=T; repeatable (one run: RUN 0)");
+  pre_file->excludes(pre_time);
+  c.add_option("--x-min", o.x_min, "Lower x limit of the distance scatter plots (whole number)");
+  c.add_option("--x-max", o.x_max, "Upper x limit of the distance scatter plots (whole number)");
+  c.add_option("--out", o.out, "Output folder for the figures and the workbook");
+  c.add_option("--superplot-name", o.superplot_name, "File name of the superplot");
+  c.add_option("--scatterplot-name", o.scatterplot_name, "File name of the scatter-plot figure");
+  c.add_option("--workbook-name", o.workbook_name, "File name of the detail workbook");
+  c.add_option("--jobs", o.jobs, "Runs evaluated at once")->check(CLI::Range(1, 256));
+}
+
+EvaluationRequest make_request(const EvaluateOptions& o) {
+  EvaluationRequest r;
+  r.kind = kind_of(o.indicator);
+  AnalysisSettings& s = r.settings;
+  const bool one = o.parent_dir.empty();
+  if (one && o.run_dir.empty()) throw CLI::ValidationError("--run-dir", "give --run-dir, or --parent-dir with --runs");
+  if (o.key.empty() && o.key_name.empty()) throw CLI::ValidationError("--key", "give --key or --key-name");
+  s.one_sim_run = one;
+  std::vector<std::int64_t> runs;
+  if (one) {
+    s.one_sim_direc = o.run_dir;
+  } else {
+    s.multi_sim_direc = o.parent_dir;
+    try {
+      runs = parse_input(o.runs);
+    } catch (const ValueError& e) {
+      throw CLI::ValidationError("--runs", e.what());
+    }
+    if (!o.keep_order) std::stable_sort(runs.begin(), runs.end());
+    s.multi_sim_indices = runs;
+  }
+  s.has_same_keyfile = !o.key.empty();
+  if (!o.key.empty()) {
+    s.same_keyfile_path = o.key;
+  } else {
+    s.diff_keyfile_common_name = o.key_name;
+  }
+  s.max_time = o.max_time;
+  if (!o.labels.empty()) s.true_data_file = o.labels;
+  // Labels as the window builds them from its entries: empty where none was typed.
+  const std::vector<std::int64_t> label_runs = one ? std::vector<std::int64_t>{0} : runs;
+  std::vector<std::pair<std::string, std::string>> typed(label_runs.size());
+  for (const std::string& l : o.label) {
+    const auto [run, value] = keyed(l, "--label");
+    const auto comma = value.find(',');
+    if (comma == std::string::npos) throw CLI::ValidationError("--label", "expected RUN=LEFT,RIGHT, got '" + l + "'");
+    bool found = false;
+    for (std::size_t i = 0; i < label_runs.size(); ++i) {
+      if (label_runs[i] == run) {
+        typed[i] = {value.substr(0, comma), value.substr(comma + 1)};
+        found = true;
+      }
+    }
+    if (!found) throw CLI::ValidationError("--label", fmt::format("run {} is not evaluated", run));
+  }
+  s.true_data = LabelTable::typed(label_runs, typed);
+  s.has_critical_area = o.neg_threshold.has_value();
+  s.neg_threshold = o.neg_threshold;
+  s.pos_threshold = o.pos_threshold;
+  if (o.x_min) s.x_min = static_cast<double>(*o.x_min);
+  if (o.x_max) s.x_max = static_cast<double>(*o.x_max);
+  s.save_direc = o.out;
+  s.jobs = o.jobs;
+  r.use_max_z = o.z_select == "max";
+  if (!o.pretensioning.empty()) r.pretensioning_time_excel_file = o.pretensioning;
+  if (!o.pretensioning_time.empty()) {
+    PretensioningMap map;
+    for (const std::string& p : o.pretensioning_time) {
+      const auto [run, value] = keyed(p, "--pretensioning-time");
+      double t = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), t);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
+        throw CLI::ValidationError("--pretensioning-time", "'" + value + "' is not a number");
+      }
+      map[run] = t;
+    }
+    r.pretensioning_time = map;
+  }
+  r.names = default_output_names(r.kind);
+  if (!o.superplot_name.empty()) r.names.superplot = o.superplot_name;
+  if (!o.scatterplot_name.empty()) r.names.scatterplot = o.scatterplot_name;
+  if (!o.workbook_name.empty()) r.names.workbook = o.workbook_name;
+  return r;
+}
+
+void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows) {
+  std::vector<std::vector<std::string>> cells;
+  cells.emplace_back(kResultColumns.begin(), kResultColumns.end());
+  for (const ResultRow& r : rows) {
+    cells.push_back({std::to_string(r.run), cell_text(r.left_observed), cell_text(r.right_observed),
+                     r.left_prediction, r.right_prediction, r.left_band, r.right_band, r.left_class, r.right_class,
+                     fmt::format("{}", r.left_min), fmt::format("{}", r.right_min)});
+  }
+  std::vector<std::size_t> width(kResultColumns.size(), 0);
+  for (const auto& row : cells) {
+    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  }
+  for (const auto& row : cells) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += "  ";
+      line += fmt::format("{:<{}}", row[c], width[c]);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+  }
+}
+
+}  // namespace sm::cli

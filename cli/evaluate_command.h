@@ -1,0 +1,39 @@
+// "submarining-cli evaluate": the window's evaluation without the window.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "indicators/evaluation.h"
+
+namespace sm::cli {
+
+// The options as typed, before they become a request.
+struct EvaluateOptions {
+  std::string indicator = "nn-global";
+  std::string run_dir, parent_dir, runs;
+  bool keep_order = false;
+  std::string key, key_name;
+  double max_time = 0;
+  std::string labels;
+  std::vector<std::string> label;  // RUN=LEFT,RIGHT
+  std::optional<double> neg_threshold, pos_threshold;
+  std::string z_select = "max";
+  std::string pretensioning;
+  std::vector<std::string> pretensioning_time;  // RUN=T
+  std::optional<std::int64_t> x_min, x_max;
+  std::string out, superplot_name, scatterplot_name, workbook_name;
+  int jobs = 1;
+};
+
+void add_evaluate_options(CLI::App& command, EvaluateOptions& options);
+
+// The request the options describe; CLI::ValidationError for bad usage.
+EvaluationRequest make_request(const EvaluateOptions& options);
+
+// The result table as aligned text.
+void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows);
+
+}  // namespace sm::cli

@@ -1,0 +1,215 @@
+#include "engine/base_indicator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "binout/errors.h"
+#include "engine/keyword_file.h"
+#include "engine/run_folders.h"
+
+namespace sm {
+
+std::string classify(const Cell& observed, const std::string& prediction) {
+  const std::string* o = text_of(observed);
+  if (o == nullptr) return "";
+  if (*o == "Yes") return prediction == "yes" ? "TP" : "FN";
+  if (*o == "No") return prediction == "no" ? "TN" : "FP";
+  return "";
+}
+
+BaseIndicator::BaseIndicator(AnalysisSettings settings) : s_(std::move(settings)) {
+  // Settings of the other mode are not kept.
+  const bool one = s_.one_sim_run.value_or(false);
+  if (!one) s_.one_sim_direc.reset();
+  if (one) {
+    s_.multi_sim_direc.reset();
+    s_.multi_sim_indices.reset();
+  }
+  if (s_.has_same_keyfile.value_or(false)) {
+    s_.diff_keyfile_common_name.reset();
+  } else {
+    s_.same_keyfile_path.reset();
+  }
+  if (!s_.has_critical_area) {
+    s_.pos_threshold.reset();
+    s_.neg_threshold.reset();
+  }
+  if (s_.true_data_file) {
+    labels_ = LabelTable::from_file(*s_.true_data_file);
+  } else if (s_.true_data) {
+    labels_ = *s_.true_data;
+  } else {
+    labels_ = LabelTable::empty_for(s_.multi_sim_indices.value_or(std::vector<std::int64_t>{}));
+  }
+  has_complete_row_ = labels_.has_complete_row();
+}
+
+int BaseIndicator::num_of_sim() const {
+  if (s_.one_sim_run.value_or(false)) return 1;
+  return static_cast<int>(s_.multi_sim_indices ? s_.multi_sim_indices->size() : 0);
+}
+
+Figure BaseIndicator::prepare_plot() {
+  const int n = std::max(num_of_sim(), 1);
+  ro = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  co = (n + ro - 1) / ro;
+  Figure fig(ro, co);
+  fig.width_in = 5.0 * ro;
+  fig.height_in = 3.0 * co;
+  fig.dpi = 200;
+  fig.share_y = true;
+  fig.title = SUPERPLOT_BIG_TITLE;
+  fig.title_size_pt = SUPERPLOT_BIG_TITLE_FONTSIZE;
+  for (PlotCell& cell : fig.cells) {
+    cell.y.label = SUPERPLOT_Y_LABEL;
+    cell.x.label = SUPERPLOT_X_LABEL;
+    cell.x.label_size_pt = cell.y.label_size_pt = SUPERPLOT_AXIS_LABEL_FONTSIZE;
+    cell.x.ticks.label_size_pt = cell.y.ticks.label_size_pt = SUPERPLOT_TICKLABEL_FONTSIZE;
+    cell.grid.x = cell.grid.y = true;
+  }
+  return fig;
+}
+
+Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)>& progress) {
+  Figure fig = prepare_plot();
+  table_.clear();
+  KeyFileNodes common;
+  const bool same_key = s_.has_same_keyfile.value_or(false);
+  if (same_key) {
+    if (!s_.same_keyfile_path) throw ValueError("No keyword file was given.");
+    common = extract_nodes_ids_from_key_file(*s_.same_keyfile_path);
+  } else if (!s_.diff_keyfile_common_name) {
+    throw ValueError("No common name part of the keyword files was given.");
+  }
+
+  // One run: folder lookup, keyword file, evaluation.
+  const auto evaluate = [&](std::int64_t run, const std::string& folder, PlotCell& cell) {
+    KeyFileNodes own;
+    const KeyFileNodes* nodes = &common;
+    if (!same_key) {
+      for (const std::string& key : keyword_files(folder, *s_.diff_keyfile_common_name)) {
+        own = extract_nodes_ids_from_key_file(key);
+      }
+      nodes = &own;
+    }
+    RunContext ctx;
+    ctx.run = run;
+    ctx.folder_path = folder;
+    ctx.l_ASIS = nodes->left_asis;
+    ctx.r_ASIS = nodes->right_asis;
+    ctx.belt_node_ids = &nodes->belt;
+    return process_simulation(cell, ctx);
+  };
+
+  if (s_.one_sim_run.value_or(false)) {
+    if (!s_.one_sim_direc) throw ValueError("No run folder was given.");
+    table_.push_back(evaluate(0, *s_.one_sim_direc, fig.at(0, 0)));
+    if (progress) progress(1, 1);
+    return fig;
+  }
+
+  const int n = num_of_sim();
+  if (n == 0) throw Error("No simulation run numbers were given for the batch.");
+  if (!s_.multi_sim_direc) throw ValueError("No parent folder of the run folders was given.");
+  const RunFolders folders(*s_.multi_sim_direc);
+  const auto& runs = *s_.multi_sim_indices;
+
+  // Runs are computed in parallel; rows, cells and the first error reported
+  // stay those of the evaluation order.
+  std::vector<ResultRow> rows(static_cast<std::size_t>(n));
+  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
+  std::atomic<int> next{0};
+  std::atomic<int> first_failed{n};
+  std::atomic<int> done{0};
+  std::mutex progress_mutex;
+  const auto worker = [&] {
+    for (int i = next++; i < n; i = next++) {
+      if (i > first_failed.load()) continue;  // an earlier run failed: this one is never reported
+      const auto k = static_cast<std::size_t>(i);
+      try {
+        rows[k] = evaluate(runs[k], folders.find(runs[k]), fig.at(i / co, i % co));
+      } catch (...) {
+        errors[k] = std::current_exception();
+        int seen = first_failed.load();
+        while (i < seen && !first_failed.compare_exchange_weak(seen, i)) {
+        }
+      }
+      if (progress) {
+        const std::lock_guard<std::mutex> lock(progress_mutex);
+        progress(++done, n);
+      }
+    }
+  };
+  const int jobs = std::clamp(s_.jobs, 1, n);
+  std::vector<std::thread> threads;
+  for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
+  worker();
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (errors[k]) std::rethrow_exception(errors[k]);
+    table_.push_back(std::move(rows[k]));
+  }
+  return fig;
+}
+
+std::pair<Cell, Cell> BaseIndicator::observed_labels(std::int64_t run) const {
+  const std::size_t row = labels_.row_of(run);
+  return {labels_.cell(row, kLeftLabelColumn), labels_.cell(row, kRightLabelColumn)};
+}
+
+void BaseIndicator::require_candidates(std::size_t belt_entries) {
+  if (belt_entries < 2 * nm + 1) {
+    throw ValueError(fmt::format(
+        "The lap-belt node set has {} entries; at least {} are needed to choose the {} lateral candidates.",
+        belt_entries, 2 * nm + 1, 2 * nm));
+  }
+}
+
+void BaseIndicator::lateral_candidates(const std::vector<double>& gaps, std::vector<std::size_t>& order) {
+  order.resize(gaps.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto k = static_cast<std::ptrdiff_t>(2 * nm);
+  std::nth_element(order.begin(), order.begin() + k, order.end(),
+                   [&](std::size_t a, std::size_t b) { return gaps[a] < gaps[b]; });
+}
+
+void BaseIndicator::score(ResultRow& row) const {
+  if (!has_complete_row_) return;
+  row.left_class = classify(row.left_observed, row.left_prediction);
+  row.right_class = classify(row.right_observed, row.right_prediction);
+}
+
+void BaseIndicator::draw_cell(PlotCell& cell, const std::vector<double>& times, const ResultRow& row,
+                              std::vector<double> left, std::vector<double> right, const Color& left_color,
+                              const Color& right_color) const {
+  cell.lines.push_back({times, std::move(left), LineStyle::Dotted, left_color, "Left"});
+  cell.lines.push_back({times, std::move(right), LineStyle::Solid, right_color, "Right"});
+  if (s_.has_critical_area) {
+    cell.ref_lines.push_back({true, *s_.pos_threshold, LineStyle::Dashed, Color::named("black"), 1.0});
+    cell.ref_lines.push_back({true, *s_.neg_threshold, LineStyle::Dashed, Color::named("black"), 1.0});
+  }
+  cell.ref_lines.push_back({true, 0.0, LineStyle::Dashed, Color::named("blue"), 1.0});
+  cell.title = std::to_string(row.run);
+  cell.title_size_pt = SUPERPLOT_SMALL_TITLE_FONTSIZE;
+  cell.legend.shown = true;
+  cell.legend.place = Legend::LowerLeft;
+  cell.legend.shadow = true;
+  cell.legend.white_face = true;
+  const auto is_yes = [](const Cell& c) { return text_of(c) != nullptr && *text_of(c) == "Yes"; };
+  if (is_yes(row.left_observed)) {
+    cell.texts.push_back({"*", 0, 1, CornerText::Left, CornerText::Top, SUPERPLOT_ANNOTATION_FONTSIZE,
+                          Color::named("black")});
+  }
+  if (is_yes(row.right_observed)) {
+    cell.texts.push_back({"o", 1, 1, CornerText::Right, CornerText::Top, SUPERPLOT_ANNOTATION_FONTSIZE,
+                          Color::named("black")});
+  }
+}
+
+}  // namespace sm

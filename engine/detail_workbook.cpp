@@ -1,0 +1,124 @@
+#include "engine/detail_workbook.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cctype>
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+#include "binout/errors.h"
+#include "engine/base_indicator.h"
+
+namespace sm {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Restores the numeric locale when the workbook is done: libxlsxwriter
+// formats numbers with it, and only "C" writes a decimal point.
+class CNumericLocale {
+ public:
+  CNumericLocale() {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    saved_ = current != nullptr ? current : "C";
+    std::setlocale(LC_NUMERIC, "C");
+  }
+  ~CNumericLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+  CNumericLocale(const CNumericLocale&) = delete;
+  CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+void write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& cell) {
+  if (const double* n = number_of(cell)) {
+    worksheet_write_number(sheet, row, col, *n, nullptr);
+  } else if (const std::string* t = text_of(cell); t != nullptr && !t->empty()) {
+    worksheet_write_string(sheet, row, col, t->c_str(), nullptr);
+  }
+}
+
+}  // namespace
+
+std::pair<double, double> calculate_precision_recall(const std::vector<ResultRow>& rows, Side side) {
+  int tp = 0, fp = 0, fn = 0;
+  for (const ResultRow& r : rows) {
+    const Cell& observed = side == Side::Left ? r.left_observed : r.right_observed;
+    const std::string prediction = lower(side == Side::Left ? r.left_prediction : r.right_prediction);
+    const std::string* o = text_of(observed);
+    if (o == nullptr) continue;
+    if (*o == "Yes" && prediction == "yes") {
+      ++tp;
+    } else if (*o == "No" && prediction == "yes") {
+      ++fp;
+    } else if (*o == "Yes" && prediction == "no") {
+      ++fn;
+    }
+  }
+  const double precision = tp + fp == 0 ? 0.0 : static_cast<double>(tp) / (tp + fp);
+  const double recall = tp + fn == 0 ? 0.0 : static_cast<double>(tp) / (tp + fn);
+  return {precision, recall};
+}
+
+void write_detail_workbook(const std::vector<ResultRow>& rows, const std::string& full_path) {
+  namespace fs = std::filesystem;
+  const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
+  const auto [rp, rr] = calculate_precision_recall(rows, Side::Right);
+  // Written beside the target and renamed over it, so that a failure never
+  // leaves a half-written workbook under the user's name.
+  const fs::path target(full_path);
+  const fs::path temp = target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
+  const CNumericLocale c_locale;
+  lxw_workbook* book = workbook_new(temp.c_str());
+  if (book == nullptr) throw IOError(fmt::format("cannot create the workbook {}", full_path));
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  const char* header[] = {kResultColumns[0], kResultColumns[1], kResultColumns[2], kResultColumns[3],
+                          kResultColumns[4], kResultColumns[7], kResultColumns[8], kResultColumns[9],
+                          kResultColumns[10], "Left Precision", "Left Recall", "Right Precision",
+                          "Right Recall"};
+  for (lxw_col_t c = 0; c < 13; ++c) worksheet_write_string(sheet, 0, c, header[c], nullptr);
+  lxw_row_t r = 1;
+  for (const ResultRow& row : rows) {
+    write_cell(sheet, r, 0, static_cast<double>(row.run));
+    write_cell(sheet, r, 1, row.left_observed);
+    write_cell(sheet, r, 2, row.right_observed);
+    write_cell(sheet, r, 3, row.left_prediction);
+    write_cell(sheet, r, 4, row.right_prediction);
+    write_cell(sheet, r, 5, row.left_class);
+    write_cell(sheet, r, 6, row.right_class);
+    write_cell(sheet, r, 7, row.left_min);
+    write_cell(sheet, r, 8, row.right_min);
+    ++r;
+  }
+  write_cell(sheet, r, 0, std::string("Summary"));
+  write_cell(sheet, r, 9, lp);
+  write_cell(sheet, r, 10, lr);
+  write_cell(sheet, r, 11, rp);
+  write_cell(sheet, r, 12, rr);
+  const lxw_error status = workbook_close(book);
+  std::error_code ec;
+  if (status != LXW_NO_ERROR) {
+    fs::remove(temp, ec);
+    throw IOError(fmt::format("cannot write the workbook {}: {}", full_path, lxw_strerror(status)));
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw IOError(fmt::format("cannot write the workbook {}: {}", full_path, ec.message()));
+  }
+}
+
+void BaseIndicator::save_data_frame_to_excel(const std::string& full_path) const {
+  write_detail_workbook(table_, full_path);
+}
+
+}  // namespace sm

@@ -1,0 +1,121 @@
+// The figures as plain data: what to draw, not how. The plot library renders it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sm {
+
+struct Color {
+  double r = 0, g = 0, b = 0;
+  std::string name;  // the name the figure asks for ("red", ...), empty for RGB
+  bool is_default = false;  // the plotting facility's default colour
+  bool operator==(const Color&) const = default;
+
+  static Color named(const std::string& n);  // "red", "green", "orange", "blue", "grey"/"gray", "black"
+  static Color rgb(double r, double g, double b) { return {r, g, b, "", false}; }
+  static Color default_color() { return {0.12, 0.47, 0.71, "", true}; }
+};
+
+enum class LineStyle { Solid, Dotted, Dashed };
+
+struct Line {
+  std::vector<double> x, y;
+  LineStyle style = LineStyle::Solid;
+  Color color;
+  std::string label;
+};
+
+// A horizontal (y set) or vertical (x set) reference line across the cell.
+struct RefLine {
+  bool horizontal = true;
+  double at = 0;
+  LineStyle style = LineStyle::Dashed;
+  Color color;
+  double width_pt = 1.0;
+};
+
+// Text placed at a fraction of the axes (0,0 lower left; 1,1 upper right).
+struct CornerText {
+  std::string text;
+  double fx = 0, fy = 1;
+  enum Align { Left, Right, Center, Top, Bottom } halign = Left, valign = Top;
+  double size_pt = 40;
+  Color color = Color::named("black");
+};
+
+struct Scatter {
+  std::vector<double> x, y;
+  Color color = Color::default_color();
+  std::string label;  // legend entry when the cell has a legend
+};
+
+struct Legend {
+  bool shown = false;
+  enum Place { LowerLeft, UpperCenter } place = LowerLeft;
+  bool shadow = false;
+  bool white_face = false;
+  std::string title;
+  double frame_alpha = 1.0;
+};
+
+// How an axis places its ticks.
+struct Ticks {
+  enum Rule { Auto, WholeNumbers, Every } rule = Auto;
+  double step = 0;                                  // with Every: a tick at every multiple
+  std::vector<std::pair<double, std::string>> fixed;  // explicit ticks, when not empty
+  double label_size_pt = 6;
+  double rotation_deg = 0;
+};
+
+struct Axis {
+  std::string label;
+  double label_size_pt = 7;
+  std::optional<std::pair<double, double>> limits;
+  Ticks ticks;
+};
+
+struct GridLines {
+  bool x = false, y = false;
+  LineStyle style = LineStyle::Solid;
+  Color color = Color::named("gray");
+  double alpha = 1.0;
+};
+
+struct PlotCell {
+  std::string title;
+  double title_size_pt = 8;
+  double title_pad_pt = 0;
+  Axis x, y;
+  GridLines grid;
+  std::vector<Line> lines;
+  std::vector<RefLine> ref_lines;
+  std::vector<Scatter> scatters;
+  std::vector<CornerText> texts;
+  Legend legend;
+};
+
+struct Figure {
+  double width_in = 0, height_in = 0;
+  int dpi = 100;
+  std::string title;
+  double title_size_pt = 10;
+  int rows = 1, columns = 1;
+  bool share_y = false;        // one y range for every cell
+  bool share_x_by_row = false;  // the cells of a row share their x range
+  // A line across the whole figure at this fraction of its height.
+  std::optional<double> separator_at;
+  double separator_width_pt = 1.5;
+  std::vector<PlotCell> cells;  // row-major
+
+  Figure() = default;
+  Figure(int r, int c) : rows(r), columns(c), cells(static_cast<std::size_t>(r * c)) {}
+  PlotCell& at(int row, int column) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+  const PlotCell& at(int row, int column) const {
+    return cells[static_cast<std::size_t>(row * columns + column)];
+  }
+};
+
+}  // namespace sm

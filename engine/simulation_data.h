@@ -1,0 +1,57 @@
+// The nodal histories of one run, cut at the maximal time, with node lookups
+// and the local frame of three reference nodes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sm {
+
+inline constexpr std::int64_t kOriginId = 99999900;
+inline constexpr std::int64_t kYEndId = 99999901;
+inline constexpr std::int64_t kZEndId = 99999902;
+
+struct RunData {
+  std::vector<double> times;       // evaluated steps, time unit of the binout
+  std::vector<std::int64_t> ids;   // node IDs, column order
+  std::size_t steps = 0;           // T
+  std::size_t nodes = 0;           // N
+  std::vector<double> x, y, z;     // T x N row-major, model length unit
+
+  double at(const std::vector<double>& a, std::size_t step, std::size_t column) const {
+    return a[step * nodes + column];
+  }
+};
+
+// The binout file pattern of a run folder.
+std::string binout_pattern(const std::string& folder_path);
+
+// Opens the run's binout and reads time, ids and coordinates in one pass,
+// cut to the step count of max_time.
+RunData load_simulation_data(const std::string& folder_path, double max_time);
+
+// Number of leading steps evaluated for max_time.
+std::size_t step_count(const std::vector<double>& times, double max_time);
+
+// Column of the first occurrence of a node ID, or npos.
+std::size_t column_of(const std::vector<std::int64_t>& ids, std::int64_t id);
+
+std::array<std::size_t, 2> get_ASIS_indices(const std::vector<std::int64_t>& ids, std::int64_t l_asis,
+                                            std::int64_t r_asis);
+std::vector<std::size_t> get_belt_node_indices(const std::vector<std::int64_t>& ids,
+                                               const std::vector<std::int64_t>& belt);
+// Columns of the origin, y-end and z-end nodes.
+std::array<std::size_t, 3> get_local_CoSy(const std::vector<std::int64_t>& ids);
+
+// Local coordinates (T x columns.size() each) of the given columns: per step,
+// R^-1 (p - origin) with R = [y x z | y | z] from the reference columns.
+struct LocalPoints {
+  std::size_t count = 0;  // columns
+  std::vector<double> x, y, z;
+};
+LocalPoints global_to_local(const RunData& run, const std::array<std::size_t, 3>& frame,
+                            const std::vector<std::size_t>& columns);
+
+}  // namespace sm

@@ -1,0 +1,34 @@
+// Tables of cells that are missing, a number or a text, as read from label
+// and pretensioning-time files and as written to the detail workbook.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sm {
+
+using Cell = std::variant<std::monostate, double, std::string>;
+
+inline bool is_missing(const Cell& c) { return std::holds_alternative<std::monostate>(c); }
+inline const std::string* text_of(const Cell& c) { return std::get_if<std::string>(&c); }
+inline const double* number_of(const Cell& c) { return std::get_if<double>(&c); }
+
+// A header row and data rows; rows are padded to the header's width.
+struct Table {
+  std::vector<std::string> columns;
+  std::vector<std::vector<Cell>> rows;
+
+  // Index of a column, or nothing.
+  std::optional<std::size_t> column(std::string_view name) const;
+};
+
+// Text of a cell for messages and plain output.
+std::string cell_text(const Cell& c);
+
+// Parses a whole field as a finite number, locale-free; nothing otherwise.
+std::optional<double> parse_number(std::string_view text);
+
+}  // namespace sm

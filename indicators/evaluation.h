@@ -1,0 +1,48 @@
+// The one evaluation routine that the window and the command line both call:
+// settings in; indicator run; scatter figure; figures and workbook written
+// when an output folder is given.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/analysis_settings.h"
+#include "engine/figure.h"
+#include "engine/result_row.h"
+#include "indicators/pretensioning.h"
+
+namespace sm {
+
+enum class IndicatorKind { NNGlobal, NNLocal, VezidLocal, VezidGlobal };
+
+struct OutputNames {
+  std::string superplot, scatterplot, workbook;
+};
+OutputNames default_output_names(IndicatorKind kind);
+
+struct EvaluationRequest {
+  IndicatorKind kind = IndicatorKind::NNGlobal;
+  AnalysisSettings settings;
+  bool use_max_z = true;  // Nearest Node Global only
+  std::optional<PretensioningMap> pretensioning_time;  // Vezid only
+  std::optional<std::string> pretensioning_time_excel_file;
+  OutputNames names;
+  std::function<void(int done, int total)> progress;
+  // Writes a figure to a path; without it no figure is written.
+  std::function<void(const Figure&, const std::string&)> save_figure;
+};
+
+struct Evaluation {
+  std::string indicator_name;
+  Figure superplot;
+  Figure scatterplot;
+  std::vector<ResultRow> rows;
+  std::vector<std::string> written;  // files written, in order
+};
+
+Evaluation evaluate(const EvaluationRequest& request);
+
+}  // namespace sm

@@ -1,0 +1,67 @@
+#include "indicators/nn3_global.h"
+
+#include <cmath>
+
+#include "indicators/bands.h"
+
+namespace sm {
+
+NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
+    : BaseIndicator(std::move(settings)), use_max_z(max_z) {
+  name = "Nearest Node Global";
+  SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
+  SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
+  SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
+}
+
+ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) const {
+  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
+  const auto belt = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
+  require_candidates(belt.size());
+
+  std::vector<double> gaps(belt.size());
+  std::vector<std::size_t> order;
+  const auto history = [&](std::size_t a) {
+    std::vector<double> d(run.steps);
+    for (std::size_t f = 0; f < run.steps; ++f) {
+      const double ay = run.at(run.y, f, a);
+      const double az = run.at(run.z, f, a);
+      for (std::size_t k = 0; k < belt.size(); ++k) gaps[k] = std::fabs(run.at(run.y, f, belt[k]) - ay);
+      lateral_candidates(gaps, order);
+      std::size_t chosen = order[0];
+      double best = std::fabs(run.at(run.z, f, belt[chosen]) - az);
+      for (std::size_t c = 1; c < 2 * nm; ++c) {
+        const double dz = std::fabs(run.at(run.z, f, belt[order[c]]) - az);
+        if (use_max_z ? dz > best : dz < best) {
+          best = dz;
+          chosen = order[c];
+        }
+      }
+      d[f] = run.at(run.x, f, a) - run.at(run.x, f, belt[chosen]);
+    }
+    return d;
+  };
+  std::vector<double> left = history(asis[0]);
+  std::vector<double> right = history(asis[1]);
+
+  ResultRow row;
+  row.run = ctx.run;
+  row.left_min = minimum_of(left);
+  row.right_min = minimum_of(right);
+  row.left_prediction = prediction_of(left);
+  row.right_prediction = prediction_of(right);
+  row.left_band = inclusive_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.right_band = inclusive_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  const auto colour = [&](const std::string& prediction, const std::string& band) {
+    const std::string& key = s_.has_critical_area ? band : prediction;
+    return Color::named(key == "yes" ? "red" : key == "critical" ? "orange" : "green");
+  };
+  std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
+  draw_cell(cell, run.times, row, std::move(left), std::move(right), colour(row.left_prediction, row.left_band),
+            colour(row.right_prediction, row.right_band));
+  score(row);
+  return row;
+}
+
+}  // namespace sm

@@ -1,0 +1,65 @@
+#include "indicators/nn3_local.h"
+
+#include <cmath>
+
+#include "indicators/bands.h"
+
+namespace sm {
+
+Color prediction_colour(const std::string& prediction) {
+  return prediction == "yes" ? Color::rgb(1, 0, 0) : Color::rgb(0, 0.5, 0);
+}
+
+NN3_Local::NN3_Local(AnalysisSettings settings) : BaseIndicator(std::move(settings)) {
+  name = "Nearest Node Local";
+  SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
+  SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
+  SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
+}
+
+ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) const {
+  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const auto frame = get_local_CoSy(run.ids);
+  std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
+  const std::size_t b = columns.size();
+  const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
+  require_candidates(b);
+  // Only the belt and ASIS columns are transformed: the same numbers as all.
+  columns.push_back(asis[0]);
+  columns.push_back(asis[1]);
+  const LocalPoints local = global_to_local(run, frame, columns);
+
+  std::vector<double> gaps(b);
+  std::vector<std::size_t> order;
+  const auto history = [&](std::size_t a) {
+    std::vector<double> d(run.steps);
+    for (std::size_t f = 0; f < run.steps; ++f) {
+      const double* ly = &local.y[f * local.count];
+      const double* lx = &local.x[f * local.count];
+      for (std::size_t k = 0; k < b; ++k) gaps[k] = std::fabs(ly[k] - ly[a]);
+      lateral_candidates(gaps, order);
+      double m = lx[order[0]];
+      for (std::size_t c = 1; c < 2 * nm; ++c) m = std::min(m, lx[order[c]]);
+      d[f] = lx[a] - m;
+    }
+    return d;
+  };
+  std::vector<double> left = history(b);
+  std::vector<double> right = history(b + 1);
+
+  ResultRow row;
+  row.run = ctx.run;
+  row.left_min = minimum_of(left);
+  row.right_min = minimum_of(right);
+  row.left_prediction = prediction_of(left);
+  row.right_prediction = prediction_of(right);
+  row.left_band = strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.right_band = strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
+  draw_cell(cell, run.times, row, std::move(left), std::move(right), prediction_colour(row.left_prediction),
+            prediction_colour(row.right_prediction));
+  score(row);
+  return row;
+}
+
+}  // namespace sm

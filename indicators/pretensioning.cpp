@@ -1,0 +1,43 @@
+#include "indicators/pretensioning.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "binout/errors.h"
+#include "engine/tabular_input.h"
+
+namespace sm {
+
+PretensioningMap read_excel_to_dict(const std::string& file_path) {
+  const Table t = read_xlsx(file_path);
+  const auto time = t.column("Pretensioning time");
+  if (!time) throw LookupError(fmt::format("{} has no column \"Pretensioning time\".", file_path));
+  const auto run = t.column("Simulation Run");
+  if (!run) throw LookupError(fmt::format("{} has no column \"Simulation Run\".", file_path));
+  PretensioningMap map;
+  for (const auto& row : t.rows) {
+    const double* key = number_of(row[*run]);
+    if (key == nullptr || *key != std::trunc(*key)) continue;  // never equal to a run number
+    std::optional<double> value;
+    if (const double* v = number_of(row[*time])) {
+      value = *v;
+    } else if (!is_missing(row[*time])) {
+      throw ValueError(fmt::format("{}: the pretensioning time of run {} is \"{}\", not a number.", file_path, *key,
+                                   cell_text(row[*time])));
+    }
+    map[static_cast<std::int64_t>(*key)] = value;
+  }
+  return map;
+}
+
+std::size_t reference_step(const std::vector<double>& times, std::optional<double> p) {
+  if (p) {
+    for (std::size_t k = 0; k < times.size(); ++k) {
+      if (times[k] > *p) return k;
+    }
+  }
+  return times.size() - 1;
+}
+
+}  // namespace sm

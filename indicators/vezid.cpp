@@ -1,0 +1,117 @@
+#include "indicators/vezid.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "binout/errors.h"
+#include "indicators/bands.h"
+#include "indicators/nn3_local.h"
+
+namespace sm {
+
+namespace {
+
+void set_texts(BaseIndicator& b, const std::string& name) {
+  b.name = name;
+  b.SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
+  b.SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
+  b.SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
+}
+
+}  // namespace
+
+VezidBase::VezidBase(AnalysisSettings settings, std::optional<PretensioningMap> map,
+                     const std::optional<std::string>& excel_file)
+    : BaseIndicator(std::move(settings)),
+      pretensioning_time(excel_file ? std::optional(read_excel_to_dict(*excel_file)) : std::move(map)) {}
+
+std::optional<double> VezidBase::time_of(std::int64_t run) const {
+  if (!pretensioning_time) throw LookupError(fmt::format("No pretensioning time was given for run {}.", run));
+  const auto it = pretensioning_time->find(run);
+  if (it == pretensioning_time->end()) throw LookupError(fmt::format("No pretensioning time was given for run {}.", run));
+  return it->second;
+}
+
+ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times, std::size_t steps,
+                           std::size_t columns, const std::vector<double>& xs, const std::vector<double>& ys,
+                           std::size_t b, std::size_t left, std::size_t right) const {
+  const std::size_t r = reference_step(times, time_of(ctx.run));
+  require_candidates(b);
+  std::vector<double> gaps(b);
+  std::vector<std::size_t> order;
+  const auto history = [&](std::size_t a) {
+    const double* yr = &ys[r * columns];
+    const double* xr = &xs[r * columns];
+    for (std::size_t k = 0; k < b; ++k) gaps[k] = std::fabs(yr[k] - yr[a]);
+    lateral_candidates(gaps, order);
+    std::size_t tracked = order[0];
+    for (std::size_t c = 1; c < 2 * nm; ++c) {
+      if (xr[order[c]] < xr[tracked]) tracked = order[c];
+    }
+    std::vector<double> d(steps);
+    for (std::size_t k = 0; k < steps; ++k) d[k] = xs[k * columns + a] - xs[k * columns + tracked];
+    return d;
+  };
+  std::vector<double> l = history(left);
+  std::vector<double> rt = history(right);
+
+  ResultRow row;
+  row.run = ctx.run;
+  row.left_min = minimum_of(l);
+  row.right_min = minimum_of(rt);
+  row.left_prediction = prediction_of(l);
+  row.right_prediction = prediction_of(rt);
+  row.left_band = strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.right_band = strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
+  draw_cell(cell, times, row, std::move(l), std::move(rt), prediction_colour(row.left_prediction),
+            prediction_colour(row.right_prediction));
+  score(row);
+  return row;
+}
+
+VezidLocal::VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap> map,
+                       const std::optional<std::string>& excel_file)
+    : VezidBase(std::move(settings), std::move(map), excel_file) {
+  set_texts(*this, "Vezid Local");
+}
+
+ResultRow VezidLocal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
+  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
+  const auto frame = get_local_CoSy(run.ids);
+  std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
+  const std::size_t b = columns.size();
+  columns.push_back(asis[0]);
+  columns.push_back(asis[1]);
+  const LocalPoints local = global_to_local(run, frame, columns);
+  return track(cell, ctx, run.times, run.steps, local.count, local.x, local.y, b, b, b + 1);
+}
+
+VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> map,
+                         const std::optional<std::string>& excel_file)
+    : VezidBase(std::move(settings), std::move(map), excel_file) {
+  set_texts(*this, "Vezid Global");
+}
+
+ResultRow VezidGlobal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
+  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
+  std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
+  const std::size_t b = columns.size();
+  columns.push_back(asis[0]);
+  columns.push_back(asis[1]);
+  // The needed columns side by side, as the local indicator has them.
+  const std::size_t n = columns.size();
+  std::vector<double> xs(run.steps * n), ys(run.steps * n);
+  for (std::size_t t = 0; t < run.steps; ++t) {
+    for (std::size_t k = 0; k < n; ++k) {
+      xs[t * n + k] = run.at(run.x, t, columns[k]);
+      ys[t * n + k] = run.at(run.y, t, columns[k]);
+    }
+  }
+  return track(cell, ctx, run.times, run.steps, n, xs, ys, b, b, b + 1);
+}
+
+}  // namespace sm

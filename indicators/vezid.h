@@ -1,0 +1,44 @@
+// The Vezid indicators: at the first step after the run's pretensioning time,
+// each side tracks one belt node (of the 14 nearest to the ASIS in y, the one
+// with the smallest x) over the whole window; locally or globally.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/base_indicator.h"
+#include "indicators/pretensioning.h"
+
+namespace sm {
+
+class VezidBase : public BaseIndicator {
+ public:
+  VezidBase(AnalysisSettings settings, std::optional<PretensioningMap> pretensioning_time,
+            const std::optional<std::string>& pretensioning_time_excel_file);
+
+  std::optional<PretensioningMap> pretensioning_time;
+
+ protected:
+  // The pretensioning time of a run; a lookup error when it has none.
+  std::optional<double> time_of(std::int64_t run) const;
+  // The shared second half: tracking at the reference step, row, cell, score.
+  ResultRow track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times, std::size_t steps,
+                  std::size_t columns, const std::vector<double>& xs, const std::vector<double>& ys, std::size_t b,
+                  std::size_t left, std::size_t right) const;
+};
+
+class VezidLocal : public VezidBase {
+ public:
+  VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap> pretensioning_time = std::nullopt,
+             const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
+  ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
+};
+
+class VezidGlobal : public VezidBase {
+ public:
+  VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> pretensioning_time = std::nullopt,
+              const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
+  ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
+};
+
+}  // namespace sm
