@@ -24,7 +24,8 @@ std::int64_t whole(const std::string& text, const std::string& option) {
 // "RUN=VALUE" split at its first "=".
 std::pair<std::int64_t, std::string> keyed(const std::string& text, const std::string& option) {
   const auto eq = text.find('=');
-  if (eq == std::string::npos) throw CLI::ValidationError(option, "expected RUN=..., got '" + text + "'");
+  if (eq == std::string::npos)
+    throw CLI::ValidationError(option, "expected RUN=..., got '" + text + "'");
   return {whole(text.substr(0, eq), option), text.substr(eq + 1)};
 }
 
@@ -41,26 +42,32 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--indicator", o.indicator, "nn-global, nn-local, vezid-local or vezid-global")
       ->check(CLI::IsMember({"nn-global", "nn-local", "vezid-local", "vezid-global"}));
   auto* run_dir = c.add_option("--run-dir", o.run_dir, "The folder of one run");
-  auto* parent = c.add_option("--parent-dir", o.parent_dir, "The parent folder of numbered run folders");
+  auto* parent =
+      c.add_option("--parent-dir", o.parent_dir, "The parent folder of numbered run folders");
   auto* runs = c.add_option("--runs", o.runs, "Run numbers, e.g. \"1-5, 8\"");
   run_dir->excludes(parent)->excludes(runs);
   parent->needs(runs);
   runs->needs(parent);
   c.add_flag("--keep-order", o.keep_order, "Evaluate the runs in the typed order, not ascending");
   auto* key = c.add_option("--key", o.key, "One keyword file for all runs");
-  auto* key_name = c.add_option("--key-name", o.key_name, "Common name part of each run folder's keyword file");
+  auto* key_name =
+      c.add_option("--key-name", o.key_name, "Common name part of each run folder's keyword file");
   key->excludes(key_name);
-  c.add_option("--max-time", o.max_time, "Last simulation time evaluated (binout time unit)")->required();
+  c.add_option("--max-time", o.max_time, "Last simulation time evaluated (binout time unit)")
+      ->required();
   c.add_option("--labels", o.labels, "True-label file (.csv or .xlsx)");
   c.add_option("--label", o.label, "Observed labels RUN=LEFT,RIGHT (1/0 or Yes/No); repeatable");
   auto* neg = c.add_option("--neg-threshold", o.neg_threshold, "Lower bound of the critical band");
   auto* pos = c.add_option("--pos-threshold", o.pos_threshold, "Upper bound of the critical band");
   neg->needs(pos);
   pos->needs(neg);
-  c.add_option("--z-select", o.z_select, "nn-global: belt node farthest (max) or nearest (min) in z")
+  c.add_option("--z-select", o.z_select,
+               "nn-global: belt node farthest (max) or nearest (min) in z")
       ->check(CLI::IsMember({"max", "min"}));
-  auto* pre_file = c.add_option("--pretensioning", o.pretensioning, "Pretensioning-time workbook (.xlsx)");
-  auto* pre_time = c.add_option("--pretensioning-time", o.pretensioning_time, "RUN=T; repeatable (one run: RUN 0)");
+  auto* pre_file =
+      c.add_option("--pretensioning", o.pretensioning, "Pretensioning-time workbook (.xlsx)");
+  auto* pre_time = c.add_option("--pretensioning-time", o.pretensioning_time,
+                                "RUN=T; repeatable (one run: RUN 0)");
   pre_file->excludes(pre_time);
   c.add_option("--x-min", o.x_min, "Lower x limit of the distance scatter plots (whole number)");
   c.add_option("--x-max", o.x_max, "Upper x limit of the distance scatter plots (whole number)");
@@ -76,8 +83,10 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
   r.kind = kind_of(o.indicator);
   AnalysisSettings& s = r.settings;
   const bool one = o.parent_dir.empty();
-  if (one && o.run_dir.empty()) throw CLI::ValidationError("--run-dir", "give --run-dir, or --parent-dir with --runs");
-  if (o.key.empty() && o.key_name.empty()) throw CLI::ValidationError("--key", "give --key or --key-name");
+  if (one && o.run_dir.empty())
+    throw CLI::ValidationError("--run-dir", "give --run-dir, or --parent-dir with --runs");
+  if (o.key.empty() && o.key_name.empty())
+    throw CLI::ValidationError("--key", "give --key or --key-name");
   s.one_sim_run = one;
   std::vector<std::int64_t> runs;
   if (one) {
@@ -106,7 +115,8 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
   for (const std::string& l : o.label) {
     const auto [run, value] = keyed(l, "--label");
     const auto comma = value.find(',');
-    if (comma == std::string::npos) throw CLI::ValidationError("--label", "expected RUN=LEFT,RIGHT, got '" + l + "'");
+    if (comma == std::string::npos)
+      throw CLI::ValidationError("--label", "expected RUN=LEFT,RIGHT, got '" + l + "'");
     bool found = false;
     for (std::size_t i = 0; i < label_runs.size(); ++i) {
       if (label_runs[i] == run) {
@@ -151,8 +161,8 @@ void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows) {
   cells.emplace_back(kResultColumns.begin(), kResultColumns.end());
   for (const ResultRow& r : rows) {
     cells.push_back({std::to_string(r.run), cell_text(r.left_observed), cell_text(r.right_observed),
-                     r.left_prediction, r.right_prediction, r.left_band, r.right_band, r.left_class, r.right_class,
-                     fmt::format("{}", r.left_min), fmt::format("{}", r.right_min)});
+                     r.left_prediction, r.right_prediction, r.left_band, r.right_band, r.left_class,
+                     r.right_class, fmt::format("{}", r.left_min), fmt::format("{}", r.right_min)});
   }
   std::vector<std::size_t> width(kResultColumns.size(), 0);
   for (const auto& row : cells) {

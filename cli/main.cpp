@@ -1,7 +1,7 @@
 // submarining-cli: the headless counterpart of the window.
-#include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <iostream>
 
@@ -42,7 +42,8 @@ int main(int argc, char** argv) try {
   demo->add_option("--seed", demo_options.seed, "Seed of the run variations");
 
   sm::cli::EvaluateOptions evaluate_options;
-  auto* evaluate = app.add_subcommand("evaluate", "Evaluate one run or a batch and write figures and workbook");
+  auto* evaluate =
+      app.add_subcommand("evaluate", "Evaluate one run or a batch and write figures and workbook");
   sm::cli::add_evaluate_options(*evaluate, evaluate_options);
 
   sm::EvaluationRequest request;
@@ -70,8 +71,10 @@ int main(int argc, char** argv) try {
       if (::isatty(STDERR_FILENO) != 0) {
         const auto start = std::chrono::steady_clock::now();
         request.progress = [start](int done, int total) {
-          const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-          std::cerr << "\r" << done << " of " << total << " runs, " << static_cast<int>(s) << " s" << std::flush;
+          const double s =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          std::cerr << "\r" << done << " of " << total << " runs, " << static_cast<int>(s) << " s"
+                    << std::flush;
           if (done == total) std::cerr << '\n';
         };
       }

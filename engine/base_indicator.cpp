@@ -165,13 +165,15 @@ std::pair<Cell, Cell> BaseIndicator::observed_labels(std::int64_t run) const {
 
 void BaseIndicator::require_candidates(std::size_t belt_entries) {
   if (belt_entries < 2 * nm + 1) {
-    throw ValueError(fmt::format(
-        "The lap-belt node set has {} entries; at least {} are needed to choose the {} lateral candidates.",
-        belt_entries, 2 * nm + 1, 2 * nm));
+    throw ValueError(
+        fmt::format("The lap-belt node set has {} entries; at least {} are needed to choose the {} "
+                    "lateral candidates.",
+                    belt_entries, 2 * nm + 1, 2 * nm));
   }
 }
 
-void BaseIndicator::lateral_candidates(const std::vector<double>& gaps, std::vector<std::size_t>& order) {
+void BaseIndicator::lateral_candidates(const std::vector<double>& gaps,
+                                       std::vector<std::size_t>& order) {
   order.resize(gaps.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto k = static_cast<std::ptrdiff_t>(2 * nm);
@@ -185,14 +187,17 @@ void BaseIndicator::score(ResultRow& row) const {
   row.right_class = classify(row.right_observed, row.right_prediction);
 }
 
-void BaseIndicator::draw_cell(PlotCell& cell, const std::vector<double>& times, const ResultRow& row,
-                              std::vector<double> left, std::vector<double> right, const Color& left_color,
+void BaseIndicator::draw_cell(PlotCell& cell, const std::vector<double>& times,
+                              const ResultRow& row, std::vector<double> left,
+                              std::vector<double> right, const Color& left_color,
                               const Color& right_color) const {
   cell.lines.push_back({times, std::move(left), LineStyle::Dotted, left_color, "Left"});
   cell.lines.push_back({times, std::move(right), LineStyle::Solid, right_color, "Right"});
   if (s_.has_critical_area) {
-    cell.ref_lines.push_back({true, *s_.pos_threshold, LineStyle::Dashed, Color::named("black"), 1.0});
-    cell.ref_lines.push_back({true, *s_.neg_threshold, LineStyle::Dashed, Color::named("black"), 1.0});
+    cell.ref_lines.push_back(
+        {true, *s_.pos_threshold, LineStyle::Dashed, Color::named("black"), 1.0});
+    cell.ref_lines.push_back(
+        {true, *s_.neg_threshold, LineStyle::Dashed, Color::named("black"), 1.0});
   }
   cell.ref_lines.push_back({true, 0.0, LineStyle::Dashed, Color::named("blue"), 1.0});
   cell.title = std::to_string(row.run);
@@ -203,12 +208,12 @@ void BaseIndicator::draw_cell(PlotCell& cell, const std::vector<double>& times, 
   cell.legend.white_face = true;
   const auto is_yes = [](const Cell& c) { return text_of(c) != nullptr && *text_of(c) == "Yes"; };
   if (is_yes(row.left_observed)) {
-    cell.texts.push_back({"*", 0, 1, CornerText::Left, CornerText::Top, SUPERPLOT_ANNOTATION_FONTSIZE,
-                          Color::named("black")});
+    cell.texts.push_back({"*", 0, 1, CornerText::Left, CornerText::Top,
+                          SUPERPLOT_ANNOTATION_FONTSIZE, Color::named("black")});
   }
   if (is_yes(row.right_observed)) {
-    cell.texts.push_back({"o", 1, 1, CornerText::Right, CornerText::Top, SUPERPLOT_ANNOTATION_FONTSIZE,
-                          Color::named("black")});
+    cell.texts.push_back({"o", 1, 1, CornerText::Right, CornerText::Top,
+                          SUPERPLOT_ANNOTATION_FONTSIZE, Color::named("black")});
   }
 }
 

@@ -48,11 +48,13 @@ void write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& 
 
 }  // namespace
 
-std::pair<double, double> calculate_precision_recall(const std::vector<ResultRow>& rows, Side side) {
+std::pair<double, double> calculate_precision_recall(const std::vector<ResultRow>& rows,
+                                                     Side side) {
   int tp = 0, fp = 0, fn = 0;
   for (const ResultRow& r : rows) {
     const Cell& observed = side == Side::Left ? r.left_observed : r.right_observed;
-    const std::string prediction = lower(side == Side::Left ? r.left_prediction : r.right_prediction);
+    const std::string prediction =
+        lower(side == Side::Left ? r.left_prediction : r.right_prediction);
     const std::string* o = text_of(observed);
     if (o == nullptr) continue;
     if (*o == "Yes" && prediction == "yes") {
@@ -75,14 +77,16 @@ void write_detail_workbook(const std::vector<ResultRow>& rows, const std::string
   // Written beside the target and renamed over it, so that a failure never
   // leaves a half-written workbook under the user's name.
   const fs::path target(full_path);
-  const fs::path temp = target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
+  const fs::path temp =
+      target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
   const CNumericLocale c_locale;
   lxw_workbook* book = workbook_new(temp.c_str());
   if (book == nullptr) throw IOError(fmt::format("cannot create the workbook {}", full_path));
   lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-  const char* header[] = {kResultColumns[0], kResultColumns[1], kResultColumns[2], kResultColumns[3],
-                          kResultColumns[4], kResultColumns[7], kResultColumns[8], kResultColumns[9],
-                          kResultColumns[10], "Left Precision", "Left Recall", "Right Precision",
+  const char* header[] = {kResultColumns[0], kResultColumns[1], kResultColumns[2],
+                          kResultColumns[3], kResultColumns[4], kResultColumns[7],
+                          kResultColumns[8], kResultColumns[9], kResultColumns[10],
+                          "Left Precision",  "Left Recall",     "Right Precision",
                           "Right Recall"};
   for (lxw_col_t c = 0; c < 13; ++c) worksheet_write_string(sheet, 0, c, header[c], nullptr);
   lxw_row_t r = 1;

@@ -10,11 +10,12 @@ namespace sm {
 
 struct Color {
   double r = 0, g = 0, b = 0;
-  std::string name;  // the name the figure asks for ("red", ...), empty for RGB
+  std::string name;         // the name the figure asks for ("red", ...), empty for RGB
   bool is_default = false;  // the plotting facility's default colour
   bool operator==(const Color&) const = default;
 
-  static Color named(const std::string& n);  // "red", "green", "orange", "blue", "grey"/"gray", "black"
+  static Color named(
+      const std::string& n);  // "red", "green", "orange", "blue", "grey"/"gray", "black"
   static Color rgb(double r, double g, double b) { return {r, g, b, "", false}; }
   static Color default_color() { return {0.12, 0.47, 0.71, "", true}; }
 };
@@ -64,7 +65,7 @@ struct Legend {
 // How an axis places its ticks.
 struct Ticks {
   enum Rule { Auto, WholeNumbers, Every } rule = Auto;
-  double step = 0;                                  // with Every: a tick at every multiple
+  double step = 0;                                    // with Every: a tick at every multiple
   std::vector<std::pair<double, std::string>> fixed;  // explicit ticks, when not empty
   double label_size_pt = 6;
   double rotation_deg = 0;
@@ -103,7 +104,7 @@ struct Figure {
   std::string title;
   double title_size_pt = 10;
   int rows = 1, columns = 1;
-  bool share_y = false;        // one y range for every cell
+  bool share_y = false;         // one y range for every cell
   bool share_x_by_row = false;  // the cells of a row share their x range
   // A line across the whole figure at this fraction of its height.
   std::optional<double> separator_at;
@@ -112,7 +113,9 @@ struct Figure {
 
   Figure() = default;
   Figure(int r, int c) : rows(r), columns(c), cells(static_cast<std::size_t>(r * c)) {}
-  PlotCell& at(int row, int column) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+  PlotCell& at(int row, int column) {
+    return cells[static_cast<std::size_t>(row * columns + column)];
+  }
   const PlotCell& at(int row, int column) const {
     return cells[static_cast<std::size_t>(row * columns + column)];
   }

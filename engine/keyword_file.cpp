@@ -14,10 +14,12 @@ namespace sm {
 
 namespace {
 
-constexpr std::string_view kSetMarkers[] = {"LapBelt_All_Nodes", "All LapBelt Nodes", "All_LapBeltNodes",
-                                            "LapBelt_AllNodes"};
+constexpr std::string_view kSetMarkers[] = {"LapBelt_All_Nodes", "All LapBelt Nodes",
+                                            "All_LapBeltNodes", "LapBelt_AllNodes"};
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::vector<std::string_view> fields(std::string_view line) {
   std::vector<std::string_view> out;
@@ -39,9 +41,9 @@ std::int64_t node_id(std::string_view field, std::string_view marker, std::size_
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    throw ValueError(fmt::format("{} line {}: the {} node ID '{}' is not a whole number{}", path,
-                                 line_number, marker, field,
-                                 ec == std::errc::result_out_of_range ? " of at most 64 bits" : ""));
+    throw ValueError(fmt::format(
+        "{} line {}: the {} node ID '{}' is not a whole number{}", path, line_number, marker, field,
+        ec == std::errc::result_out_of_range ? " of at most 64 bits" : ""));
   }
   return value;
 }
@@ -75,8 +77,10 @@ KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path) {
     if (line.empty() || line.front() == '$') continue;
     const auto parts = fields(line);
     if (parts.empty()) continue;
-    if (line.find("LEFT-ASIS") != std::string::npos) left = node_id(parts.front(), "LEFT-ASIS", line_number, file_path);
-    if (line.find("RIGHT-ASIS") != std::string::npos) right = node_id(parts.front(), "RIGHT-ASIS", line_number, file_path);
+    if (line.find("LEFT-ASIS") != std::string::npos)
+      left = node_id(parts.front(), "LEFT-ASIS", line_number, file_path);
+    if (line.find("RIGHT-ASIS") != std::string::npos)
+      right = node_id(parts.front(), "RIGHT-ASIS", line_number, file_path);
     bool marker = false;
     for (const auto m : kSetMarkers) marker = marker || line.find(m) != std::string::npos;
     if (marker) {

@@ -14,13 +14,16 @@ namespace {
 constexpr std::int64_t kMaxRangeLength = 1000000;  // runs in one range; more is a typo
 
 std::int64_t whole_number(std::string_view text, const std::string& part) {
-  const auto blank = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  const auto blank = [](char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || text.front() == '-' || ec != std::errc() || end != text.data() + text.size()) {
+  if (text.empty() || text.front() == '-' || ec != std::errc() ||
+      end != text.data() + text.size()) {
     throw ValueError(fmt::format("invalid literal for int() with base 10: '{}'", part));
   }
   return value;
@@ -37,7 +40,8 @@ std::vector<std::int64_t> parse_input(const std::string& typed) {
   std::size_t start = 0;
   for (;;) {
     const auto comma = text.find(',', start);
-    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string part =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const auto dash = part.find('-');
     if (dash == std::string::npos) {
       out.push_back(whole_number(part, part));
@@ -48,7 +52,8 @@ std::vector<std::int64_t> parse_input(const std::string& typed) {
       const std::int64_t first = whole_number(std::string_view(part).substr(0, dash), part);
       const std::int64_t last = whole_number(std::string_view(part).substr(dash + 1), part);
       if (last >= first && last - first >= kMaxRangeLength) {
-        throw ValueError(fmt::format("The range '{}' holds more than {} runs.", part, kMaxRangeLength));
+        throw ValueError(
+            fmt::format("The range '{}' holds more than {} runs.", part, kMaxRangeLength));
       }
       for (std::int64_t r = first; r <= last; ++r) out.push_back(r);
     }

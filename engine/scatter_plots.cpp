@@ -23,17 +23,20 @@ struct SideColumns {
 const SideColumns kSides[2] = {
     {"left", [](const ResultRow& r) -> const Cell& { return r.left_observed; },
      [](const ResultRow& r) -> const std::string& { return r.left_prediction; },
-     [](const ResultRow& r) -> const std::string& { return r.left_band; }, [](const ResultRow& r) { return r.left_min; }},
+     [](const ResultRow& r) -> const std::string& { return r.left_band; },
+     [](const ResultRow& r) { return r.left_min; }},
     {"right", [](const ResultRow& r) -> const Cell& { return r.right_observed; },
      [](const ResultRow& r) -> const std::string& { return r.right_prediction; },
-     [](const ResultRow& r) -> const std::string& { return r.right_band; }, [](const ResultRow& r) { return r.right_min; }},
+     [](const ResultRow& r) -> const std::string& { return r.right_band; },
+     [](const ResultRow& r) { return r.right_min; }},
 };
 
 // Points coloured by the observed label only when no run's label on the side is
 // empty text: "Yes" red, "No" green. Other labels, and missing ones, get the
 // default colour and their own legend entry.
 std::vector<Scatter> points(const std::vector<ResultRow>& rows, const SideColumns& side,
-                            const std::function<std::optional<double>(const ResultRow&)>& x, bool& coloured) {
+                            const std::function<std::optional<double>(const ResultRow&)>& x,
+                            bool& coloured) {
   coloured = true;
   for (const ResultRow& r : rows) {
     const std::string* t = text_of(side.observed(r));
@@ -55,8 +58,9 @@ std::vector<Scatter> points(const std::vector<ResultRow>& rows, const SideColumn
       s = &series("", Color::default_color());
     } else {
       const std::string label = cell_text(side.observed(r));
-      s = &series(label, label == "Yes" ? Color::named("red") : label == "No" ? Color::named("green")
-                                                                               : Color::default_color());
+      s = &series(label, label == "Yes"  ? Color::named("red")
+                         : label == "No" ? Color::named("green")
+                                         : Color::default_color());
     }
     s->x.push_back(*px);
     s->y.push_back(static_cast<double>(r.run));
@@ -79,8 +83,8 @@ void run_ticks(Axis& axis, const std::vector<ResultRow>& rows) {
   }
 }
 
-void common_look(PlotCell& cell, const std::vector<ResultRow>& rows, const std::string& title, bool coloured,
-                 const char* side) {
+void common_look(PlotCell& cell, const std::vector<ResultRow>& rows, const std::string& title,
+                 bool coloured, const char* side) {
   cell.title = title;
   cell.title_size_pt = 10;
   cell.title_pad_pt = 10;
@@ -113,9 +117,11 @@ Figure BaseIndicator::create_four_scatter_plots() const {
     bool coloured = false;
 
     PlotCell& distance = fig.at(0, k);
-    distance.scatters = points(table_, side, [&](const ResultRow& r) { return std::optional(round2(side.minimum(r))); },
-                               coloured);
-    common_look(distance, table_, fmt::format("{} / Minimal x-distance to {} ASIS", name, side.side), coloured,
+    distance.scatters = points(
+        table_, side, [&](const ResultRow& r) { return std::optional(round2(side.minimum(r))); },
+        coloured);
+    common_look(distance, table_,
+                fmt::format("{} / Minimal x-distance to {} ASIS", name, side.side), coloured,
                 side.side);
     distance.x.label = fmt::format("Minimal {} x distance", side.side);
     distance.ref_lines.push_back({false, 0.0, LineStyle::Dashed, Color::named("grey"), 1.0});
@@ -142,7 +148,8 @@ Figure BaseIndicator::create_four_scatter_plots() const {
           return std::nullopt;
         },
         coloured);
-    common_look(result, table_, fmt::format("{} - {} side", SIDE_SCATTER_PLOT_TITLE, side.side), coloured, side.side);
+    common_look(result, table_, fmt::format("{} - {} side", SIDE_SCATTER_PLOT_TITLE, side.side),
+                coloured, side.side);
     result.x.label = "Result of the indicator";
     if (band) {
       result.x.ticks.fixed = {{0, "yes"}, {1, "critical"}, {2, "no"}};

@@ -34,8 +34,12 @@ std::string escape_pattern(const std::string& text) {
 std::vector<double> as_reals(const Array& a) {
   if (const auto* r = a.reals()) return *r;
   std::vector<double> out(a.size());
-  std::visit([&](const auto& v) { std::transform(v.begin(), v.end(), out.begin(), [](auto x) { return static_cast<double>(x); }); },
-             a.data);
+  std::visit(
+      [&](const auto& v) {
+        std::transform(v.begin(), v.end(), out.begin(),
+                       [](auto x) { return static_cast<double>(x); });
+      },
+      a.data);
   return out;
 }
 
@@ -55,9 +59,11 @@ std::string binout_pattern(const std::string& folder_path) {
   }
   // Name order, so that the result does not depend on the file system.
   std::sort(names.begin(), names.end());
-  const auto first = std::find_if(names.begin(), names.end(),
-                                  [](const std::string& n) { return n.find("binout") != std::string::npos; });
-  if (first == names.end()) throw FileNotFoundError(fmt::format("No binout file found in {}.", folder_path));
+  const auto first = std::find_if(names.begin(), names.end(), [](const std::string& n) {
+    return n.find("binout") != std::string::npos;
+  });
+  if (first == names.end())
+    throw FileNotFoundError(fmt::format("No binout file found in {}.", folder_path));
   const std::string folder = escape_pattern((fs::path(folder_path) / "").string());
   // The solver's default names (binout, binout0000, binout%001) carry no job name.
   if (first->rfind("binout", 0) == 0) return folder + "binout*";
@@ -68,19 +74,24 @@ std::string binout_pattern(const std::string& folder_path) {
 
 std::size_t step_count(const std::vector<double>& times, double max_time) {
   if (times.size() < 2) {
-    throw ValueError(fmt::format("The binout holds {} output time(s); at least two are needed to form a time step.",
-                                 times.size()));
+    throw ValueError(fmt::format(
+        "The binout holds {} output time(s); at least two are needed to form a time step.",
+        times.size()));
   }
   const double dt = times[1] - times[0];
-  if (!(dt > 0)) throw ValueError(fmt::format("The time step of the binout is {}; it must be positive.", dt));
-  if (!(max_time >= 0)) throw ValueError(fmt::format("The maximal time {} must not be negative.", max_time));
+  if (!(dt > 0))
+    throw ValueError(fmt::format("The time step of the binout is {}; it must be positive.", dt));
+  if (!(max_time >= 0))
+    throw ValueError(fmt::format("The maximal time {} must not be negative.", max_time));
   const double steps = std::trunc(max_time / dt) + 1;
-  return steps >= static_cast<double>(times.size()) ? times.size() : static_cast<std::size_t>(steps);
+  return steps >= static_cast<double>(times.size()) ? times.size()
+                                                    : static_cast<std::size_t>(steps);
 }
 
 RunData load_simulation_data(const std::string& folder_path, double max_time) {
   const Binout binout(binout_pattern(folder_path));
-  auto arrays = binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
+  auto arrays =
+      binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
   RunData run;
   const std::vector<double> all_times = as_reals(arrays[0]);
   const std::size_t steps = step_count(all_times, max_time);
@@ -96,16 +107,19 @@ RunData load_simulation_data(const std::string& folder_path, double max_time) {
   std::vector<double>* out[] = {&run.x, &run.y, &run.z};
   for (int k = 0; k < 3; ++k) {
     const Array& a = arrays[static_cast<std::size_t>(k) + 1];
-    if (a.rows() != all_times.size() || a.columns() != run.nodes || (run.nodes != 1 && a.ndim() != 2)) {
-      throw ValueError(fmt::format(
-          "The nodout {} coordinates hold {} states of {} nodes, but the binout has {} times and {} node IDs; "
-          "a state without time or coordinates would misalign them.",
-          names[k], a.rows(), a.columns(), all_times.size(), run.nodes));
+    if (a.rows() != all_times.size() || a.columns() != run.nodes ||
+        (run.nodes != 1 && a.ndim() != 2)) {
+      throw ValueError(
+          fmt::format("The nodout {} coordinates hold {} states of {} nodes, but the binout has {} "
+                      "times and {} node IDs; "
+                      "a state without time or coordinates would misalign them.",
+                      names[k], a.rows(), a.columns(), all_times.size(), run.nodes));
     }
     std::vector<double> values = as_reals(a);
     values.resize(steps * run.nodes);
     for (const double v : values) {
-      if (!std::isfinite(v)) throw ValueError(fmt::format("The nodout {} coordinates hold {}.", names[k], v));
+      if (!std::isfinite(v))
+        throw ValueError(fmt::format("The nodout {} coordinates hold {}.", names[k], v));
     }
     *out[k] = std::move(values);
   }
@@ -117,14 +131,15 @@ std::size_t column_of(const std::vector<std::int64_t>& ids, std::int64_t id) {
   return it == ids.end() ? std::string::npos : static_cast<std::size_t>(it - ids.begin());
 }
 
-std::array<std::size_t, 2> get_ASIS_indices(const std::vector<std::int64_t>& ids, std::int64_t l_asis,
-                                            std::int64_t r_asis) {
+std::array<std::size_t, 2> get_ASIS_indices(const std::vector<std::int64_t>& ids,
+                                            std::int64_t l_asis, std::int64_t r_asis) {
   std::array<std::size_t, 2> out{};
   const std::int64_t wanted[] = {l_asis, r_asis};
   for (int i = 0; i < 2; ++i) {
     out[static_cast<std::size_t>(i)] = column_of(ids, wanted[i]);
     if (out[static_cast<std::size_t>(i)] == std::string::npos) {
-      throw ValueError(fmt::format("ASIS node ID {} not found in node_ids of the binout files.", wanted[i]));
+      throw ValueError(
+          fmt::format("ASIS node ID {} not found in node_ids of the binout files.", wanted[i]));
     }
   }
   return out;
@@ -140,20 +155,22 @@ std::vector<std::size_t> get_belt_node_indices(const std::vector<std::int64_t>& 
   out.reserve(belt.size());
   for (const std::int64_t id : belt) {
     const auto it = first.find(id);
-    if (it == first.end()) throw ValueError(fmt::format("Belt node ID {} not found in node_ids.", id));
+    if (it == first.end())
+      throw ValueError(fmt::format("Belt node ID {} not found in node_ids.", id));
     out.push_back(it->second);
   }
   return out;
 }
 
 std::array<std::size_t, 3> get_local_CoSy(const std::vector<std::int64_t>& ids) {
-  const std::pair<std::int64_t, const char*> nodes[] = {{kOriginId, "Origin"}, {kYEndId, "Y end"}, {kZEndId, "Z end"}};
+  const std::pair<std::int64_t, const char*> nodes[] = {
+      {kOriginId, "Origin"}, {kYEndId, "Y end"}, {kZEndId, "Z end"}};
   std::array<std::size_t, 3> out{};
   for (std::size_t i = 0; i < 3; ++i) {
     out[i] = column_of(ids, nodes[i].first);
     if (out[i] == std::string::npos) {
-      throw ValueError(fmt::format("{} node ID {} not found in node_ids of the binout files.", nodes[i].second,
-                                   nodes[i].first));
+      throw ValueError(fmt::format("{} node ID {} not found in node_ids of the binout files.",
+                                   nodes[i].second, nodes[i].first));
     }
   }
   return out;
@@ -167,25 +184,33 @@ LocalPoints global_to_local(const RunData& run, const std::array<std::size_t, 3>
   out.y.resize(out.x.size());
   out.z.resize(out.x.size());
   for (std::size_t t = 0; t < run.steps; ++t) {
-    const double o[3] = {run.at(run.x, t, frame[0]), run.at(run.y, t, frame[0]), run.at(run.z, t, frame[0])};
-    double ey[3] = {run.at(run.x, t, frame[1]) - o[0], run.at(run.y, t, frame[1]) - o[1], run.at(run.z, t, frame[1]) - o[2]};
-    double ez[3] = {run.at(run.x, t, frame[2]) - o[0], run.at(run.y, t, frame[2]) - o[1], run.at(run.z, t, frame[2]) - o[2]};
+    const double o[3] = {run.at(run.x, t, frame[0]), run.at(run.y, t, frame[0]),
+                         run.at(run.z, t, frame[0])};
+    double ey[3] = {run.at(run.x, t, frame[1]) - o[0], run.at(run.y, t, frame[1]) - o[1],
+                    run.at(run.z, t, frame[1]) - o[2]};
+    double ez[3] = {run.at(run.x, t, frame[2]) - o[0], run.at(run.y, t, frame[2]) - o[1],
+                    run.at(run.z, t, frame[2]) - o[2]};
     const double ly = std::sqrt(ey[0] * ey[0] + ey[1] * ey[1] + ey[2] * ey[2]);
     const double lz = std::sqrt(ez[0] * ez[0] + ez[1] * ez[1] + ez[2] * ez[2]);
     if (ly == 0 || lz == 0) {
-      throw ValueError(fmt::format("The local frame has a zero-length {} axis at time {}: its end node coincides with the origin node.",
-                                   ly == 0 ? "y" : "z", run.times[t]));
+      throw ValueError(
+          fmt::format("The local frame has a zero-length {} axis at time {}: its end node "
+                      "coincides with the origin node.",
+                      ly == 0 ? "y" : "z", run.times[t]));
     }
     for (double& v : ey) v /= ly;
     for (double& v : ez) v /= lz;
-    const double ex[3] = {ey[1] * ez[2] - ey[2] * ez[1], ey[2] * ez[0] - ey[0] * ez[2], ey[0] * ez[1] - ey[1] * ez[0]};
+    const double ex[3] = {ey[1] * ez[2] - ey[2] * ez[1], ey[2] * ez[0] - ey[0] * ez[2],
+                          ey[0] * ez[1] - ey[1] * ez[0]};
     // R has the columns x, y, z; its general inverse by cofactors.
     const double r[3][3] = {{ex[0], ey[0], ez[0]}, {ex[1], ey[1], ez[1]}, {ex[2], ey[2], ez[2]}};
     const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
                        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
                        r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
     if (std::fabs(det) < 1e-12) {
-      throw ValueError(fmt::format("The local frame is degenerate at time {}: its y and z axes are parallel.", run.times[t]));
+      throw ValueError(
+          fmt::format("The local frame is degenerate at time {}: its y and z axes are parallel.",
+                      run.times[t]));
     }
     double inv[3][3];
     inv[0][0] = (r[1][1] * r[2][2] - r[1][2] * r[2][1]) / det;
@@ -199,7 +224,8 @@ LocalPoints global_to_local(const RunData& run, const std::array<std::size_t, 3>
     inv[2][2] = (r[0][0] * r[1][1] - r[0][1] * r[1][0]) / det;
     for (std::size_t k = 0; k < columns.size(); ++k) {
       const std::size_t c = columns[k];
-      const double p[3] = {run.at(run.x, t, c) - o[0], run.at(run.y, t, c) - o[1], run.at(run.z, t, c) - o[2]};
+      const double p[3] = {run.at(run.x, t, c) - o[0], run.at(run.y, t, c) - o[1],
+                           run.at(run.z, t, c) - o[2]};
       const std::size_t i = t * columns.size() + k;
       out.x[i] = inv[0][0] * p[0] + inv[0][1] * p[1] + inv[0][2] * p[2];
       out.y[i] = inv[1][0] * p[0] + inv[1][1] * p[1] + inv[1][2] * p[2];

@@ -14,11 +14,11 @@ inline constexpr std::int64_t kYEndId = 99999901;
 inline constexpr std::int64_t kZEndId = 99999902;
 
 struct RunData {
-  std::vector<double> times;       // evaluated steps, time unit of the binout
-  std::vector<std::int64_t> ids;   // node IDs, column order
-  std::size_t steps = 0;           // T
-  std::size_t nodes = 0;           // N
-  std::vector<double> x, y, z;     // T x N row-major, model length unit
+  std::vector<double> times;      // evaluated steps, time unit of the binout
+  std::vector<std::int64_t> ids;  // node IDs, column order
+  std::size_t steps = 0;          // T
+  std::size_t nodes = 0;          // N
+  std::vector<double> x, y, z;    // T x N row-major, model length unit
 
   double at(const std::vector<double>& a, std::size_t step, std::size_t column) const {
     return a[step * nodes + column];
@@ -38,8 +38,8 @@ std::size_t step_count(const std::vector<double>& times, double max_time);
 // Column of the first occurrence of a node ID, or npos.
 std::size_t column_of(const std::vector<std::int64_t>& ids, std::int64_t id);
 
-std::array<std::size_t, 2> get_ASIS_indices(const std::vector<std::int64_t>& ids, std::int64_t l_asis,
-                                            std::int64_t r_asis);
+std::array<std::size_t, 2> get_ASIS_indices(const std::vector<std::int64_t>& ids,
+                                            std::int64_t l_asis, std::int64_t r_asis);
 std::vector<std::size_t> get_belt_node_indices(const std::vector<std::int64_t>& ids,
                                                const std::vector<std::int64_t>& belt);
 // Columns of the origin, y-end and z-end nodes.

@@ -16,9 +16,11 @@ std::size_t LabelTable::row_of(std::int64_t run) const {
       if (matches++ == 0) found = i;
     }
   }
-  if (matches == 0) throw LookupError(fmt::format("Run {} has no row in the true-label table.", run));
+  if (matches == 0)
+    throw LookupError(fmt::format("Run {} has no row in the true-label table.", run));
   if (matches > 1) {
-    throw ValueError(fmt::format("Run {} has {} rows in the true-label table; one is expected.", run, matches));
+    throw ValueError(
+        fmt::format("Run {} has {} rows in the true-label table; one is expected.", run, matches));
   }
   return found;
 }

@@ -14,9 +14,9 @@ inline constexpr const char* kLeftLabelColumn = "Left Body Side Submarining";
 inline constexpr const char* kRightLabelColumn = "Right Body Side Submarining";
 
 struct LabelTable {
-  std::vector<std::string> columns;       // the row key is not a column
-  std::vector<Cell> keys;                 // one per row
-  std::vector<std::vector<Cell>> rows;    // padded to the columns
+  std::vector<std::string> columns;     // the row key is not a column
+  std::vector<Cell> keys;               // one per row
+  std::vector<std::vector<Cell>> rows;  // padded to the columns
 
   // The row of run t; a lookup error when there is none, a value error when
   // there are several. Keys match by value: 7 and 7.0 do, the text "7" never.

@@ -51,7 +51,8 @@ class Package {
     }
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (z == nullptr) throw FormatError(fmt::format("{} is not an .xlsx workbook (not a zip file)", path));
+    if (z == nullptr)
+      throw FormatError(fmt::format("{} is not an .xlsx workbook (not a zip file)", path));
     zip_.reset(z);
   }
 
@@ -62,10 +63,12 @@ class Package {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(zip_.get(), name.c_str(), 0, &st) != 0) {
-      if (required) throw FormatError(fmt::format("{} is not an .xlsx workbook: no {}", path_, name));
+      if (required)
+        throw FormatError(fmt::format("{} is not an .xlsx workbook: no {}", path_, name));
       return false;
     }
-    if (st.size > kMaxPartBytes) throw FormatError(fmt::format("{}: part {} is too large", path_, name));
+    if (st.size > kMaxPartBytes)
+      throw FormatError(fmt::format("{}: part {} is too large", path_, name));
     zip_file_t* f = zip_fopen(zip_.get(), name.c_str(), 0);
     if (f == nullptr) throw FormatError(fmt::format("{}: cannot open part {}", path_, name));
     std::string bytes(st.size, '\0');
@@ -75,7 +78,9 @@ class Package {
       throw FormatError(fmt::format("{}: part {} is damaged", path_, name));
     }
     const auto result = doc.load_buffer(bytes.data(), bytes.size());
-    if (!result) throw FormatError(fmt::format("{}: part {} is not XML: {}", path_, name, result.description()));
+    if (!result)
+      throw FormatError(
+          fmt::format("{}: part {} is not XML: {}", path_, name, result.description()));
     return true;
   }
 
@@ -145,9 +150,11 @@ Table read_xlsx(const std::string& file_path) {
     const char* type = attribute(r, "Type");
     if (target == nullptr) continue;
     if (id != nullptr && std::string_view(id) == rid) sheet_part = resolve_target(target);
-    if (type != nullptr && std::string_view(type).ends_with("/sharedStrings")) strings_part = resolve_target(target);
+    if (type != nullptr && std::string_view(type).ends_with("/sharedStrings"))
+      strings_part = resolve_target(target);
   }
-  if (sheet_part.empty()) throw FormatError(fmt::format("{}: the first worksheet has no part", file_path));
+  if (sheet_part.empty())
+    throw FormatError(fmt::format("{}: the first worksheet has no part", file_path));
 
   std::vector<std::string> shared;
   pugi::xml_document strings;
@@ -165,8 +172,10 @@ Table read_xlsx(const std::string& file_path) {
   for (pugi::xml_node row : child(child(sheet, "worksheet"), "sheetData").children()) {
     if (strip_namespace(row.name()) != "row") continue;
     std::size_t row_number = next_row;
-    if (const char* r = attribute(row, "r")) row_number = static_cast<std::size_t>(std::strtoull(r, nullptr, 10));
-    if (row_number == 0 || row_number > 1048576) throw FormatError(fmt::format("{}: bad row number", file_path));
+    if (const char* r = attribute(row, "r"))
+      row_number = static_cast<std::size_t>(std::strtoull(r, nullptr, 10));
+    if (row_number == 0 || row_number > 1048576)
+      throw FormatError(fmt::format("{}: bad row number", file_path));
     next_row = row_number + 1;
     std::size_t next_column = 0;
     for (pugi::xml_node c : row.children()) {
@@ -186,7 +195,8 @@ Table read_xlsx(const std::string& file_path) {
       if (type == "s") {
         const auto index = parse_number(v);
         if (!index || *index < 0 || *index >= static_cast<double>(shared.size())) {
-          throw FormatError(fmt::format("{}: cell refers to shared string {} of {}", file_path, v, shared.size()));
+          throw FormatError(fmt::format("{}: cell refers to shared string {} of {}", file_path, v,
+                                        shared.size()));
         }
         cell = shared[static_cast<std::size_t>(*index)];
       } else if (type == "inlineStr") {

@@ -19,12 +19,16 @@ bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == 
 
 std::unique_ptr<BaseIndicator> make_indicator(const EvaluationRequest& r) {
   switch (r.kind) {
-    case IndicatorKind::NNGlobal: return std::make_unique<NN3_Global>(r.settings, r.use_max_z);
-    case IndicatorKind::NNLocal: return std::make_unique<NN3_Local>(r.settings);
+    case IndicatorKind::NNGlobal:
+      return std::make_unique<NN3_Global>(r.settings, r.use_max_z);
+    case IndicatorKind::NNLocal:
+      return std::make_unique<NN3_Local>(r.settings);
     case IndicatorKind::VezidLocal:
-      return std::make_unique<VezidLocal>(r.settings, r.pretensioning_time, r.pretensioning_time_excel_file);
+      return std::make_unique<VezidLocal>(r.settings, r.pretensioning_time,
+                                          r.pretensioning_time_excel_file);
     case IndicatorKind::VezidGlobal:
-      return std::make_unique<VezidGlobal>(r.settings, r.pretensioning_time, r.pretensioning_time_excel_file);
+      return std::make_unique<VezidGlobal>(r.settings, r.pretensioning_time,
+                                           r.pretensioning_time_excel_file);
   }
   throw ValueError("unknown indicator");
 }
@@ -44,8 +48,8 @@ fs::path output_folder(const std::string& dir) {
 }  // namespace
 
 OutputNames default_output_names(IndicatorKind kind) {
-  const char* stem = kind == IndicatorKind::NNGlobal  ? "Nearest_Node_Global"
-                     : kind == IndicatorKind::NNLocal ? "Nearest_Node_Local"
+  const char* stem = kind == IndicatorKind::NNGlobal     ? "Nearest_Node_Global"
+                     : kind == IndicatorKind::NNLocal    ? "Nearest_Node_Local"
                      : kind == IndicatorKind::VezidLocal ? "Vezid_Local"
                                                          : "Vezid_Global";
   return {fmt::format("{}_Superplot.png", stem), fmt::format("{}_Scatterplot.png", stem),

@@ -26,7 +26,7 @@ OutputNames default_output_names(IndicatorKind kind);
 struct EvaluationRequest {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   AnalysisSettings settings;
-  bool use_max_z = true;  // Nearest Node Global only
+  bool use_max_z = true;                               // Nearest Node Global only
   std::optional<PretensioningMap> pretensioning_time;  // Vezid only
   std::optional<std::string> pretensioning_time_excel_file;
   OutputNames names;

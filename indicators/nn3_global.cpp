@@ -27,7 +27,8 @@ ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) 
     for (std::size_t f = 0; f < run.steps; ++f) {
       const double ay = run.at(run.y, f, a);
       const double az = run.at(run.z, f, a);
-      for (std::size_t k = 0; k < belt.size(); ++k) gaps[k] = std::fabs(run.at(run.y, f, belt[k]) - ay);
+      for (std::size_t k = 0; k < belt.size(); ++k)
+        gaps[k] = std::fabs(run.at(run.y, f, belt[k]) - ay);
       lateral_candidates(gaps, order);
       std::size_t chosen = order[0];
       double best = std::fabs(run.at(run.z, f, belt[chosen]) - az);
@@ -51,14 +52,17 @@ ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) 
   row.right_min = minimum_of(right);
   row.left_prediction = prediction_of(left);
   row.right_prediction = prediction_of(right);
-  row.left_band = inclusive_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  row.right_band = inclusive_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.left_band =
+      inclusive_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.right_band =
+      inclusive_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
   const auto colour = [&](const std::string& prediction, const std::string& band) {
     const std::string& key = s_.has_critical_area ? band : prediction;
     return Color::named(key == "yes" ? "red" : key == "critical" ? "orange" : "green");
   };
   std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
-  draw_cell(cell, run.times, row, std::move(left), std::move(right), colour(row.left_prediction, row.left_band),
+  draw_cell(cell, run.times, row, std::move(left), std::move(right),
+            colour(row.left_prediction, row.left_band),
             colour(row.right_prediction, row.right_band));
   score(row);
   return row;

@@ -53,11 +53,13 @@ ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) c
   row.right_min = minimum_of(right);
   row.left_prediction = prediction_of(left);
   row.right_prediction = prediction_of(right);
-  row.left_band = strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  row.right_band = strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.left_band =
+      strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.right_band =
+      strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
   std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
-  draw_cell(cell, run.times, row, std::move(left), std::move(right), prediction_colour(row.left_prediction),
-            prediction_colour(row.right_prediction));
+  draw_cell(cell, run.times, row, std::move(left), std::move(right),
+            prediction_colour(row.left_prediction), prediction_colour(row.right_prediction));
   score(row);
   return row;
 }

@@ -15,5 +15,4 @@ class NN3_Local : public BaseIndicator {
 // The colours of the local and Vezid indicators: by prediction only.
 Color prediction_colour(const std::string& prediction);
 
-
 }  // namespace sm

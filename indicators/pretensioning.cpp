@@ -23,8 +23,8 @@ PretensioningMap read_excel_to_dict(const std::string& file_path) {
     if (const double* v = number_of(row[*time])) {
       value = *v;
     } else if (!is_missing(row[*time])) {
-      throw ValueError(fmt::format("{}: the pretensioning time of run {} is \"{}\", not a number.", file_path, *key,
-                                   cell_text(row[*time])));
+      throw ValueError(fmt::format("{}: the pretensioning time of run {} is \"{}\", not a number.",
+                                   file_path, *key, cell_text(row[*time])));
     }
     map[static_cast<std::int64_t>(*key)] = value;
   }

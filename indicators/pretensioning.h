@@ -17,6 +17,7 @@ using PretensioningMap = std::map<std::int64_t, std::optional<double>>;
 PretensioningMap read_excel_to_dict(const std::string& file_path);
 
 // First step whose time is strictly after the pretensioning time, else the last step.
-std::size_t reference_step(const std::vector<double>& times, std::optional<double> pretensioning_time);
+std::size_t reference_step(const std::vector<double>& times,
+                           std::optional<double> pretensioning_time);
 
 }  // namespace sm

@@ -24,18 +24,22 @@ void set_texts(BaseIndicator& b, const std::string& name) {
 VezidBase::VezidBase(AnalysisSettings settings, std::optional<PretensioningMap> map,
                      const std::optional<std::string>& excel_file)
     : BaseIndicator(std::move(settings)),
-      pretensioning_time(excel_file ? std::optional(read_excel_to_dict(*excel_file)) : std::move(map)) {}
+      pretensioning_time(excel_file ? std::optional(read_excel_to_dict(*excel_file))
+                                    : std::move(map)) {}
 
 std::optional<double> VezidBase::time_of(std::int64_t run) const {
-  if (!pretensioning_time) throw LookupError(fmt::format("No pretensioning time was given for run {}.", run));
+  if (!pretensioning_time)
+    throw LookupError(fmt::format("No pretensioning time was given for run {}.", run));
   const auto it = pretensioning_time->find(run);
-  if (it == pretensioning_time->end()) throw LookupError(fmt::format("No pretensioning time was given for run {}.", run));
+  if (it == pretensioning_time->end())
+    throw LookupError(fmt::format("No pretensioning time was given for run {}.", run));
   return it->second;
 }
 
-ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times, std::size_t steps,
-                           std::size_t columns, const std::vector<double>& xs, const std::vector<double>& ys,
-                           std::size_t b, std::size_t left, std::size_t right) const {
+ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times,
+                           std::size_t steps, std::size_t columns, const std::vector<double>& xs,
+                           const std::vector<double>& ys, std::size_t b, std::size_t left,
+                           std::size_t right) const {
   const std::size_t r = reference_step(times, time_of(ctx.run));
   require_candidates(b);
   std::vector<double> gaps(b);
@@ -62,8 +66,10 @@ ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vec
   row.right_min = minimum_of(rt);
   row.left_prediction = prediction_of(l);
   row.right_prediction = prediction_of(rt);
-  row.left_band = strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  row.right_band = strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.left_band =
+      strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  row.right_band =
+      strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
   std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
   draw_cell(cell, times, row, std::move(l), std::move(rt), prediction_colour(row.left_prediction),
             prediction_colour(row.right_prediction));

@@ -22,21 +22,24 @@ class VezidBase : public BaseIndicator {
   // The pretensioning time of a run; a lookup error when it has none.
   std::optional<double> time_of(std::int64_t run) const;
   // The shared second half: tracking at the reference step, row, cell, score.
-  ResultRow track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times, std::size_t steps,
-                  std::size_t columns, const std::vector<double>& xs, const std::vector<double>& ys, std::size_t b,
-                  std::size_t left, std::size_t right) const;
+  ResultRow track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times,
+                  std::size_t steps, std::size_t columns, const std::vector<double>& xs,
+                  const std::vector<double>& ys, std::size_t b, std::size_t left,
+                  std::size_t right) const;
 };
 
 class VezidLocal : public VezidBase {
  public:
-  VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap> pretensioning_time = std::nullopt,
+  VezidLocal(AnalysisSettings settings,
+             std::optional<PretensioningMap> pretensioning_time = std::nullopt,
              const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
   ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
 };
 
 class VezidGlobal : public VezidBase {
  public:
-  VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> pretensioning_time = std::nullopt,
+  VezidGlobal(AnalysisSettings settings,
+              std::optional<PretensioningMap> pretensioning_time = std::nullopt,
               const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
   ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
 };
