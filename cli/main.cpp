@@ -1,4 +1,5 @@
 // submarining-cli: the headless counterpart of the window.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,10 @@
 #include "engine/demo_batch.h"
 
 int main(int argc, char** argv) try {
+  // A batch allocates the same large arrays run after run: keep freed memory
+  // for the next run instead of returning it and faulting it in again.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   CLI::App app{"Submarining evaluation of human-body-model sled simulations"};
   app.require_subcommand(1);
 

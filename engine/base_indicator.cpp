@@ -176,7 +176,7 @@ void BaseIndicator::lateral_candidates(const std::vector<double>& gaps,
                                        std::vector<std::size_t>& order) {
   order.resize(gaps.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto k = static_cast<std::ptrdiff_t>(2 * nm);
+  constexpr std::ptrdiff_t k = 2 * std::ptrdiff_t{nm};
   std::nth_element(order.begin(), order.begin() + k, order.end(),
                    [&](std::size_t a, std::size_t b) { return gaps[a] < gaps[b]; });
 }

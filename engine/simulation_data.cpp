@@ -31,8 +31,8 @@ std::string escape_pattern(const std::string& text) {
   return out;
 }
 
-std::vector<double> as_reals(const Array& a) {
-  if (const auto* r = a.reals()) return *r;
+std::vector<double> as_reals(Array&& a) {
+  if (auto* r = std::get_if<lsda::Reals>(&a.data)) return std::move(*r);
   std::vector<double> out(a.size());
   std::visit(
       [&](const auto& v) {
@@ -93,7 +93,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time) {
   auto arrays =
       binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
   RunData run;
-  const std::vector<double> all_times = as_reals(arrays[0]);
+  const std::vector<double> all_times = as_reals(std::move(arrays[0]));
   const std::size_t steps = step_count(all_times, max_time);
   run.times.assign(all_times.begin(), all_times.begin() + static_cast<std::ptrdiff_t>(steps));
   const ReadResult ids = binout.read({"nodout", "ids"});
@@ -106,7 +106,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time) {
   const char* names[] = {"x", "y", "z"};
   std::vector<double>* out[] = {&run.x, &run.y, &run.z};
   for (int k = 0; k < 3; ++k) {
-    const Array& a = arrays[static_cast<std::size_t>(k) + 1];
+    Array& a = arrays[static_cast<std::size_t>(k) + 1];
     if (a.rows() != all_times.size() || a.columns() != run.nodes ||
         (run.nodes != 1 && a.ndim() != 2)) {
       throw ValueError(
@@ -115,7 +115,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time) {
                       "a state without time or coordinates would misalign them.",
                       names[k], a.rows(), a.columns(), all_times.size(), run.nodes));
     }
-    std::vector<double> values = as_reals(a);
+    std::vector<double> values = as_reals(std::move(a));
     values.resize(steps * run.nodes);
     for (const double v : values) {
       if (!std::isfinite(v))

@@ -35,7 +35,7 @@ std::unique_ptr<BaseIndicator> make_indicator(const EvaluationRequest& r) {
 
 // The output folder, created when missing; a file of that name is a file-exists error.
 fs::path output_folder(const std::string& dir) {
-  const fs::path p(dir);
+  fs::path p(dir);
   if (fs::exists(p) && !fs::is_directory(p)) {
     throw FileExistsError(fmt::format("[Errno 17] File exists: '{}'", dir));
   }
