@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <QApplication>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <iostream>
 
 #include "cli/binout_commands.h"
 #include "cli/evaluate_command.h"
 #include "cli/report_error.h"
+#include "plot/figure_export.h"
 #include "engine/demo_batch.h"
 
 int main(int argc, char** argv) try {
@@ -83,9 +87,27 @@ int main(int argc, char** argv) try {
           if (done == total) std::cerr << '\n';
         };
       }
+      // Figures are drawn with the GUI toolkit: without a display, off screen.
+      std::unique_ptr<QApplication> qt;
+      if (request.settings.save_direc && !request.settings.save_direc->empty()) {
+        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+          qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        // The toolkit's notes about the session (no runtime folder, fonts) are not the user's business.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+          if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+        });
+        static int qt_argc = 1;
+        static char qt_name[] = "submarining-cli";
+        static char* qt_argv[] = {qt_name, nullptr};
+        qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+        request.save_figure = [](const sm::Figure& figure, const std::string& path) {
+          sm::save_fig(figure, path);
+          std::cout << "saved" << std::endl;
+        };
+      }
       const sm::Evaluation result = sm::evaluate(request);
       sm::cli::print_result_table(std::cout, result.rows);
-      for (const std::string& file : result.written) std::cerr << "saved " << file << '\n';
     }
     std::cout.flush();
   } catch (const std::exception& e) {

@@ -81,7 +81,7 @@ struct Axis {
 struct GridLines {
   bool x = false, y = false;
   LineStyle style = LineStyle::Solid;
-  Color color = Color::named("gray");
+  Color color = Color::rgb(0.69, 0.69, 0.69);  // a light grey that stays behind the curves
   double alpha = 1.0;
 };
 

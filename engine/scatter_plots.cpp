@@ -89,6 +89,9 @@ void common_look(PlotCell& cell, const std::vector<ResultRow>& rows, const std::
   cell.title_size_pt = 10;
   cell.title_pad_pt = 10;
   cell.y.label = "Simulation number";
+  // Sizes of a plain figure: labels and tick labels at 10 points.
+  cell.x.label_size_pt = cell.y.label_size_pt = 10;
+  cell.x.ticks.label_size_pt = cell.y.ticks.label_size_pt = 10;
   run_ticks(cell.y, rows);
   cell.grid.y = true;
   cell.grid.style = LineStyle::Dashed;

@@ -1,0 +1,19 @@
+// Writing a figure to an image file chosen by its extension.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sm {
+
+struct Figure;
+
+// ".png" (default form), ".jpg"/".jpeg", ".bmp", ".pdf", ".svg", in any case.
+const std::vector<std::string>& supported_figure_extensions();
+
+// Writes the figure at W x H inches and its dots per inch (W*D x H*D pixels).
+// An unknown or missing extension is a value error raised before anything is
+// written; a failed write leaves no file behind. Needs a QApplication.
+void save_fig(const Figure& figure, const std::string& path);
+
+}  // namespace sm

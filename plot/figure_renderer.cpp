@@ -1,0 +1,302 @@
+#include "plot/figure_renderer.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/figure.h"
+
+namespace sm {
+
+namespace {
+
+QColor qcolor(const Color& c, double alpha = 1.0) {
+  QColor q = QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
+  q.setAlphaF(static_cast<float>(alpha));
+  return q;
+}
+
+// Pens are given in points; the plot is drawn at 72 points per inch of the logical resolution.
+double px(double points) { return points * QPixmap(1, 1).logicalDpiY() / 72.0; }
+
+Qt::PenStyle pen_style(LineStyle s) {
+  switch (s) {
+    case LineStyle::Dotted: return Qt::DotLine;
+    case LineStyle::Dashed: return Qt::DashLine;
+    case LineStyle::Solid: break;
+  }
+  return Qt::SolidLine;
+}
+
+QFont font(double points, bool bold = false) {
+  QFont f("DejaVu Sans");
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+// A legend with a drop shadow, as engineers know it from other plotting tools.
+class ShadowLegend : public QCPLegend {
+ public:
+  bool shadow = false;
+
+ protected:
+  void draw(QCPPainter* painter) override {
+    if (shadow) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(QColor(0, 0, 0, 90));
+      const double d = px(2);
+      painter->drawRect(mOuterRect.translated(static_cast<int>(d), static_cast<int>(d)));
+    }
+    QCPLegend::draw(painter);
+  }
+};
+
+QSharedPointer<QCPAxisTicker> ticker_for(const Ticks& t) {
+  if (!t.fixed.empty()) {
+    auto text = QSharedPointer<QCPAxisTickerText>::create();
+    for (const auto& [at, label] : t.fixed) text->addTick(at, QString::fromStdString(label));
+    return text;
+  }
+  if (t.rule == Ticks::Every || t.rule == Ticks::WholeNumbers) {
+    auto fixed = QSharedPointer<QCPAxisTickerFixed>::create();
+    fixed->setTickStep(t.rule == Ticks::Every ? t.step : 1.0);
+    // Whole numbers: steps of 1, 2, 5, 10, ...; Every: exactly the step.
+    fixed->setScaleStrategy(t.rule == Ticks::Every ? QCPAxisTickerFixed::ssNone : QCPAxisTickerFixed::ssMultiples);
+    return fixed;
+  }
+  return QSharedPointer<QCPAxisTicker>::create();
+}
+
+void style_axis(QCPAxis* axis, const Axis& a, const GridLines& grid, bool grid_on) {
+  axis->setLabel(QString::fromStdString(a.label));
+  axis->setLabelFont(font(a.label_size_pt));
+  axis->setTickLabelFont(font(a.ticks.label_size_pt));
+  axis->setTickLabelRotation(a.ticks.rotation_deg);
+  axis->setTicker(ticker_for(a.ticks));
+  axis->setTickLengthIn(0);
+  axis->setTickLengthOut(static_cast<int>(px(3.5)));
+  axis->setSubTicks(false);
+  axis->grid()->setVisible(grid_on);
+  QPen pen(qcolor(grid.color, grid.alpha), px(0.8), pen_style(grid.style));
+  axis->grid()->setPen(pen);
+  axis->grid()->setZeroLinePen(Qt::NoPen);
+  if (a.limits) axis->setRange(a.limits->first, a.limits->second);
+}
+
+// Data range of a cell's curves and points along one axis.
+void extend(QCPRange& r, bool& any, const std::vector<double>& v) {
+  for (const double d : v) {
+    if (!std::isfinite(d)) continue;
+    if (!any) {
+      r = QCPRange(d, d);
+      any = true;
+    } else {
+      r.expand(d);
+    }
+  }
+}
+
+QCPRange padded(QCPRange r) {
+  const double span = r.size() > 0 ? r.size() : std::max(1.0, std::fabs(r.center()));
+  return QCPRange(r.lower - 0.05 * span, r.upper + 0.05 * span);
+}
+
+struct CellRanges {
+  QCPRange x, y;
+  bool has_x = false, has_y = false;
+};
+
+CellRanges data_ranges(const PlotCell& cell) {
+  CellRanges r;
+  for (const Line& l : cell.lines) {
+    extend(r.x, r.has_x, l.x);
+    extend(r.y, r.has_y, l.y);
+  }
+  for (const Scatter& s : cell.scatters) {
+    extend(r.x, r.has_x, s.x);
+    extend(r.y, r.has_y, s.y);
+  }
+  for (const RefLine& l : cell.ref_lines) extend(l.horizontal ? r.y : r.x, l.horizontal ? r.has_y : r.has_x, {l.at});
+  return r;
+}
+
+void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
+  QCPAxis* xa = rect->axis(QCPAxis::atBottom);
+  QCPAxis* ya = rect->axis(QCPAxis::atLeft);
+  ShadowLegend* legend = nullptr;
+  if (cell.legend.shown) {
+    legend = new ShadowLegend;
+    legend->shadow = cell.legend.shadow;
+    rect->insetLayout()->addElement(legend, cell.legend.place == Legend::LowerLeft
+                                                ? Qt::AlignLeft | Qt::AlignBottom
+                                                : Qt::AlignHCenter | Qt::AlignTop);
+    legend->setLayer(QLatin1String("legend"));
+    legend->setFont(font(10));
+    const int alpha = static_cast<int>(255 * cell.legend.frame_alpha);
+    legend->setBrush(cell.legend.white_face ? QBrush(Qt::white) : QBrush(QColor(255, 255, 255, alpha)));
+    legend->setBorderPen(QPen(QColor(0, 0, 0, cell.legend.white_face ? 255 : alpha), px(0.6)));
+    const int m = static_cast<int>(px(4));
+    legend->setMargins(QMargins(m, m, m, m));
+    if (!cell.legend.title.empty()) {
+      legend->insertRow(0);
+      auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.legend.title), font(10));
+      legend->addElement(0, 0, title);
+      title->setLayer(legend->layer());  // above the legend's face
+    }
+  }
+  for (const Line& l : cell.lines) {
+    QCPGraph* g = plot.addGraph(xa, ya);
+    g->setData(QVector<double>(l.x.begin(), l.x.end()), QVector<double>(l.y.begin(), l.y.end()), true);
+    g->setPen(QPen(qcolor(l.color), px(1.5), pen_style(l.style), Qt::FlatCap));
+    g->setName(QString::fromStdString(l.label));
+    g->setAdaptiveSampling(true);
+    if (legend != nullptr && !l.label.empty()) legend->addItem(new QCPPlottableLegendItem(legend, g));
+  }
+  for (const Scatter& s : cell.scatters) {
+    QCPGraph* g = plot.addGraph(xa, ya);
+    g->setData(QVector<double>(s.x.begin(), s.x.end()), QVector<double>(s.y.begin(), s.y.end()));
+    g->setLineStyle(QCPGraph::lsNone);
+    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, qcolor(s.color), px(6)));
+    g->setName(QString::fromStdString(s.label));
+    if (legend != nullptr && !s.label.empty()) legend->addItem(new QCPPlottableLegendItem(legend, g));
+  }
+  for (const RefLine& l : cell.ref_lines) {
+    auto* line = new QCPItemStraightLine(&plot);
+    line->setClipAxisRect(rect);
+    line->point1->setAxes(xa, ya);
+    line->point2->setAxes(xa, ya);
+    if (l.horizontal) {
+      line->point1->setCoords(0, l.at);
+      line->point2->setCoords(1, l.at);
+    } else {
+      line->point1->setCoords(l.at, 0);
+      line->point2->setCoords(l.at, 1);
+    }
+    line->setPen(QPen(qcolor(l.color), px(l.width_pt * 1.5), pen_style(l.style), Qt::FlatCap));
+  }
+  for (const CornerText& t : cell.texts) {
+    auto* text = new QCPItemText(&plot);
+    text->setClipAxisRect(rect);
+    text->position->setAxisRect(rect);
+    text->position->setType(QCPItemPosition::ptAxisRectRatio);
+    text->position->setCoords(t.fx, 1.0 - t.fy);
+    Qt::Alignment align = t.halign == CornerText::Right ? Qt::AlignRight : Qt::AlignLeft;
+    align |= t.valign == CornerText::Bottom ? Qt::AlignBottom : Qt::AlignTop;
+    text->setPositionAlignment(align);
+    text->setText(QString::fromStdString(t.text));
+    text->setFont(font(t.size_pt));
+    text->setColor(qcolor(t.color));
+    text->setPadding(QMargins(0, 0, 0, 0));
+  }
+}
+
+}  // namespace
+
+void render_figure(const Figure& figure, QCustomPlot& plot) {
+  plot.clearItems();
+  plot.clearGraphs();
+  plot.plotLayout()->clear();
+  plot.setAutoAddPlottableToLegend(false);
+  plot.setBackground(Qt::white);
+  plot.setNoAntialiasingOnDrag(true);
+  auto* layout = plot.plotLayout();
+  layout->setRowSpacing(static_cast<int>(px(4)));
+  int row = 0;
+  if (!figure.title.empty()) {
+    auto* title = new QCPTextElement(&plot, QString::fromStdString(figure.title), font(figure.title_size_pt));
+    layout->addElement(row++, 0, title);
+  }
+  auto* grid = new QCPLayoutGrid;
+  layout->addElement(row, 0, grid);
+  layout->setRowStretchFactor(row, 1000);
+  grid->setRowSpacing(static_cast<int>(px(figure.separator_at ? 18 : 6)));
+  grid->setColumnSpacing(static_cast<int>(px(8)));
+
+  std::vector<QCPAxisRect*> rects;
+  std::vector<CellRanges> ranges;
+  for (int r = 0; r < figure.rows; ++r) {
+    for (int c = 0; c < figure.columns; ++c) {
+      const PlotCell& cell = figure.at(r, c);
+      auto* box = new QCPLayoutGrid;
+      box->setRowSpacing(0);
+      grid->addElement(r, c, box);
+      int inner = 0;
+      if (!cell.title.empty()) {
+        auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.title), font(cell.title_size_pt));
+        title->setMargins(QMargins(0, 0, 0, static_cast<int>(px(cell.title_pad_pt > 0 ? cell.title_pad_pt : 3))));
+        box->addElement(inner++, 0, title);
+      }
+      auto* rect = new QCPAxisRect(&plot);
+      box->addElement(inner, 0, rect);
+      box->setRowStretchFactor(inner, 1000);
+      for (QCPAxis* a : rect->axes()) {
+        a->setBasePen(QPen(Qt::black, px(0.8)));
+        a->setTickPen(QPen(Qt::black, px(0.8)));
+      }
+      rect->axis(QCPAxis::atTop)->setVisible(true);
+      rect->axis(QCPAxis::atRight)->setVisible(true);
+      for (const auto t : {QCPAxis::atTop, QCPAxis::atRight}) {
+        rect->axis(t)->setTicks(false);
+        rect->axis(t)->setTickLabels(false);
+      }
+      style_axis(rect->axis(QCPAxis::atBottom), cell.x, cell.grid, cell.grid.x);
+      style_axis(rect->axis(QCPAxis::atLeft), cell.y, cell.grid, cell.grid.y);
+      draw_cell(plot, rect, cell);
+      rects.push_back(rect);
+      ranges.push_back(data_ranges(cell));
+    }
+  }
+
+  // Ranges: the model's limits, else the data's; one y range for all cells
+  // when shared, one x range per row when shared.
+  CellRanges all;
+  for (const CellRanges& r : ranges) {
+    if (r.has_y) {
+      all.y = all.has_y ? QCPRange(std::min(all.y.lower, r.y.lower), std::max(all.y.upper, r.y.upper)) : r.y;
+      all.has_y = true;
+    }
+  }
+  for (int r = 0; r < figure.rows; ++r) {
+    CellRanges row_x;
+    for (int c = 0; c < figure.columns; ++c) {
+      const CellRanges& cr = ranges[static_cast<std::size_t>(r * figure.columns + c)];
+      if (cr.has_x) {
+        row_x.x = row_x.has_x ? QCPRange(std::min(row_x.x.lower, cr.x.lower), std::max(row_x.x.upper, cr.x.upper)) : cr.x;
+        row_x.has_x = true;
+      }
+    }
+    for (int c = 0; c < figure.columns; ++c) {
+      const std::size_t k = static_cast<std::size_t>(r * figure.columns + c);
+      const PlotCell& cell = figure.cells[k];
+      QCPAxis* xa = rects[k]->axis(QCPAxis::atBottom);
+      QCPAxis* ya = rects[k]->axis(QCPAxis::atLeft);
+      const CellRanges& own = ranges[k];
+      if (!cell.x.limits) {
+        const bool use_row = figure.share_x_by_row && row_x.has_x;
+        if (use_row || own.has_x) xa->setRange(padded(use_row ? row_x.x : own.x));
+      }
+      if (!cell.y.limits) {
+        const bool use_all = figure.share_y && all.has_y;
+        if (use_all || own.has_y) ya->setRange(padded(use_all ? all.y : own.y));
+      }
+    }
+  }
+  // Shared y axes line up: the same left margin in every cell of a column.
+  auto* group = new QCPMarginGroup(&plot);
+  for (QCPAxisRect* rect : rects) rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+
+  if (figure.separator_at) {
+    auto* line = new QCPItemLine(&plot);
+    line->setClipToAxisRect(false);
+    line->start->setType(QCPItemPosition::ptViewportRatio);
+    line->end->setType(QCPItemPosition::ptViewportRatio);
+    line->start->setCoords(0, 1.0 - *figure.separator_at);
+    line->end->setCoords(1, 1.0 - *figure.separator_at);
+    line->setPen(QPen(Qt::black, px(figure.separator_width_pt)));
+  }
+}
+
+}  // namespace sm
