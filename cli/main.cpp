@@ -103,7 +103,8 @@ int main(int argc, char** argv) try {
         qt = std::make_unique<QApplication>(qt_argc, qt_argv);
         request.save_figure = [](const sm::Figure& figure, const std::string& path) {
           sm::save_fig(figure, path);
-          std::cout << "saved" << std::endl;
+          // Standard output carries the result table only.
+          std::cerr << "saved " << path << std::endl;
         };
       }
       const sm::Evaluation result = sm::evaluate(request);

@@ -57,8 +57,10 @@ TEST_F(Evaluate, BatchWritesWorkbookAndPrintsTheTable) {
   }
   EXPECT_EQ(first_column, (std::vector<std::string>{"1", "2", "4"}));
   const Table t = read_xlsx(out.file("o/Nearest_Node_Global_Detail_Output.xlsx"));
+  EXPECT_EQ(r.err, "saved " + out.file("o/Nearest_Node_Global_Superplot.png") + "\nsaved " +
+                       out.file("o/Nearest_Node_Global_Scatterplot.png") + "\n");
   EXPECT_EQ(t.rows.size(), 4u);
-  EXPECT_EQ(r.err.find('\r'), std::string::npos);  // no progress when stderr is no terminal
+  // No progress lines: standard error is no terminal here.
 }
 
 TEST_F(Evaluate, EveryIndicatorRunsOneRunWithoutLabels) {
