@@ -6,14 +6,14 @@
 #include <QApplication>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <iostream>
+#include <memory>
 
 #include "cli/binout_commands.h"
 #include "cli/evaluate_command.h"
 #include "cli/report_error.h"
-#include "plot/figure_export.h"
 #include "engine/demo_batch.h"
+#include "plot/figure_export.h"
 
 int main(int argc, char** argv) try {
   // A batch allocates the same large arrays run after run: keep freed memory
@@ -93,10 +93,13 @@ int main(int argc, char** argv) try {
         if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
           qputenv("QT_QPA_PLATFORM", "offscreen");
         }
-        // The toolkit's notes about the session (no runtime folder, fonts) are not the user's business.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-          if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
-        });
+        // The toolkit's notes about the session (no runtime folder, fonts) are not the user's
+        // business.
+        qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+              if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::cerr << message.toStdString() << '\n';
+            });
         static int qt_argc = 1;
         static char qt_name[] = "submarining-cli";
         static char* qt_argv[] = {qt_name, nullptr};

@@ -34,7 +34,8 @@ bool write_figure(const Figure& figure, const std::string& ext, const QString& f
   render_figure(figure, plot);
   const double scale = figure.dpi / logical;
   if (ext == ".png") return plot.savePng(file, w, h, scale, -1, figure.dpi, QCP::ruDotsPerInch);
-  if (ext == ".jpg" || ext == ".jpeg") return plot.saveJpg(file, w, h, scale, 95, figure.dpi, QCP::ruDotsPerInch);
+  if (ext == ".jpg" || ext == ".jpeg")
+    return plot.saveJpg(file, w, h, scale, 95, figure.dpi, QCP::ruDotsPerInch);
   if (ext == ".bmp") return plot.saveBmp(file, w, h, scale, figure.dpi, QCP::ruDotsPerInch);
   if (ext == ".pdf") {
     // savePdf enlarges fonts by 4/3: draw into a writer of the true page size.
@@ -63,7 +64,8 @@ bool write_figure(const Figure& figure, const std::string& ext, const QString& f
 }  // namespace
 
 const std::vector<std::string>& supported_figure_extensions() {
-  static const std::vector<std::string> extensions = {".png", ".jpg", ".jpeg", ".bmp", ".pdf", ".svg"};
+  static const std::vector<std::string> extensions = {".png", ".jpg", ".jpeg",
+                                                      ".bmp", ".pdf", ".svg"};
   return extensions;
 }
 
@@ -71,12 +73,14 @@ void save_fig(const Figure& figure, const std::string& path) {
   const std::string ext = extension_of(path);
   const auto& known = supported_figure_extensions();
   if (std::find(known.begin(), known.end(), ext) == known.end()) {
-    throw ValueError(fmt::format("Cannot save the figure as {}: the file name must end in one of {}.", path,
-                                 fmt::join(known, ", ")));
+    throw ValueError(
+        fmt::format("Cannot save the figure as {}: the file name must end in one of {}.", path,
+                    fmt::join(known, ", ")));
   }
   // Drawn beside the target and renamed over it: a failure leaves no partial file.
   const fs::path target(path);
-  const fs::path temp = target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
+  const fs::path temp =
+      target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
   std::error_code ec;
   if (!write_figure(figure, ext, QString::fromStdString(temp.string()))) {
     fs::remove(temp, ec);

@@ -13,7 +13,8 @@ namespace sm {
 namespace {
 
 QColor qcolor(const Color& c, double alpha = 1.0) {
-  QColor q = QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
+  QColor q =
+      QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
   q.setAlphaF(static_cast<float>(alpha));
   return q;
 }
@@ -23,9 +24,12 @@ double px(double points) { return points * QPixmap(1, 1).logicalDpiY() / 72.0; }
 
 Qt::PenStyle pen_style(LineStyle s) {
   switch (s) {
-    case LineStyle::Dotted: return Qt::DotLine;
-    case LineStyle::Dashed: return Qt::DashLine;
-    case LineStyle::Solid: break;
+    case LineStyle::Dotted:
+      return Qt::DotLine;
+    case LineStyle::Dashed:
+      return Qt::DashLine;
+    case LineStyle::Solid:
+      break;
   }
   return Qt::SolidLine;
 }
@@ -64,7 +68,8 @@ QSharedPointer<QCPAxisTicker> ticker_for(const Ticks& t) {
     auto fixed = QSharedPointer<QCPAxisTickerFixed>::create();
     fixed->setTickStep(t.rule == Ticks::Every ? t.step : 1.0);
     // Whole numbers: steps of 1, 2, 5, 10, ...; Every: exactly the step.
-    fixed->setScaleStrategy(t.rule == Ticks::Every ? QCPAxisTickerFixed::ssNone : QCPAxisTickerFixed::ssMultiples);
+    fixed->setScaleStrategy(t.rule == Ticks::Every ? QCPAxisTickerFixed::ssNone
+                                                   : QCPAxisTickerFixed::ssMultiples);
     return fixed;
   }
   return QSharedPointer<QCPAxisTicker>::create();
@@ -119,7 +124,8 @@ CellRanges data_ranges(const PlotCell& cell) {
     extend(r.x, r.has_x, s.x);
     extend(r.y, r.has_y, s.y);
   }
-  for (const RefLine& l : cell.ref_lines) extend(l.horizontal ? r.y : r.x, l.horizontal ? r.has_y : r.has_x, {l.at});
+  for (const RefLine& l : cell.ref_lines)
+    extend(l.horizontal ? r.y : r.x, l.horizontal ? r.has_y : r.has_x, {l.at});
   return r;
 }
 
@@ -136,7 +142,8 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
     legend->setLayer(QLatin1String("legend"));
     legend->setFont(font(10));
     const int alpha = static_cast<int>(255 * cell.legend.frame_alpha);
-    legend->setBrush(cell.legend.white_face ? QBrush(Qt::white) : QBrush(QColor(255, 255, 255, alpha)));
+    legend->setBrush(cell.legend.white_face ? QBrush(Qt::white)
+                                            : QBrush(QColor(255, 255, 255, alpha)));
     legend->setBorderPen(QPen(QColor(0, 0, 0, cell.legend.white_face ? 255 : alpha), px(0.6)));
     const int m = static_cast<int>(px(4));
     legend->setMargins(QMargins(m, m, m, m));
@@ -149,11 +156,13 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
   }
   for (const Line& l : cell.lines) {
     QCPGraph* g = plot.addGraph(xa, ya);
-    g->setData(QVector<double>(l.x.begin(), l.x.end()), QVector<double>(l.y.begin(), l.y.end()), true);
+    g->setData(QVector<double>(l.x.begin(), l.x.end()), QVector<double>(l.y.begin(), l.y.end()),
+               true);
     g->setPen(QPen(qcolor(l.color), px(1.5), pen_style(l.style), Qt::FlatCap));
     g->setName(QString::fromStdString(l.label));
     g->setAdaptiveSampling(true);
-    if (legend != nullptr && !l.label.empty()) legend->addItem(new QCPPlottableLegendItem(legend, g));
+    if (legend != nullptr && !l.label.empty())
+      legend->addItem(new QCPPlottableLegendItem(legend, g));
   }
   for (const Scatter& s : cell.scatters) {
     QCPGraph* g = plot.addGraph(xa, ya);
@@ -161,7 +170,8 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
     g->setLineStyle(QCPGraph::lsNone);
     g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, qcolor(s.color), px(6)));
     g->setName(QString::fromStdString(s.label));
-    if (legend != nullptr && !s.label.empty()) legend->addItem(new QCPPlottableLegendItem(legend, g));
+    if (legend != nullptr && !s.label.empty())
+      legend->addItem(new QCPPlottableLegendItem(legend, g));
   }
   for (const RefLine& l : cell.ref_lines) {
     auto* line = new QCPItemStraightLine(&plot);
@@ -206,7 +216,8 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
   layout->setRowSpacing(static_cast<int>(px(4)));
   int row = 0;
   if (!figure.title.empty()) {
-    auto* title = new QCPTextElement(&plot, QString::fromStdString(figure.title), font(figure.title_size_pt));
+    auto* title =
+        new QCPTextElement(&plot, QString::fromStdString(figure.title), font(figure.title_size_pt));
     layout->addElement(row++, 0, title);
   }
   auto* grid = new QCPLayoutGrid;
@@ -225,8 +236,10 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
       grid->addElement(r, c, box);
       int inner = 0;
       if (!cell.title.empty()) {
-        auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.title), font(cell.title_size_pt));
-        title->setMargins(QMargins(0, 0, 0, static_cast<int>(px(cell.title_pad_pt > 0 ? cell.title_pad_pt : 3))));
+        auto* title =
+            new QCPTextElement(&plot, QString::fromStdString(cell.title), font(cell.title_size_pt));
+        title->setMargins(
+            QMargins(0, 0, 0, static_cast<int>(px(cell.title_pad_pt > 0 ? cell.title_pad_pt : 3))));
         box->addElement(inner++, 0, title);
       }
       auto* rect = new QCPAxisRect(&plot);
@@ -255,7 +268,9 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
   CellRanges all;
   for (const CellRanges& r : ranges) {
     if (r.has_y) {
-      all.y = all.has_y ? QCPRange(std::min(all.y.lower, r.y.lower), std::max(all.y.upper, r.y.upper)) : r.y;
+      all.y = all.has_y
+                  ? QCPRange(std::min(all.y.lower, r.y.lower), std::max(all.y.upper, r.y.upper))
+                  : r.y;
       all.has_y = true;
     }
   }
@@ -264,7 +279,9 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
     for (int c = 0; c < figure.columns; ++c) {
       const CellRanges& cr = ranges[static_cast<std::size_t>(r * figure.columns + c)];
       if (cr.has_x) {
-        row_x.x = row_x.has_x ? QCPRange(std::min(row_x.x.lower, cr.x.lower), std::max(row_x.x.upper, cr.x.upper)) : cr.x;
+        row_x.x = row_x.has_x ? QCPRange(std::min(row_x.x.lower, cr.x.lower),
+                                         std::max(row_x.x.upper, cr.x.upper))
+                              : cr.x;
         row_x.has_x = true;
       }
     }

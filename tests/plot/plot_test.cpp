@@ -1,0 +1,181 @@
+// The renderer and export, headless: sizes, the objects the model maps to,
+// pixel probes, and every output format.
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QImageReader>
+#include <filesystem>
+
+#include "binout/errors.h"
+#include "engine/figure.h"
+#include "plot/figure_export.h"
+#include "plot/figure_renderer.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+// A superplot-like figure: n cells, red dotted left and green solid right curves.
+Figure grid(int rows, int columns, double width, double height, int curves) {
+  Figure f(rows, columns);
+  f.width_in = width;
+  f.height_in = height;
+  f.dpi = 200;
+  f.share_y = true;
+  f.title = "Title";
+  for (int k = 0; k < curves; ++k) {
+    PlotCell& c = f.cells[static_cast<std::size_t>(k)];
+    c.title = std::to_string(k + 1);
+    std::vector<double> t, l, r;
+    for (int i = 0; i < 200; ++i) {
+      t.push_back(i * 0.001);
+      l.push_back(20 - 0.2 * i + k);
+      r.push_back(10 + 0.05 * i);
+    }
+    c.lines.push_back({t, l, LineStyle::Dotted, Color::named("red"), "Left"});
+    c.lines.push_back({t, r, LineStyle::Solid, Color::named("green"), "Right"});
+    c.ref_lines.push_back({true, 0, LineStyle::Dashed, Color::named("blue"), 1});
+    c.legend.shown = true;
+    c.legend.shadow = true;
+    c.legend.white_face = true;
+    c.texts.push_back({"*", 0, 1, CornerText::Left, CornerText::Top, 40, Color::named("black")});
+    c.grid.x = c.grid.y = true;
+    c.x.label = "Time";
+  }
+  return f;
+}
+
+TEST(Render, ModelMapsToPlotObjects) {
+  const Figure f = grid(2, 2, 10, 6, 3);
+  QCustomPlot plot;
+  plot.resize(960, 576);
+  render_figure(f, plot);
+  EXPECT_EQ(plot.axisRects().size(), 4);
+  EXPECT_EQ(plot.graphCount(), 6);
+  EXPECT_EQ(plot.graph(0)->pen().color(), QColor(255, 0, 0));
+  EXPECT_EQ(plot.graph(0)->pen().style(), Qt::DotLine);
+  EXPECT_EQ(plot.graph(1)->pen().style(), Qt::SolidLine);
+  EXPECT_EQ(plot.graph(1)->pen().color(), QColor::fromRgbF(0, 0.5f, 0));
+  // One y range for every cell, covering all curves (cell 3 reaches 22).
+  const QCPRange first = plot.axisRects()[0]->axis(QCPAxis::atLeft)->range();
+  for (QCPAxisRect* r : plot.axisRects()) EXPECT_EQ(r->axis(QCPAxis::atLeft)->range(), first);
+  EXPECT_LE(first.lower, -19.8);
+  EXPECT_GE(first.upper, 22);
+  int empty = 0, legends = 0;
+  for (QCPAxisRect* r : plot.axisRects()) {
+    if (r->graphs().empty()) ++empty;
+    if (r->insetLayout()->elementCount() == 1) {
+      auto* legend = qobject_cast<QCPLegend*>(r->insetLayout()->elementAt(0));
+      ASSERT_NE(legend, nullptr);
+      EXPECT_EQ(legend->itemCount(), 2);
+      EXPECT_EQ(r->insetLayout()->insetAlignment(0), Qt::AlignLeft | Qt::AlignBottom);
+      ++legends;
+    }
+  }
+  EXPECT_EQ(empty, 1);  // the cell after the last run
+  EXPECT_EQ(legends, 3);
+  EXPECT_EQ(plot.itemCount(), 6);  // a zero line and a mark per cell
+  int texts = 0;
+  for (int i = 0; i < plot.itemCount(); ++i) {
+    if (auto* t = qobject_cast<QCPItemText*>(plot.item(i))) {
+      EXPECT_EQ(t->text(), "*");
+      EXPECT_DOUBLE_EQ(t->font().pointSizeF(), 40);
+      ++texts;
+    }
+  }
+  EXPECT_EQ(texts, 3);
+}
+
+TEST(Render, FixedTicksAndLimits) {
+  Figure f(1, 1);
+  f.width_in = 5;
+  f.height_in = 5;
+  PlotCell& c = f.at(0, 0);
+  c.scatters.push_back({{0, 1}, {3, 4}, Color::named("red"), "Yes"});
+  c.x.ticks.fixed = {{0, "yes"}, {1, "no"}};
+  c.x.limits = std::make_pair(-0.2, 1.2);
+  c.x.ticks.rotation_deg = 45;
+  QCustomPlot plot;
+  render_figure(f, plot);
+  QCPAxis* x = plot.axisRect()->axis(QCPAxis::atBottom);
+  EXPECT_EQ(x->range(), QCPRange(-0.2, 1.2));
+  EXPECT_DOUBLE_EQ(x->tickLabelRotation(), 45);
+  auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(x->ticker());
+  ASSERT_TRUE(ticker);
+  EXPECT_EQ(ticker->ticks().value(0), "yes");
+  EXPECT_EQ(ticker->ticks().value(1), "no");
+  EXPECT_EQ(plot.graph(0)->lineStyle(), QCPGraph::lsNone);
+}
+
+class Export : public testing::Test {
+ protected:
+  test::TempDir dir;
+};
+
+TEST_F(Export, PixelSizeIsInchesTimesDotsPerInch) {
+  const struct {
+    int rows, columns;
+    double w, h;
+    int dpi;
+  } cases[] = {{1, 1, 5, 3, 200}, {3, 2, 15, 6, 200}, {2, 2, 15, 15, 100}, {10, 10, 50, 30, 200}};
+  for (const auto& c : cases) {
+    Figure f = grid(c.rows, c.columns, c.w, c.h, 1);
+    f.dpi = c.dpi;
+    const std::string path = dir.file("f.png");
+    save_fig(f, path);
+    const QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.width(), qRound(c.w * c.dpi)) << c.rows;
+    EXPECT_EQ(image.height(), qRound(c.h * c.dpi)) << c.rows;
+  }
+}
+
+TEST_F(Export, PixelProbesFindTheCurveAndTheMark) {
+  const Figure f = grid(1, 1, 5, 3, 1);
+  const std::string path = dir.file("probe.PNG");
+  save_fig(f, path);
+  const QImage image(QString::fromStdString(path));
+  int red = 0, black_top_left = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+      if (x < image.width() / 4 && y < image.height() / 3 && c.lightness() < 40) ++black_top_left;
+    }
+  }
+  EXPECT_GT(red, 200);             // the dotted left curve
+  EXPECT_GT(black_top_left, 300);  // the 40-point "*" plus axes and labels
+}
+
+TEST_F(Export, EveryFormatAndUnknownExtensions) {
+  const Figure f = grid(1, 2, 6, 3, 2);
+  const struct {
+    const char* name;
+    std::string magic;
+  } formats[] = {{"a.png", "\x89PNG"}, {"a.jpg", "\xFF\xD8"}, {"a.JPEG", "\xFF\xD8"},
+                 {"a.bmp", "BM"},      {"a.pdf", "%PDF"},     {"a.svg", "<?xml"}};
+  for (const auto& fm : formats) {
+    save_fig(f, dir.file(fm.name));
+    const std::string bytes = test::read_file(dir.file(fm.name));
+    EXPECT_EQ(bytes.substr(0, fm.magic.size()), fm.magic) << fm.name;
+  }
+  for (const char* bad : {"a.gif", "noextension", "a.png.txt"}) {
+    EXPECT_THROW(save_fig(f, dir.file(bad)), ValueError) << bad;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(bad))) << bad;
+  }
+  EXPECT_THROW(save_fig(f, dir.file("missing/folder/a.png")), IOError);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();  // nothing half-written stays
+  }
+}
+
+}  // namespace
+}  // namespace sm
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QImageReader::setAllocationLimit(0);  // the 100-cell figure is 10000 x 6000 pixels
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
