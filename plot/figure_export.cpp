@@ -12,6 +12,7 @@
 #include "binout/errors.h"
 #include "engine/figure.h"
 #include "plot/figure_renderer.h"
+#include "plot/png_writer.h"
 
 namespace sm {
 
@@ -25,7 +26,30 @@ std::string extension_of(const std::string& path) {
   return ext;
 }
 
-bool write_figure(const Figure& figure, const std::string& ext, const QString& file) {
+// SVG output has no clip paths: points outside a cell's fixed limits would be
+// drawn across its neighbours, so they are left out there.
+Figure clipped_to_limits(Figure figure) {
+  for (PlotCell& cell : figure.cells) {
+    for (Scatter& s : cell.scatters) {
+      Scatter kept{{}, {}, s.color, s.label};
+      for (std::size_t i = 0; i < s.x.size(); ++i) {
+        const bool in_x =
+            !cell.x.limits || (s.x[i] >= cell.x.limits->first && s.x[i] <= cell.x.limits->second);
+        const bool in_y =
+            !cell.y.limits || (s.y[i] >= cell.y.limits->first && s.y[i] <= cell.y.limits->second);
+        if (in_x && in_y) {
+          kept.x.push_back(s.x[i]);
+          kept.y.push_back(s.y[i]);
+        }
+      }
+      s = std::move(kept);
+    }
+  }
+  return figure;
+}
+
+bool write_figure(const Figure& model, const std::string& ext, const QString& file) {
+  const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
   QCustomPlot plot;
   const double logical = QPixmap(1, 1).logicalDpiY();
   const int w = qRound(figure.width_in * logical);
@@ -33,7 +57,16 @@ bool write_figure(const Figure& figure, const std::string& ext, const QString& f
   plot.resize(w, h);
   render_figure(figure, plot);
   const double scale = figure.dpi / logical;
-  if (ext == ".png") return plot.savePng(file, w, h, scale, -1, figure.dpi, QCP::ruDotsPerInch);
+  if (ext == ".png") {
+    QImage image(qRound(w * scale), qRound(h * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QCPPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    plot.toPainter(&painter, w, h);
+    painter.end();
+    return write_png(image, file, figure.dpi);
+  }
   if (ext == ".jpg" || ext == ".jpeg")
     return plot.saveJpg(file, w, h, scale, 95, figure.dpi, QCP::ruDotsPerInch);
   if (ext == ".bmp") return plot.saveBmp(file, w, h, scale, figure.dpi, QCP::ruDotsPerInch);

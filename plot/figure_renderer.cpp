@@ -174,17 +174,20 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
       legend->addItem(new QCPPlottableLegendItem(legend, g));
   }
   for (const RefLine& l : cell.ref_lines) {
-    auto* line = new QCPItemStraightLine(&plot);
+    // A segment from edge to edge of the cell (not an endless line), so that
+    // formats without clipping (SVG) draw it inside the cell too.
+    auto* line = new QCPItemLine(&plot);
     line->setClipAxisRect(rect);
-    line->point1->setAxes(xa, ya);
-    line->point2->setAxes(xa, ya);
-    if (l.horizontal) {
-      line->point1->setCoords(0, l.at);
-      line->point2->setCoords(1, l.at);
-    } else {
-      line->point1->setCoords(l.at, 0);
-      line->point2->setCoords(l.at, 1);
+    for (QCPItemPosition* end : {line->start, line->end}) {
+      end->setAxes(xa, ya);
+      end->setAxisRect(rect);
+      end->setTypeX(l.horizontal ? QCPItemPosition::ptAxisRectRatio
+                                 : QCPItemPosition::ptPlotCoords);
+      end->setTypeY(l.horizontal ? QCPItemPosition::ptPlotCoords
+                                 : QCPItemPosition::ptAxisRectRatio);
     }
+    line->start->setCoords(l.horizontal ? 0.0 : l.at, l.horizontal ? l.at : 0.0);
+    line->end->setCoords(l.horizontal ? 1.0 : l.at, l.horizontal ? l.at : 1.0);
     line->setPen(QPen(qcolor(l.color), px(l.width_pt * 1.5), pen_style(l.style), Qt::FlatCap));
   }
   for (const CornerText& t : cell.texts) {
