@@ -75,12 +75,31 @@ QSharedPointer<QCPAxisTicker> ticker_for(const Ticks& t) {
   return QSharedPointer<QCPAxisTicker>::create();
 }
 
-void style_axis(QCPAxis* axis, const Axis& a, const GridLines& grid, bool grid_on) {
-  axis->setLabel(QString::fromStdString(a.label));
+// A label longer than the room along its axis is broken at the space nearest
+// its middle, so that it never runs into the neighbouring cells.
+QString fitted_label(const std::string& text, double points, double room_px) {
+  QString label = QString::fromStdString(text);
+  if (room_px <= 0 || QFontMetricsF(font(points)).horizontalAdvance(label) <= room_px) return label;
+  const int middle = static_cast<int>(label.size() / 2);
+  int best = -1;
+  for (int i = 0; i < label.size(); ++i) {
+    if (label[i] == ' ' && (best < 0 || std::abs(i - middle) < std::abs(best - middle))) best = i;
+  }
+  if (best >= 0) label[best] = '\n';
+  return label;
+}
+
+void style_axis(QCPAxis* axis, const Axis& a, const GridLines& grid, bool grid_on,
+                double room_px = 0) {
+  axis->setLabel(fitted_label(a.label, a.label_size_pt, room_px));
   axis->setLabelFont(font(a.label_size_pt));
   axis->setTickLabelFont(font(a.ticks.label_size_pt));
   axis->setTickLabelRotation(a.ticks.rotation_deg);
   axis->setTicker(ticker_for(a.ticks));
+  // Tight paddings, as a constrained layout packs them: long y labels of short cells stay inside
+  // their row.
+  axis->setLabelPadding(static_cast<int>(px(2)));
+  axis->setTickLabelPadding(static_cast<int>(px(2)));
   axis->setTickLengthIn(0);
   axis->setTickLengthOut(static_cast<int>(px(3.5)));
   axis->setSubTicks(false);
@@ -216,7 +235,7 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
   plot.setBackground(Qt::white);
   plot.setNoAntialiasingOnDrag(true);
   auto* layout = plot.plotLayout();
-  layout->setRowSpacing(static_cast<int>(px(4)));
+  layout->setRowSpacing(static_cast<int>(px(2)));
   int row = 0;
   if (!figure.title.empty()) {
     auto* title =
@@ -226,7 +245,7 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
   auto* grid = new QCPLayoutGrid;
   layout->addElement(row, 0, grid);
   layout->setRowStretchFactor(row, 1000);
-  grid->setRowSpacing(static_cast<int>(px(figure.separator_at ? 18 : 6)));
+  grid->setRowSpacing(static_cast<int>(px(figure.separator_at ? 18 : 1)));
   grid->setColumnSpacing(static_cast<int>(px(8)));
 
   std::vector<QCPAxisRect*> rects;
@@ -259,7 +278,9 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
         rect->axis(t)->setTickLabels(false);
       }
       style_axis(rect->axis(QCPAxis::atBottom), cell.x, cell.grid, cell.grid.x);
-      style_axis(rect->axis(QCPAxis::atLeft), cell.y, cell.grid, cell.grid.y);
+      // Room for the y label: the row's height less title and x-axis texts.
+      const double row_px = figure.height_in * QPixmap(1, 1).logicalDpiY() / figure.rows;
+      style_axis(rect->axis(QCPAxis::atLeft), cell.y, cell.grid, cell.grid.y, row_px - px(36));
       draw_cell(plot, rect, cell);
       rects.push_back(rect);
       ranges.push_back(data_ranges(cell));
