@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 
@@ -79,8 +80,11 @@ TEST(PlotWindow, CoordinatesUnderTheCursor) {
   QMouseEvent move(QEvent::MouseMove, at, w.plot()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(w.plot(), &move);
-  EXPECT_TRUE(w.coordinates().startsWith("x=1")) << w.coordinates().toStdString();
-  EXPECT_TRUE(w.coordinates().contains("y=5")) << w.coordinates().toStdString();
+  // "x=...  y=..." within a pixel of (1, 5).
+  const QStringList parts = w.coordinates().split(QRegularExpression("[ =]+"), Qt::SkipEmptyParts);
+  ASSERT_EQ(parts.size(), 4) << w.coordinates().toStdString();
+  EXPECT_NEAR(parts[1].toDouble(), 1.0, 0.02);
+  EXPECT_NEAR(parts[3].toDouble(), 5.0, 0.1);
 }
 
 TEST(PlotWindow, SaveThroughTheDialogsAndTwoWindowsAtOnce) {
