@@ -234,6 +234,8 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
   plot.setAutoAddPlottableToLegend(false);
   plot.setBackground(Qt::white);
   plot.setNoAntialiasingOnDrag(true);
+  // Whole polylines: dotted pens keep their pattern across points, and draw twice as fast.
+  plot.setPlottingHint(QCP::phFastPolylines, true);
   auto* layout = plot.plotLayout();
   layout->setRowSpacing(static_cast<int>(px(2)));
   int row = 0;
