@@ -1,0 +1,193 @@
+#include "app/base_tab.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/theme.h"
+#include "plot/plot_window.h"
+
+namespace sm {
+
+BaseTab::BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs) : QWidget(parent), dialogs_(std::move(dialogs)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  canvas_ = new QScrollArea(this);
+  canvas_->setObjectName("canvas");
+  canvas_->setFrameShape(QFrame::NoFrame);
+  canvas_->setWidgetResizable(true);  // frames always span the visible width
+  canvas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  content_frame_ = new QWidget;
+  content_frame_->setObjectName("content_frame");
+  content_layout_ = new QVBoxLayout(content_frame_);
+  content_layout_->setContentsMargins(5, 2, 5, 2);
+  content_layout_->setSpacing(4);
+  content_layout_->addStretch(1);
+  canvas_->setWidget(content_frame_);
+  layout->addWidget(canvas_);
+  // The wheel scrolls this tab, by whole notches, while the pointer is over it.
+  canvas_->viewport()->installEventFilter(this);
+  content_frame_->installEventFilter(this);
+}
+
+BaseTab::~BaseTab() = default;
+
+bool BaseTab::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    on_wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return true;
+  }
+  if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) fit_content_height();
+  return QWidget::eventFilter(watched, event);
+}
+
+void BaseTab::fit_content_height() {
+  // A scroll area sizes its widget by its plain size hint; wrapped hint texts
+  // need the height for the actual width, or they are cut off.
+  const int width = canvas_->viewport()->width();
+  const int height = content_layout_->totalHeightForWidth(width);
+  if (height > 0 && content_frame_->minimumHeight() != height) content_frame_->setMinimumHeight(height);
+}
+
+void BaseTab::on_wheel(int delta) {
+  const int units = -(delta / 120);  // +120: one unit up; truncated toward zero
+  QScrollBar* bar = canvas_->verticalScrollBar();
+  bar->setValue(bar->value() + units * bar->singleStep());
+}
+
+QGroupBox* BaseTab::add_frame(const QString& title) {
+  auto* frame = new QGroupBox(title, content_frame_);
+  frame->setObjectName(title);
+  auto* grid = new QGridLayout(frame);
+  grid->setContentsMargins(8, 2, 8, 4);  // compact: all frames fit a 1080-pixel screen
+  grid->setVerticalSpacing(3);
+  // Before the stretch that keeps the frames at the top.
+  content_layout_->insertWidget(content_layout_->count() - 1, frame);
+  return frame;
+}
+
+QGridLayout* BaseTab::grid_of(QGroupBox* frame) const { return static_cast<QGridLayout*>(frame->layout()); }
+
+void BaseTab::clear_rows_from(QGridLayout* grid, int first_row) {
+  for (int i = grid->count() - 1; i >= 0; --i) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(i, &row, &column, &rows, &columns);
+    if (row < first_row) continue;
+    QLayoutItem* item = grid->takeAt(i);
+    if (QWidget* w = item->widget()) delete w;
+    delete item;
+  }
+}
+
+void BaseTab::clear(QWidget* frame) { clear_rows_from(static_cast<QGridLayout*>(frame->layout()), 0); }
+
+void BaseTab::register_entry(const QString& name, QLineEdit* e) {
+  e->setObjectName(name);
+  e->setAccessibleName(name);
+  entries_[name] = e;
+}
+
+QLineEdit* BaseTab::entry(const QString& name) const {
+  const auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : it->second.data();
+}
+
+void BaseTab::update_status(const QString& message) {
+  status_label_->setText(message);
+  const QString lower = message.toLower();
+  if (lower.contains("complete")) {
+    status_role_ = "success";
+  } else if (lower.contains("failed") || lower.contains("error")) {
+    status_role_ = "danger";
+  } else if (lower.contains("calculating")) {
+    status_role_ = "info";
+  } else {
+    status_role_ = "secondary";
+  }
+  status_label_->setStyleSheet("color: " + role_colour(status_role_) + ";");
+  // Layout and redraw now, but take no user input: the message shows before a long run.
+  status_label_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString BaseTab::status_text() const { return status_label_->text(); }
+
+void BaseTab::create_result_frame() {
+  QGroupBox* frame = add_frame("Result");
+  create_button(grid_of(frame), "Get Superplot", [this] { get_superplot(); }, 0, 0);
+  create_button(grid_of(frame), "Get Scatterplots", [this] { get_scatter_plot(); }, 0, 1);
+}
+
+void BaseTab::get_superplot() {
+  if (!latest_superplot) {
+    dialogs_->information(this, "No Results", "Please run the evaluation first.");
+    return;
+  }
+  display_plot(*latest_superplot);
+}
+
+void BaseTab::get_scatter_plot() {
+  if (!latest_scatter_plot) {
+    dialogs_->information(this, "No Results", "Please run the evaluation first.");
+    return;
+  }
+  display_plot(*latest_scatter_plot);
+}
+
+PlotWindow* BaseTab::display_plot(const Figure& figure) {
+  PlotWindow* window = sm::display_plot(figure, this, dialogs_->plot_dialogs());
+  window->raise();
+  return window;
+}
+
+void BaseTab::create_label_entry(QGridLayout* grid, const QString& label, const QString& text, int row, int column,
+                                 const QString& name) {
+  auto* l = new QLabel(label);
+  auto* e = new QLineEdit(text);
+  l->setBuddy(e);
+  grid->addWidget(l, row, column, Qt::AlignLeft);
+  grid->addWidget(e, row, column + 1);
+  register_entry(name, e);
+}
+
+QPushButton* BaseTab::create_button(QGridLayout* grid, const QString& text, const std::function<void()>& action,
+                                    int row, int column) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(text);
+  connect(button, &QPushButton::clicked, this, [action] { action(); });
+  grid->addWidget(button, row, column);
+  return button;
+}
+
+void BaseTab::select_directory(QLineEdit* target) {
+  const QPointer<QLineEdit> guard(target);
+  const auto chosen = dialogs_->choose_directory(this);
+  if (!chosen) return;
+  if (guard.isNull()) {
+    dialogs_->error(this, "Error", "The entry widget is not available.");
+    return;
+  }
+  guard->setText(*chosen);
+}
+
+void BaseTab::select_file(QLineEdit* target) {
+  const QPointer<QLineEdit> guard(target);
+  const QStringList filters = {"All files (*.*)", "Key files (*.key)", "CSV files (*.csv)", "Excel files (*.xlsx)",
+                               "Excel files (*.xls)"};
+  const auto chosen = dialogs_->choose_file(this, filters);
+  if (!chosen) return;
+  if (guard.isNull()) {
+    dialogs_->error(this, "Error", "The entry widget is not available.");
+    return;
+  }
+  guard->setText(*chosen);
+}
+
+}  // namespace sm

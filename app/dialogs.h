@@ -1,0 +1,32 @@
+// Every question and message the window puts to the user goes through this
+// interface, so that tests can answer without a modal loop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace sm {
+
+class PlotDialogs;
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+  // true for "Yes".
+  virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual std::optional<QString> choose_directory(QWidget* parent) = 0;
+  virtual std::optional<QString> choose_file(QWidget* parent, const QStringList& filters) = 0;
+  // What the plot windows ask (their Save button).
+  virtual std::shared_ptr<PlotDialogs> plot_dialogs() = 0;
+};
+
+// Message boxes and file choosers of the toolkit.
+std::shared_ptr<Dialogs> standard_dialogs();
+
+}  // namespace sm

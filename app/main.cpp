@@ -1,0 +1,19 @@
+// submarining: the desktop window.
+#include <QApplication>
+#include <QWidget>
+
+#include "app/main_application.h"
+#include "app/theme.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("submarining");
+  app.setStyleSheet(sm::cosmo_style_sheet());
+  QWidget root;
+  root.setWindowTitle("Submarining evaluation");
+  sm::MainApplication main_application(&root);
+  // Every frame visible without resizing on a 1920 x 1080 screen.
+  root.resize(1180, 1030);
+  root.show();
+  return QApplication::exec();
+}
