@@ -16,7 +16,8 @@
 
 namespace sm {
 
-BaseTab::BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs) : QWidget(parent), dialogs_(std::move(dialogs)) {
+BaseTab::BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
+    : QWidget(parent), dialogs_(std::move(dialogs)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   canvas_ = new QScrollArea(this);
@@ -44,7 +45,8 @@ bool BaseTab::eventFilter(QObject* watched, QEvent* event) {
     on_wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }
-  if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) fit_content_height();
+  if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+    fit_content_height();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -53,7 +55,8 @@ void BaseTab::fit_content_height() {
   // need the height for the actual width, or they are cut off.
   const int width = canvas_->viewport()->width();
   const int height = content_layout_->totalHeightForWidth(width);
-  if (height > 0 && content_frame_->minimumHeight() != height) content_frame_->setMinimumHeight(height);
+  if (height > 0 && content_frame_->minimumHeight() != height)
+    content_frame_->setMinimumHeight(height);
 }
 
 void BaseTab::on_wheel(int delta) {
@@ -73,7 +76,9 @@ QGroupBox* BaseTab::add_frame(const QString& title) {
   return frame;
 }
 
-QGridLayout* BaseTab::grid_of(QGroupBox* frame) const { return static_cast<QGridLayout*>(frame->layout()); }
+QGridLayout* BaseTab::grid_of(QGroupBox* frame) const {
+  return static_cast<QGridLayout*>(frame->layout());
+}
 
 void BaseTab::clear_rows_from(QGridLayout* grid, int first_row) {
   for (int i = grid->count() - 1; i >= 0; --i) {
@@ -86,7 +91,9 @@ void BaseTab::clear_rows_from(QGridLayout* grid, int first_row) {
   }
 }
 
-void BaseTab::clear(QWidget* frame) { clear_rows_from(static_cast<QGridLayout*>(frame->layout()), 0); }
+void BaseTab::clear(QWidget* frame) {
+  clear_rows_from(static_cast<QGridLayout*>(frame->layout()), 0);
+}
 
 void BaseTab::register_entry(const QString& name, QLineEdit* e) {
   e->setObjectName(name);
@@ -121,8 +128,10 @@ QString BaseTab::status_text() const { return status_label_->text(); }
 
 void BaseTab::create_result_frame() {
   QGroupBox* frame = add_frame("Result");
-  create_button(grid_of(frame), "Get Superplot", [this] { get_superplot(); }, 0, 0);
-  create_button(grid_of(frame), "Get Scatterplots", [this] { get_scatter_plot(); }, 0, 1);
+  create_button(
+      grid_of(frame), "Get Superplot", [this] { get_superplot(); }, 0, 0);
+  create_button(
+      grid_of(frame), "Get Scatterplots", [this] { get_scatter_plot(); }, 0, 1);
 }
 
 void BaseTab::get_superplot() {
@@ -147,8 +156,8 @@ PlotWindow* BaseTab::display_plot(const Figure& figure) {
   return window;
 }
 
-void BaseTab::create_label_entry(QGridLayout* grid, const QString& label, const QString& text, int row, int column,
-                                 const QString& name) {
+void BaseTab::create_label_entry(QGridLayout* grid, const QString& label, const QString& text,
+                                 int row, int column, const QString& name) {
   auto* l = new QLabel(label);
   auto* e = new QLineEdit(text);
   l->setBuddy(e);
@@ -157,8 +166,8 @@ void BaseTab::create_label_entry(QGridLayout* grid, const QString& label, const 
   register_entry(name, e);
 }
 
-QPushButton* BaseTab::create_button(QGridLayout* grid, const QString& text, const std::function<void()>& action,
-                                    int row, int column) {
+QPushButton* BaseTab::create_button(QGridLayout* grid, const QString& text,
+                                    const std::function<void()>& action, int row, int column) {
   auto* button = new QPushButton(text);
   button->setObjectName(text);
   connect(button, &QPushButton::clicked, this, [action] { action(); });
@@ -179,8 +188,8 @@ void BaseTab::select_directory(QLineEdit* target) {
 
 void BaseTab::select_file(QLineEdit* target) {
   const QPointer<QLineEdit> guard(target);
-  const QStringList filters = {"All files (*.*)", "Key files (*.key)", "CSV files (*.csv)", "Excel files (*.xlsx)",
-                               "Excel files (*.xls)"};
+  const QStringList filters = {"All files (*.*)", "Key files (*.key)", "CSV files (*.csv)",
+                               "Excel files (*.xlsx)", "Excel files (*.xls)"};
   const auto chosen = dialogs_->choose_file(this, filters);
   if (!chosen) return;
   if (guard.isNull()) {

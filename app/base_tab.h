@@ -52,10 +52,10 @@ class BaseTab : public QWidget {
   void get_scatter_plot();
   PlotWindow* display_plot(const Figure& figure);
 
-  void create_label_entry(QGridLayout* grid, const QString& label, const QString& text, int row, int column,
-                          const QString& name);
-  QPushButton* create_button(QGridLayout* grid, const QString& text, const std::function<void()>& action, int row,
-                             int column);
+  void create_label_entry(QGridLayout* grid, const QString& label, const QString& text, int row,
+                          int column, const QString& name);
+  QPushButton* create_button(QGridLayout* grid, const QString& text,
+                             const std::function<void()>& action, int row, int column);
   void select_directory(QLineEdit* entry);
   void select_file(QLineEdit* entry);
   // The entry registered under a field name, or nullptr when it is gone.
@@ -95,7 +95,8 @@ class BaseTab : public QWidget {
   QString same_keyfile_var = "Yes";
   QString has_critical_area_var = "No";
   QString z_selection_var = "max";
-  std::optional<std::vector<std::tuple<std::int64_t, QPointer<QLineEdit>, QPointer<QLineEdit>>>> true_data_entries;
+  std::optional<std::vector<std::tuple<std::int64_t, QPointer<QLineEdit>, QPointer<QLineEdit>>>>
+      true_data_entries;
 
  protected:
   QGroupBox* add_frame(const QString& title);

@@ -18,7 +18,8 @@ class StandardDialogs : public Dialogs {
     QMessageBox::information(parent, title, text);
   }
   bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
   }
   std::optional<QString> choose_directory(QWidget* parent) override {
     const QString dir = QFileDialog::getExistingDirectory(parent);
@@ -26,7 +27,8 @@ class StandardDialogs : public Dialogs {
     return dir;
   }
   std::optional<QString> choose_file(QWidget* parent, const QStringList& filters) override {
-    const QString file = QFileDialog::getOpenFileName(parent, QString(), QString(), filters.join(";;"));
+    const QString file =
+        QFileDialog::getOpenFileName(parent, QString(), QString(), filters.join(";;"));
     if (file.isEmpty()) return std::nullopt;
     return file;
   }

@@ -42,12 +42,13 @@ void BaseTab::create_sim_type_frame() {
   grid->addWidget(new QLabel("Select Simulation Type:"), 0, 0, Qt::AlignLeft);
   auto* group = new QButtonGroup(frame);
   for (const QString& type : {QString("One Simulation Run"), QString("Multiple Simulation Runs")}) {
-    group->addButton(radio(grid, type, type == sim_run_type, 0, type.startsWith("One") ? 1 : 2,
-                           [this, type] {
-                             sim_run_type = type;
-                             update_frames();
-                           },
-                           this));
+    group->addButton(radio(
+        grid, type, type == sim_run_type, 0, type.startsWith("One") ? 1 : 2,
+        [this, type] {
+          sim_run_type = type;
+          update_frames();
+        },
+        this));
   }
 }
 
@@ -59,12 +60,13 @@ void BaseTab::create_key_file_Frame() {
   grid->addWidget(new QLabel("Are the key files the same?"), 0, 0, Qt::AlignLeft);
   auto* group = new QButtonGroup(key_file_frame_);
   for (const QString& v : {QString("Yes"), QString("No")}) {
-    QRadioButton* b = radio(grid, v, v == same_keyfile_var, 0, v == "Yes" ? 1 : 2,
-                            [this, v] {
-                              same_keyfile_var = v;
-                              update_key_file_frame();
-                            },
-                            this);
+    QRadioButton* b = radio(
+        grid, v, v == same_keyfile_var, 0, v == "Yes" ? 1 : 2,
+        [this, v] {
+          same_keyfile_var = v;
+          update_key_file_frame();
+        },
+        this);
     b->setObjectName("same_keyfile_" + v);
     group->addButton(b);
   }
@@ -77,17 +79,22 @@ void BaseTab::update_key_file_frame() {
   QGridLayout* grid = grid_of(key_file_frame_);
   clear_rows_from(grid, 1);
   if (same_keyfile_var == "Yes") {
-    grid->addWidget(hint("Select the .key file in which the lap belt nodes and both ASIS nodes are tracked via "
-                         "*DATABASE_HISTORY_NODE(_SET) keywords. This can either be your include file or the file "
-                         "generated in the first step with the Preprocessor GUI (recommended)."),
-                    1, 0, 1, 3);
+    grid->addWidget(
+        hint("Select the .key file in which the lap belt nodes and both ASIS nodes are tracked via "
+             "*DATABASE_HISTORY_NODE(_SET) keywords. This can either be your include file or the "
+             "file "
+             "generated in the first step with the Preprocessor GUI (recommended)."),
+        1, 0, 1, 3);
     auto* e = new QLineEdit;
     register_entry("key_file_entry", e);
     grid->addWidget(e, 2, 0, 1, 2);
-    create_button(grid, "Select Key File", [this, e] { select_file(e); }, 2, 2);
+    create_button(
+        grid, "Select Key File", [this, e] { select_file(e); }, 2, 2);
   } else {
-    auto* label = hint("Please input the common name of the key files and ensure that each simulation folder has a "
-                       "key file");
+    auto* label = hint(
+        "Please input the common name of the key files and ensure that each simulation folder has "
+        "a "
+        "key file");
     grid->addWidget(label, 1, 0);
     auto* e = new QLineEdit;
     label->setBuddy(e);
@@ -100,14 +107,18 @@ void BaseTab::create_true_label_frame() {
   QGroupBox* frame = add_frame("True Label (optional)");
   QGridLayout* grid = grid_of(frame);
   grid->setColumnStretch(0, 1);
-  grid->addWidget(hint("If you have true label information about the simulation you want to evaluate, you can add "
-                       "it here manually or by using .csv/.xlsx files based on the provided template."),
-                  0, 0, 1, 2);
+  grid->addWidget(
+      hint("If you have true label information about the simulation you want to evaluate, you can "
+           "add "
+           "it here manually or by using .csv/.xlsx files based on the provided template."),
+      0, 0, 1, 2);
   auto* e = new QLineEdit;
   register_entry("true_label_file_entry", e);
   grid->addWidget(e, 1, 0);
-  create_button(grid, "Select Label File", [this, e] { select_file(e); }, 1, 1);
-  dynamic_frame_ = new QGroupBox("Or input \"1\" or \"0\" mannually, 1 = Submarining, 0 = Non-submarining");
+  create_button(
+      grid, "Select Label File", [this, e] { select_file(e); }, 1, 1);
+  dynamic_frame_ =
+      new QGroupBox("Or input \"1\" or \"0\" mannually, 1 = Submarining, 0 = Non-submarining");
   dynamic_frame_->setAccessibleName(dynamic_frame_->title());
   new QGridLayout(dynamic_frame_);
   grid->addWidget(dynamic_frame_, 3, 0, 1, 4);
@@ -121,33 +132,42 @@ void BaseTab::update_frames() {
   QGridLayout* sim = grid_of(simulation_frame_);
   QGridLayout* dyn = grid_of(dynamic_frame_);
   if (sim_run_type == "One Simulation Run") {
-    sim->addWidget(hint("Please input or select the path of the directory where binout files are located:"), 0, 0,
-                   1, 4);
+    sim->addWidget(
+        hint("Please input or select the path of the directory where binout files are located:"), 0,
+        0, 1, 4);
     auto* e = new QLineEdit;
     register_entry("one_sim_direc_entry", e);
     sim->addWidget(e, 1, 0, 1, 3);
     sim->setColumnStretch(0, 1);
-    create_button(sim, "Select", [this, e] { select_directory(e); }, 1, 3);
+    create_button(
+        sim, "Select", [this, e] { select_directory(e); }, 1, 3);
     create_label_entry(dyn, "Left True Label", "", 0, 0, "left_true_label");
     create_label_entry(dyn, "Right True Label", "", 0, 2, "right_true_label");
     return;
   }
-  sim->addWidget(hint("Please input or select the path of the parent directory where each simulation run is saved "
+  sim->addWidget(hint("Please input or select the path of the parent directory where each "
+                      "simulation run is saved "
                       "as a subfolder:"),
                  0, 0, 1, 3);
   auto* e = new QLineEdit;
   register_entry("multi_sim_direc_entry", e);
   sim->addWidget(e, 1, 0);
   sim->setColumnStretch(0, 1);
-  create_button(sim, "Select Directory", [this, e] { select_directory(e); }, 1, 1);
-  auto* note = hint("Does the name of the simulation run folder start with a number? If not, please click the "
-                    "'Rename' button. This will add a 'number_' to the original folder name.");
+  create_button(
+      sim, "Select Directory", [this, e] { select_directory(e); }, 1, 1);
+  auto* note = hint(
+      "Does the name of the simulation run folder start with a number? If not, please click the "
+      "'Rename' button. This will add a 'number_' to the original folder name.");
   note->setMaximumWidth(500);
   sim->addWidget(note, 2, 0);
-  create_button(sim, "Rename", [this] { rename(); }, 2, 1);
-  create_button(sim, "Undo rename", [this] { undo_rename(); }, 2, 2);
-  create_label_entry(sim, "Simulation Indices (e.g. '1', '1,4,5' or '3-10'):", "", 3, 0, "sim_indices_entry");
-  create_button(sim, "Confirm", [this] { update_table(); }, 3, 2);
+  create_button(
+      sim, "Rename", [this] { rename(); }, 2, 1);
+  create_button(
+      sim, "Undo rename", [this] { undo_rename(); }, 2, 2);
+  create_label_entry(sim, "Simulation Indices (e.g. '1', '1,4,5' or '3-10'):", "", 3, 0,
+                     "sim_indices_entry");
+  create_button(
+      sim, "Confirm", [this] { update_table(); }, 3, 2);
   table_frame_ = new QGroupBox("True Label");
   table_frame_->setAccessibleName("True Label");
   new QGridLayout(table_frame_);

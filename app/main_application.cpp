@@ -8,7 +8,8 @@
 
 namespace sm {
 
-MainApplication::MainApplication(QWidget* r, std::shared_ptr<Dialogs> dialogs) : root(r), dialogs_(std::move(dialogs)) {
+MainApplication::MainApplication(QWidget* r, std::shared_ptr<Dialogs> dialogs)
+    : root(r), dialogs_(std::move(dialogs)) {
   create_notebook();
   // Closing the window ends the program; the event loop stops first.
   root->setAttribute(Qt::WA_QuitOnClose, true);

@@ -26,7 +26,8 @@ void BaseTab::create_max_time_frame() {
   QGridLayout* grid = grid_of(add_frame("Max time"));
   grid->setColumnStretch(0, 1);
   auto* label = wrapped(
-      "Max time (same time unit as in the binout files; it can be equal to or shorter than the available binout "
+      "Max time (same time unit as in the binout files; it can be equal to or shorter than the "
+      "available binout "
       "time, but not longer):");
   auto* e = new QLineEdit;
   label->setBuddy(e);
@@ -58,16 +59,17 @@ void BaseTab::update_critical_area() {
   QGridLayout* grid = grid_of(critical_area_frame_);
   clear_rows_from(grid, 1);
   if (has_critical_area_var != "Yes") return;
-  grid->addWidget(new QLabel("Please input the negative and positive distance threshold (mm):"), 1, 0,
-                  Qt::AlignLeft);
+  grid->addWidget(new QLabel("Please input the negative and positive distance threshold (mm):"), 1,
+                  0, Qt::AlignLeft);
   create_label_entry(grid, "Positive:", "", 1, 1, "pos_thresholdy_entry");
   create_label_entry(grid, "Negative:", "", 1, 3, "neg_thresholdy_entry");
 }
 
 void BaseTab::create_z_selection_frame() {
-  QGridLayout* grid = grid_of(add_frame("Z-selection: belt node choice within lateral candidate set"));
-  grid->addWidget(new QLabel("Which belt node is selected from the lateral candidate set?"), 0, 0, 1, 2,
-                  Qt::AlignLeft);
+  QGridLayout* grid =
+      grid_of(add_frame("Z-selection: belt node choice within lateral candidate set"));
+  grid->addWidget(new QLabel("Which belt node is selected from the lateral candidate set?"), 0, 0,
+                  1, 2, Qt::AlignLeft);
   auto* group = new QButtonGroup(grid->parentWidget());
   const std::pair<QString, QString> choices[] = {
       {"Most inferior relative to ASIS (max z-distance) — default", "max"},
@@ -85,26 +87,33 @@ void BaseTab::create_z_selection_frame() {
 
 void BaseTab::create_x_range_frame() {
   QGridLayout* grid = grid_of(add_frame("X range (optional)"));
-  grid->addWidget(new QLabel("Please input the range of the x axis in the minimal x distance scatter plot:"), 1, 0,
-                  Qt::AlignLeft);
+  grid->addWidget(
+      new QLabel("Please input the range of the x axis in the minimal x distance scatter plot:"), 1,
+      0, Qt::AlignLeft);
   create_label_entry(grid, "x_min:", "", 1, 1, "x_min_entry");
   create_label_entry(grid, "x_max:", "", 1, 3, "x_max_entry");
 }
 
 void BaseTab::create_save_fig_frame() {
-  QGridLayout* grid = grid_of(add_frame("Save results (optional, recommended if more than 9 simulation runs)"));
+  QGridLayout* grid =
+      grid_of(add_frame("Save results (optional, recommended if more than 9 simulation runs)"));
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
-  grid->addWidget(wrapped("Please input or select the directory where you want to save the result (if no input, "
-                          "the results will not be saved):"),
-                  0, 0, 1, 2);
+  grid->addWidget(
+      wrapped(
+          "Please input or select the directory where you want to save the result (if no input, "
+          "the results will not be saved):"),
+      0, 0, 1, 2);
   auto* e = new QLineEdit;
   register_entry("save_direc_entry", e);
   grid->addWidget(e, 1, 0);
-  create_button(grid, "Select Directory", [this, e] { select_directory(e); }, 1, 1);
+  create_button(
+      grid, "Select Directory", [this, e] { select_directory(e); }, 1, 1);
   create_label_entry(grid, "Name of the super plot", superplot_name, 2, 0, "superplot_name_entry");
-  create_label_entry(grid, "Name of the scatter plot", scatterplot_name, 3, 0, "scatterplot_name_entry");
-  create_label_entry(grid, "Name of the excel file", excel_file_name, 4, 0, "excel_file_name_entry");
+  create_label_entry(grid, "Name of the scatter plot", scatterplot_name, 3, 0,
+                     "scatterplot_name_entry");
+  create_label_entry(grid, "Name of the excel file", excel_file_name, 4, 0,
+                     "excel_file_name_entry");
 }
 
 void BaseTab::create_run_frame() {

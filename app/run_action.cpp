@@ -79,7 +79,8 @@ std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) con
   r.names.superplot = text_of(entry("superplot_name_entry")).value_or("");
   r.names.scatterplot = text_of(entry("scatterplot_name_entry")).value_or("");
   r.names.workbook = text_of(entry("excel_file_name_entry")).value_or("");
-  for (const auto& [name, target] : {std::pair{"x_min_entry", &s.x_min}, std::pair{"x_max_entry", &s.x_max}}) {
+  for (const auto& [name, target] :
+       {std::pair{"x_min_entry", &s.x_min}, std::pair{"x_max_entry", &s.x_max}}) {
     const QLineEdit* e = entry(name);
     if (e == nullptr || e->text().isEmpty()) continue;
     const auto v = to_whole(e);
@@ -109,7 +110,8 @@ void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
     dialogs_->error(this, "Value Error", QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
     std::cerr << "Analysis error (" << typeid(e).name() << "): " << e.what() << std::endl;
-    dialogs_->error(this, "Analysis Error", QString("An error occurred during analysis:\n%1").arg(e.what()));
+    dialogs_->error(this, "Analysis Error",
+                    QString("An error occurred during analysis:\n%1").arg(e.what()));
   }
   update_status("Analysis failed. Check error message.");
 }

@@ -33,7 +33,8 @@ std::optional<double> real_of(const QLineEdit* e) {
 
 }  // namespace
 
-NN3GlobalTab::NN3GlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs) : BaseTab(parent, std::move(dialogs)) {
+NN3GlobalTab::NN3GlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
+    : BaseTab(parent, std::move(dialogs)) {
   set_names(*this, IndicatorKind::NNGlobal);
   create_widgets();
 }
@@ -57,7 +58,8 @@ void NN3GlobalTab::run_analysis() {
   if (request) evaluate_and_report(*request);
 }
 
-NN3LocalTab::NN3LocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs) : BaseTab(parent, std::move(dialogs)) {
+NN3LocalTab::NN3LocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
+    : BaseTab(parent, std::move(dialogs)) {
   set_names(*this, IndicatorKind::NNLocal);
   create_widgets();
 }
@@ -117,7 +119,8 @@ void VezidLocalTab::create_pretensioning_time_frame() {
   label->setBuddy(e);
   register_entry("pretensioning_time_file_entry", e);
   fixed_grid->addWidget(e, 1, 0);
-  create_button(fixed_grid, "Select Excel File", [this, e] { select_file(e); }, 1, 1);
+  create_button(
+      fixed_grid, "Select Excel File", [this, e] { select_file(e); }, 1, 1);
   grid->addWidget(fixed, 0, 0, 1, 2);
   dynamic_pretensiong_time_frame_ =
       new QGroupBox("Or input mannually, time unit should be the same as that in binout files");

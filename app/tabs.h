@@ -34,7 +34,8 @@ class VezidLocalTab : public BaseTab {
   void create_pretensioning_time_frame();
   void update_dynamic_pretensiong_time_frame();
 
-  std::optional<std::vector<std::pair<std::int64_t, QPointer<QLineEdit>>>> pretensioning_time_entries;
+  std::optional<std::vector<std::pair<std::int64_t, QPointer<QLineEdit>>>>
+      pretensioning_time_entries;
 
  protected:
   VezidLocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs, bool global);

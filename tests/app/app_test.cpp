@@ -1,0 +1,355 @@
+// The window driven as a user would, headless: frames, rebuilders, Confirm,
+// the run action with its dialogs, result buttons, renaming.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "app/main_application.h"
+#include "app/tabs.h"
+#include "engine/demo_batch.h"
+#include "plot/plot_window.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeDialogs : public Dialogs {
+ public:
+  std::vector<QString> shown;  // "title|text"
+  bool answer_yes = true;
+  std::optional<QString> chosen;
+  void error(QWidget*, const QString& title, const QString& text) override {
+    shown.push_back(title + "|" + text);
+  }
+  void information(QWidget*, const QString& title, const QString& text) override {
+    shown.push_back(title + "|" + text);
+  }
+  bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
+    shown.push_back(title + "|" + text);
+    return answer_yes;
+  }
+  std::optional<QString> choose_directory(QWidget*) override { return chosen; }
+  std::optional<QString> choose_file(QWidget*, const QStringList& filters) override {
+    EXPECT_EQ(filters.value(0), "All files (*.*)");
+    return chosen;
+  }
+  std::shared_ptr<PlotDialogs> plot_dialogs() override { return nullptr; }
+};
+
+class Tab : public testing::Test {
+ public:
+  void SetUp() override {
+    dialogs = std::make_shared<FakeDialogs>();
+    tab = std::make_unique<NN3GlobalTab>(nullptr, dialogs);
+    tab->resize(1100, 900);
+    tab->show();
+  }
+  template <typename W>
+  W* find(const QString& name) const {
+    W* w = tab->findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name.toStdString();
+    return w;
+  }
+  void click(const QString& name) {
+    QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+  }
+  void type(const QString& entry, const QString& text) {
+    QLineEdit* e = tab->entry(entry);
+    ASSERT_NE(e, nullptr) << entry.toStdString();
+    e->clear();
+    QTest::keyClicks(e, text);
+  }
+  std::shared_ptr<FakeDialogs> dialogs;
+  std::unique_ptr<NN3GlobalTab> tab;
+};
+
+TEST_F(Tab, FramesInOrderAndInitialState) {
+  QStringList titles;
+  for (QGroupBox* box : tab->findChild<QWidget*>("content_frame")
+                            ->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+    titles << box->title();
+  }
+  EXPECT_EQ(titles,
+            (QStringList{"Simulation numbers", "Simulation Data", "Key File", "Max time",
+                         "Critical area", "True Label (optional)",
+                         "Save results (optional, recommended if more than 9 simulation runs)",
+                         "X range (optional)",
+                         "Z-selection: belt node choice within lateral candidate set",
+                         "Start Evaluation", "Result"}));
+  EXPECT_EQ(tab->status_text(), "Welcome!");
+  EXPECT_EQ(tab->status_role(), "secondary");
+  EXPECT_NE(tab->entry("one_sim_direc_entry"), nullptr);
+  EXPECT_NE(tab->entry("key_file_entry"), nullptr);
+  EXPECT_EQ(tab->entry("pos_thresholdy_entry"), nullptr);
+  EXPECT_EQ(tab->entry("superplot_name_entry")->text(), "Nearest_Node_Global_Superplot.png");
+  EXPECT_EQ(tab->entry("excel_file_name_entry")->text(), "Nearest_Node_Global_Detail_Output.xlsx");
+  EXPECT_EQ(tab->entry("left_true_label")->accessibleName(), "left_true_label");
+}
+
+TEST_F(Tab, RunTypeAndKeyFileChoicesRebuildEmpty) {
+  type("one_sim_direc_entry", "/some/run");
+  click("One Simulation Run");  // the chosen one again: rebuilt, emptied
+  EXPECT_EQ(tab->entry("one_sim_direc_entry")->text(), "");
+  click("Multiple Simulation Runs");
+  EXPECT_EQ(tab->entry("one_sim_direc_entry"), nullptr);
+  type("multi_sim_direc_entry", "/parent");
+  click("One Simulation Run");
+  click("Multiple Simulation Runs");
+  EXPECT_EQ(tab->entry("multi_sim_direc_entry")->text(), "");
+  type("key_file_entry", "a.key");
+  click("same_keyfile_No");
+  EXPECT_NE(tab->entry("diff_key_files_common_name_entry"), nullptr);
+  click("same_keyfile_Yes");
+  EXPECT_EQ(tab->entry("key_file_entry")->text(), "");
+  click("critical_area_Yes");
+  type("pos_thresholdy_entry", "5");
+  click("critical_area_Yes");
+  EXPECT_EQ(tab->entry("pos_thresholdy_entry")->text(), "");
+  click("critical_area_No");
+  EXPECT_EQ(tab->entry("pos_thresholdy_entry"), nullptr);
+}
+
+TEST_F(Tab, ConfirmBuildsTheLabelTable) {
+  click("Multiple Simulation Runs");
+  type("sim_indices_entry", "3,1,3");
+  click("Confirm");
+  EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 3, 3}));
+  ASSERT_EQ(tab->true_data_entries->size(), 3u);
+  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[0]).data(), "1");
+  QTest::keyClicks(std::get<2>((*tab->true_data_entries)[0]).data(), "0");
+  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[1]).data(), "yes");
+  const auto labels = tab->get_true_label_data();
+  ASSERT_TRUE(labels);
+  EXPECT_EQ(labels->cell(0, kLeftLabelColumn), Cell(std::string("Yes")));
+  EXPECT_EQ(labels->cell(0, kRightLabelColumn), Cell(std::string("No")));
+  EXPECT_EQ(labels->cell(1, kLeftLabelColumn), Cell(std::string("yes")));
+  EXPECT_EQ(tab->findChild<QLineEdit*>("left_true_label_3")->accessibleName(), "left_true_label_3");
+  type("sim_indices_entry", " 1 , 2 - 4");
+  click("Confirm");
+  EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4}));
+  for (const char* bad : {"1,,2", "2.5", "-3", "3-", "1-2-3", ""}) {
+    type("sim_indices_entry", bad);
+    click("Confirm");
+    EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4})) << bad;
+    EXPECT_FALSE(tab->get_true_label_data()) << bad;  // the table was discarded
+  }
+  type("sim_indices_entry", "7-5");
+  click("Confirm");
+  EXPECT_TRUE(tab->sim_indices.empty());
+  EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
+  type("max_time_entry", " 1e2 ");
+  click("critical_area_Yes");
+  type("pos_thresholdy_entry", "5");
+  type("neg_thresholdy_entry", "-5.5");
+  type("x_max_entry", "-5");
+  click("z_selection_min");
+  auto r = tab->gather_request(IndicatorKind::NNGlobal);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->settings.max_time, 100);
+  EXPECT_EQ(r->settings.neg_threshold, -5.5);
+  EXPECT_FALSE(r->settings.x_min);
+  EXPECT_EQ(r->settings.x_max, -5);
+  EXPECT_FALSE(r->use_max_z);
+  EXPECT_EQ(r->settings.true_data->rows.size(), 1u);
+  for (const auto& [entry, text] : std::vector<std::pair<QString, QString>>{
+           {"x_min_entry", "5.0"}, {"pos_thresholdy_entry", ""}, {"max_time_entry", "abc"}}) {
+    type(entry, text);
+    click("run_button");
+    EXPECT_EQ(tab->status_text(), "Welcome!") << entry.toStdString();
+    EXPECT_TRUE(dialogs->shown.empty());
+  }
+  click("Multiple Simulation Runs");  // no Confirm yet: labels cannot be read
+  type("max_time_entry", "1");
+  type("x_min_entry", "");
+  type("pos_thresholdy_entry", "5");
+  click("run_button");
+  EXPECT_EQ(tab->status_text(), "Welcome!");
+}
+
+TEST_F(Tab, ResultButtonsBeforeAnyRun) {
+  click("Get Superplot");
+  click("Get Scatterplots");
+  EXPECT_EQ(dialogs->shown, (std::vector<QString>{"No Results|Please run the evaluation first.",
+                                                  "No Results|Please run the evaluation first."}));
+}
+
+class Evaluation : public Tab {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    DemoOptions o;
+    o.runs = 3;
+    o.states = 20;
+    o.nodes = 40;
+    write_demo_batch(dir_->file("demo"), o);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  void fill_batch(const QString& runs) {
+    click("Multiple Simulation Runs");
+    type("multi_sim_direc_entry", QString::fromStdString(dir_->file("demo")));
+    type("sim_indices_entry", runs);
+    click("Confirm");
+    type("key_file_entry", QString::fromStdString(dir_->file("demo/model.key")));
+    type("max_time_entry", "1.5");
+  }
+  static test::TempDir* dir_;
+};
+test::TempDir* Evaluation::dir_ = nullptr;
+
+TEST_F(Evaluation, ABatchClickedThroughWritesTheFiles) {
+  fill_batch("1-3");
+  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[0]).data(), "1");
+  test::TempDir out;
+  type("save_direc_entry", QString::fromStdString(out.file("new/results")));
+  type("superplot_name_entry", "super.PDF");
+  type("excel_file_name_entry", "book.xlsx");
+  click("run_button");
+  EXPECT_EQ(tab->status_text(),
+            "Analysis complete. Results are ready. Use the result buttons to open plots.");
+  EXPECT_EQ(tab->status_role(), "success");
+  EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front().toStdString();
+  EXPECT_TRUE(fs::exists(out.file("new/results/super.PDF")));
+  EXPECT_TRUE(fs::exists(out.file("new/results/Nearest_Node_Global_Scatterplot.png")));
+  EXPECT_TRUE(fs::exists(out.file("new/results/book.xlsx")));
+  click("Get Superplot");
+  click("Get Superplot");
+  EXPECT_EQ(tab->findChildren<PlotWindow*>().size(), 2);
+
+  // A failed run afterwards keeps the figures of the successful one.
+  const int cells = tab->latest_superplot->rows * tab->latest_superplot->columns;
+  type("key_file_entry", QString::fromStdString(out.file("missing.key")));
+  click("run_button");
+  EXPECT_EQ(tab->status_text(), "Analysis failed. Check error message.");
+  EXPECT_EQ(tab->status_role(), "danger");
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_TRUE(dialogs->shown[0].startsWith("Analysis Error|An error occurred during analysis:\n"));
+  EXPECT_EQ(tab->latest_superplot->rows * tab->latest_superplot->columns, cells);
+}
+
+TEST_F(Evaluation, ErrorKindsReachTheirDialogs) {
+  test::TempDir other;
+  test::write_file(other.file("bad.key"), "*KEYWORD\n");
+  test::write_file(other.file("taken"), "");
+  const struct {
+    std::function<void(Evaluation&)> setup;
+    QString shown;
+  } cases[] = {
+      {[&](Evaluation& t) {
+         t.type("key_file_entry", QString::fromStdString(other.file("bad.key")));
+       },
+       "Value Error|Can not find lab belt node ids in the key file."},
+      {[&](Evaluation& t) {
+         t.type("save_direc_entry", QString::fromStdString(other.file("taken")));
+       },
+       QString::fromStdString("File Error:|[Errno 17] File exists: '" + other.file("taken") + "'")},
+      {[&](Evaluation& t) {
+         t.click("One Simulation Run");
+         t.type("one_sim_direc_entry", QString::fromStdString(other.path().string()));
+       },
+       QString::fromStdString(
+           "Analysis Error|An error occurred during analysis:\nNo binout file found in " +
+           other.path().string() + ".")},
+  };
+  for (const auto& c : cases) {
+    dialogs->shown.clear();
+    fill_batch("1");
+    c.setup(*this);
+    click("run_button");
+    ASSERT_EQ(dialogs->shown.size(), 1u) << c.shown.toStdString();
+    EXPECT_EQ(dialogs->shown[0], c.shown);
+    EXPECT_EQ(tab->status_text(), "Analysis failed. Check error message.");
+  }
+}
+
+TEST(Renaming, RenameAndUndoWithConfirmation) {
+  auto dialogs = std::make_shared<FakeDialogs>();
+  NN3GlobalTab tab(nullptr, dialogs);
+  test::TempDir dir;
+  for (const char* d : {"b", "a", "C"}) fs::create_directory(dir.path() / d);
+  test::write_file(dir.file("x.txt"), "");
+  tab.findChild<QRadioButton*>("Multiple Simulation Runs")->click();
+  tab.entry("multi_sim_direc_entry")->setText(QString::fromStdString(dir.path().string()));
+  dialogs->answer_yes = false;
+  tab.rename();
+  EXPECT_TRUE(fs::exists(dir.path() / "a"));
+  dialogs->answer_yes = true;
+  tab.rename();
+  for (const char* d : {"1_C", "2_a", "3_b", "x.txt"}) EXPECT_TRUE(fs::exists(dir.path() / d)) << d;
+  EXPECT_EQ(dialogs->shown.back(), "Success|All folders have been renamed successfully.");
+  tab.rename();
+  EXPECT_TRUE(fs::exists(dir.path() / "1_1_C"));  // numbered again
+  tab.undo_rename();
+  for (const char* d : {"1_C", "2_a", "3_b"}) EXPECT_TRUE(fs::exists(dir.path() / d)) << d;
+  fs::create_directory(dir.path() / "notes_1");
+  tab.undo_rename();
+  for (const char* d : {"C", "a", "b", "notes_1"}) EXPECT_TRUE(fs::exists(dir.path() / d)) << d;
+  tab.entry("multi_sim_direc_entry")->setText("/nonexistent/dir");
+  tab.rename();
+  EXPECT_EQ(dialogs->shown.back(),
+            "Error|The specified directory /nonexistent/dir does not exist.");
+}
+
+TEST(MainWindow, OnePageNamedNND) {
+  QWidget root;
+  MainApplication app(&root, std::make_shared<FakeDialogs>());
+  EXPECT_EQ(app.notebook->count(), 1);
+  EXPECT_EQ(app.notebook->tabText(0), "NND");
+  EXPECT_NE(dynamic_cast<NN3GlobalTab*>(app.notebook->widget(0)), nullptr);
+}
+
+TEST(VezidTabs, DefaultsAndPretensioningEntries) {
+  auto dialogs = std::make_shared<FakeDialogs>();
+  VezidGlobalTab global(nullptr, dialogs);
+  EXPECT_EQ(global.entry("superplot_name_entry")->text(), "Vezid_Global_Superplot.png");
+  EXPECT_NE(global.entry("pretensioning_time_entry"), nullptr);
+  EXPECT_EQ(
+      global.findChild<QGroupBox*>("Z-selection: belt node choice within lateral candidate set"),
+      nullptr);
+  VezidLocalTab local(nullptr, dialogs);
+  EXPECT_EQ(local.entry("excel_file_name_entry")->text(), "Vezid_Local_Detail_Output.xlsx");
+  local.findChild<QRadioButton*>("Multiple Simulation Runs")->click();
+  local.entry("sim_indices_entry")->setText("2,2");
+  local.update_table();
+  ASSERT_EQ(local.pretensioning_time_entries->size(), 2u);
+  EXPECT_EQ(local.findChildren<QLineEdit*>("pretensioning_time_entry_2").size(), 2);
+}
+
+TEST(Wheel, WholeNotchesScrollTheTab) {
+  NN3GlobalTab tab(nullptr, std::make_shared<FakeDialogs>());
+  tab.resize(900, 300);
+  tab.show();
+  QScrollBar* bar = tab.findChild<QScrollArea*>("canvas")->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
+  bar->setValue(bar->singleStep() * 2);
+  const int start = bar->value();
+  tab.on_wheel(-240);
+  EXPECT_EQ(bar->value(), start + 2 * bar->singleStep());
+  tab.on_wheel(60);
+  EXPECT_EQ(bar->value(), start + 2 * bar->singleStep());
+  tab.on_wheel(120);
+  EXPECT_EQ(bar->value(), start + bar->singleStep());
+}
+
+}  // namespace
+}  // namespace sm
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
