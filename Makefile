@@ -35,6 +35,7 @@ demo: build
 
 run: demo
 	@echo "Demo batch ready in $(DEMO)/ (runs 1-12, key file $(DEMO)/model.key, labels $(DEMO)/labels.csv)."
+	$(BUILD)/bin/submarining
 
 bench: build
 	bench/run-benchmarks $(BUILD)

@@ -91,6 +91,15 @@ void BaseTab::clear_rows_from(QGridLayout* grid, int first_row) {
   }
 }
 
+void BaseTab::label_last(QGridLayout* grid, QLineEdit* e) {
+  for (int i = grid->count() - 1; i >= 0; --i) {
+    if (auto* label = qobject_cast<QLabel*>(grid->itemAt(i)->widget())) {
+      label->setBuddy(e);
+      return;
+    }
+  }
+}
+
 void BaseTab::clear(QWidget* frame) {
   clear_rows_from(static_cast<QGridLayout*>(frame->layout()), 0);
 }

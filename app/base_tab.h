@@ -103,6 +103,8 @@ class BaseTab : public QWidget {
   QGridLayout* grid_of(QGroupBox* frame) const;
   void register_entry(const QString& name, QLineEdit* entry);
   static void clear_rows_from(QGridLayout* grid, int first_row);
+  // Makes the label added last to the grid the entry's buddy.
+  static void label_last(QGridLayout* grid, QLineEdit* entry);
   static void clear(QWidget* frame);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void fit_content_height();

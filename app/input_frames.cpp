@@ -86,6 +86,7 @@ void BaseTab::update_key_file_frame() {
              "generated in the first step with the Preprocessor GUI (recommended)."),
         1, 0, 1, 3);
     auto* e = new QLineEdit;
+    label_last(grid, e);  // the hint above names the entry for screen readers
     register_entry("key_file_entry", e);
     grid->addWidget(e, 2, 0, 1, 2);
     create_button(
@@ -113,6 +114,7 @@ void BaseTab::create_true_label_frame() {
            "it here manually or by using .csv/.xlsx files based on the provided template."),
       0, 0, 1, 2);
   auto* e = new QLineEdit;
+  label_last(grid, e);  // the hint above names the entry for screen readers
   register_entry("true_label_file_entry", e);
   grid->addWidget(e, 1, 0);
   create_button(
@@ -136,6 +138,7 @@ void BaseTab::update_frames() {
         hint("Please input or select the path of the directory where binout files are located:"), 0,
         0, 1, 4);
     auto* e = new QLineEdit;
+    label_last(sim, e);  // the hint above names the entry for screen readers
     register_entry("one_sim_direc_entry", e);
     sim->addWidget(e, 1, 0, 1, 3);
     sim->setColumnStretch(0, 1);
@@ -150,6 +153,7 @@ void BaseTab::update_frames() {
                       "as a subfolder:"),
                  0, 0, 1, 3);
   auto* e = new QLineEdit;
+  label_last(sim, e);  // the hint above names the entry for screen readers
   register_entry("multi_sim_direc_entry", e);
   sim->addWidget(e, 1, 0);
   sim->setColumnStretch(0, 1);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   root.setWindowTitle("Submarining evaluation");
   sm::MainApplication main_application(&root);
   // Every frame visible without resizing on a 1920 x 1080 screen.
-  root.resize(1180, 1030);
+  root.resize(1180, 920);
   root.show();
   return QApplication::exec();
 }

@@ -105,6 +105,7 @@ void BaseTab::create_save_fig_frame() {
           "the results will not be saved):"),
       0, 0, 1, 2);
   auto* e = new QLineEdit;
+  label_last(grid, e);  // the hint above names the entry for screen readers
   register_entry("save_direc_entry", e);
   grid->addWidget(e, 1, 0);
   create_button(

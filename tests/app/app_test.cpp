@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,6 +96,14 @@ TEST_F(Tab, FramesInOrderAndInitialState) {
   EXPECT_EQ(tab->entry("superplot_name_entry")->text(), "Nearest_Node_Global_Superplot.png");
   EXPECT_EQ(tab->entry("excel_file_name_entry")->text(), "Nearest_Node_Global_Detail_Output.xlsx");
   EXPECT_EQ(tab->entry("left_true_label")->accessibleName(), "left_true_label");
+  // Every entry has its field name and a label that names it for screen readers.
+  for (QLineEdit* e : tab->findChildren<QLineEdit*>()) {
+    EXPECT_FALSE(e->accessibleName().isEmpty());
+    bool labelled = false;
+    for (QLabel* l : tab->findChildren<QLabel*>()) labelled = labelled || l->buddy() == e;
+    EXPECT_TRUE(labelled) << e->accessibleName().toStdString();
+  }
+  EXPECT_TRUE(tab->findChild<QLabel*>("status_label")->accessibleName().isEmpty());
 }
 
 TEST_F(Tab, RunTypeAndKeyFileChoicesRebuildEmpty) {
