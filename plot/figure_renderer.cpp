@@ -303,7 +303,9 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
   for (int r = 0; r < figure.rows; ++r) {
     CellRanges row_x;
     for (int c = 0; c < figure.columns; ++c) {
-      const CellRanges& cr = ranges[static_cast<std::size_t>(r * figure.columns + c)];
+      const CellRanges& cr =
+          ranges[static_cast<std::size_t>(r) * static_cast<std::size_t>(figure.columns) +
+                 static_cast<std::size_t>(c)];
       if (cr.has_x) {
         row_x.x = row_x.has_x ? QCPRange(std::min(row_x.x.lower, cr.x.lower),
                                          std::max(row_x.x.upper, cr.x.upper))
@@ -312,7 +314,8 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
       }
     }
     for (int c = 0; c < figure.columns; ++c) {
-      const std::size_t k = static_cast<std::size_t>(r * figure.columns + c);
+      const std::size_t k = static_cast<std::size_t>(r) * static_cast<std::size_t>(figure.columns) +
+                            static_cast<std::size_t>(c);
       const PlotCell& cell = figure.cells[k];
       QCPAxis* xa = rects[k]->axis(QCPAxis::atBottom);
       QCPAxis* ya = rects[k]->axis(QCPAxis::atLeft);
