@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/theme.h"
 #include "plot/plot_window.h"
@@ -54,7 +55,8 @@ void BaseTab::fit_content_height() {
   // A scroll area sizes its widget by its plain size hint; wrapped hint texts
   // need the height for the actual width, or they are cut off.
   const int width = canvas_->viewport()->width();
-  const int height = content_layout_->totalHeightForWidth(width);
+  const int height = std::max(content_layout_->totalHeightForWidth(width),
+                              content_frame_->minimumSizeHint().height());
   if (height > 0 && content_frame_->minimumHeight() != height)
     content_frame_->setMinimumHeight(height);
 }

@@ -162,7 +162,6 @@ void BaseTab::update_frames() {
   auto* note = hint(
       "Does the name of the simulation run folder start with a number? If not, please click the "
       "'Rename' button. This will add a 'number_' to the original folder name.");
-  note->setMaximumWidth(500);
   sim->addWidget(note, 2, 0);
   create_button(
       sim, "Rename", [this] { rename(); }, 2, 1);
@@ -183,7 +182,8 @@ void BaseTab::update_table() {
   clear(table_frame_);
   auto* area = new QScrollArea;
   area->setWidgetResizable(true);
-  area->setMinimumSize(500, 100);
+  area->setMinimumWidth(500);
+  area->setFixedHeight(100);  // its own scrollbar scrolls the rows
   grid_of(table_frame_)->addWidget(area, 0, 0);
   auto* inner = new QWidget;
   auto* grid = new QGridLayout(inner);

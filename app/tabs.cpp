@@ -156,7 +156,8 @@ void VezidLocalTab::update_dynamic_pretensiong_time_frame() {
   clear(dynamic_pretensiong_time_frame_);
   auto* area = new QScrollArea;
   area->setWidgetResizable(true);
-  area->setMinimumSize(500, 60);
+  area->setMinimumWidth(500);
+  area->setFixedHeight(60);
   grid_of(dynamic_pretensiong_time_frame_)->addWidget(area, 0, 0);
   auto* inner = new QWidget;
   auto* grid = new QGridLayout(inner);
