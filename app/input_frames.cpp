@@ -10,6 +10,7 @@
 #include <QScrollArea>
 
 #include "app/base_tab.h"
+#include "app/form_values.h"
 #include "binout/errors.h"
 #include "engine/run_numbers.h"
 
@@ -26,12 +27,6 @@ QRadioButton* radio(QGridLayout* grid, const QString& text, bool checked, int ro
   grid->addWidget(button, row, column, Qt::AlignLeft);
   QObject::connect(button, &QRadioButton::clicked, context, [on_click] { on_click(); });
   return button;
-}
-
-QLabel* hint(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  return label;
 }
 
 }  // namespace
@@ -80,10 +75,11 @@ void BaseTab::update_key_file_frame() {
   clear_rows_from(grid, 1);
   if (same_keyfile_var == "Yes") {
     grid->addWidget(
-        hint("Select the .key file in which the lap belt nodes and both ASIS nodes are tracked via "
-             "*DATABASE_HISTORY_NODE(_SET) keywords. This can either be your include file or the "
-             "file "
-             "generated in the first step with the Preprocessor GUI (recommended)."),
+        wrapped_label(
+            "Select the .key file in which the lap belt nodes and both ASIS nodes are tracked via "
+            "*DATABASE_HISTORY_NODE(_SET) keywords. This can either be your include file or the "
+            "file "
+            "generated in the first step with the Preprocessor GUI (recommended)."),
         1, 0, 1, 3);
     auto* e = new QLineEdit;
     label_last(grid, e);  // the hint above names the entry for screen readers
@@ -92,7 +88,7 @@ void BaseTab::update_key_file_frame() {
     create_button(
         grid, "Select Key File", [this, e] { select_file(e); }, 2, 2);
   } else {
-    auto* label = hint(
+    auto* label = wrapped_label(
         "Please input the common name of the key files and ensure that each simulation folder has "
         "a "
         "key file");
@@ -109,9 +105,10 @@ void BaseTab::create_true_label_frame() {
   QGridLayout* grid = grid_of(frame);
   grid->setColumnStretch(0, 1);
   grid->addWidget(
-      hint("If you have true label information about the simulation you want to evaluate, you can "
-           "add "
-           "it here manually or by using .csv/.xlsx files based on the provided template."),
+      wrapped_label(
+          "If you have true label information about the simulation you want to evaluate, you can "
+          "add "
+          "it here manually or by using .csv/.xlsx files based on the provided template."),
       0, 0, 1, 2);
   auto* e = new QLineEdit;
   label_last(grid, e);  // the hint above names the entry for screen readers
@@ -135,8 +132,9 @@ void BaseTab::update_frames() {
   QGridLayout* dyn = grid_of(dynamic_frame_);
   if (sim_run_type == "One Simulation Run") {
     sim->addWidget(
-        hint("Please input or select the path of the directory where binout files are located:"), 0,
-        0, 1, 4);
+        wrapped_label(
+            "Please input or select the path of the directory where binout files are located:"),
+        0, 0, 1, 4);
     auto* e = new QLineEdit;
     label_last(sim, e);  // the hint above names the entry for screen readers
     register_entry("one_sim_direc_entry", e);
@@ -148,9 +146,9 @@ void BaseTab::update_frames() {
     create_label_entry(dyn, "Right True Label", "", 0, 2, "right_true_label");
     return;
   }
-  sim->addWidget(hint("Please input or select the path of the parent directory where each "
-                      "simulation run is saved "
-                      "as a subfolder:"),
+  sim->addWidget(wrapped_label("Please input or select the path of the parent directory where each "
+                               "simulation run is saved "
+                               "as a subfolder:"),
                  0, 0, 1, 3);
   auto* e = new QLineEdit;
   label_last(sim, e);  // the hint above names the entry for screen readers
@@ -159,7 +157,7 @@ void BaseTab::update_frames() {
   sim->setColumnStretch(0, 1);
   create_button(
       sim, "Select Directory", [this, e] { select_directory(e); }, 1, 1);
-  auto* note = hint(
+  auto* note = wrapped_label(
       "Does the name of the simulation run folder start with a number? If not, please click the "
       "'Rename' button. This will add a 'number_' to the original folder name.");
   sim->addWidget(note, 2, 0);

@@ -9,23 +9,14 @@
 #include <QRadioButton>
 
 #include "app/base_tab.h"
+#include "app/form_values.h"
 
 namespace sm {
-
-namespace {
-
-QLabel* wrapped(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
 
 void BaseTab::create_max_time_frame() {
   QGridLayout* grid = grid_of(add_frame("Max time"));
   grid->setColumnStretch(0, 1);
-  auto* label = wrapped(
+  auto* label = wrapped_label(
       "Max time (same time unit as in the binout files; it can be equal to or shorter than the "
       "available binout "
       "time, but not longer):");
@@ -100,7 +91,7 @@ void BaseTab::create_save_fig_frame() {
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   grid->addWidget(
-      wrapped(
+      wrapped_label(
           "Please input or select the directory where you want to save the result (if no input, "
           "the results will not be saved):"),
       0, 0, 1, 2);

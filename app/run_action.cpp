@@ -1,41 +1,17 @@
 // The run action's shared parts: settings read from the widgets and converted,
 // then the evaluation with its status line and dialogs.
 #include <QLineEdit>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 
 #include "app/base_tab.h"
+#include "app/form_values.h"
 #include "binout/errors.h"
 #include "plot/figure_export.h"
 
 namespace sm {
 
 namespace {
-
-std::string trimmed(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
-
-// Decimal notation with an optional sign, point and exponent; blanks around ignored.
-std::optional<double> to_real(const QLineEdit* e) {
-  if (e == nullptr) return std::nullopt;
-  std::string t = trimmed(e);
-  if (!t.empty() && t.front() == '+') t.erase(0, 1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  return v;
-}
-
-// Decimal digits with an optional sign: "10.5" and "1e2" are no whole numbers.
-std::optional<std::int64_t> to_whole(const QLineEdit* e) {
-  if (e == nullptr) return std::nullopt;
-  std::string t = trimmed(e);
-  if (!t.empty() && t.front() == '+') t.erase(0, 1);
-  std::int64_t v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  return v;
-}
 
 std::optional<std::string> text_of(const QLineEdit* e) {
   if (e == nullptr) return std::nullopt;
@@ -55,13 +31,13 @@ std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) con
   } else {
     s.multi_sim_direc = text_of(entry("multi_sim_direc_entry"));
   }
-  s.max_time = to_real(entry("max_time_entry"));
+  s.max_time = entry_real(entry("max_time_entry"));
   if (!s.max_time) return std::nullopt;
   if (!sim_indices.empty()) s.multi_sim_indices = sim_indices;
   s.has_critical_area = has_critical_area_var == "Yes";
   if (s.has_critical_area) {
-    s.pos_threshold = to_real(entry("pos_thresholdy_entry"));
-    s.neg_threshold = to_real(entry("neg_thresholdy_entry"));
+    s.pos_threshold = entry_real(entry("pos_thresholdy_entry"));
+    s.neg_threshold = entry_real(entry("neg_thresholdy_entry"));
     if (!s.pos_threshold || !s.neg_threshold) return std::nullopt;
   }
   if (const QLineEdit* f = entry("true_label_file_entry"); f != nullptr && !f->text().isEmpty()) {
@@ -83,7 +59,7 @@ std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) con
        {std::pair{"x_min_entry", &s.x_min}, std::pair{"x_max_entry", &s.x_max}}) {
     const QLineEdit* e = entry(name);
     if (e == nullptr || e->text().isEmpty()) continue;
-    const auto v = to_whole(e);
+    const auto v = entry_whole(e);
     if (!v) return std::nullopt;
     *target = static_cast<double>(*v);
   }

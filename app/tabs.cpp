@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <charconv>
 
+#include "app/form_values.h"
 #include "binout/errors.h"
 #include "engine/run_numbers.h"
 
@@ -19,16 +19,6 @@ void set_names(BaseTab& tab, IndicatorKind kind) {
   tab.superplot_name = QString::fromStdString(names.superplot);
   tab.scatterplot_name = QString::fromStdString(names.scatterplot);
   tab.excel_file_name = QString::fromStdString(names.workbook);
-}
-
-std::optional<double> real_of(const QLineEdit* e) {
-  if (e == nullptr) return std::nullopt;
-  std::string t = e->text().trimmed().toStdString();
-  if (!t.empty() && t.front() == '+') t.erase(0, 1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  return v;
 }
 
 }  // namespace
@@ -183,13 +173,13 @@ bool VezidLocalTab::add_pretensioning(EvaluationRequest& request) const {
   }
   PretensioningMap map;
   if (sim_run_type == "One Simulation Run") {
-    const auto t = real_of(entry("pretensioning_time_entry"));
+    const auto t = entry_real(entry("pretensioning_time_entry"));
     if (!t) return false;
     map[0] = *t;
   } else {
     if (!pretensioning_time_entries) return false;
     for (const auto& [run, e] : *pretensioning_time_entries) {
-      const auto t = real_of(e.data());
+      const auto t = entry_real(e.data());
       if (!t) return false;
       map[run] = *t;
     }

@@ -181,6 +181,27 @@ void BaseIndicator::lateral_candidates(const std::vector<double>& gaps,
                    [&](std::size_t a, std::size_t b) { return gaps[a] < gaps[b]; });
 }
 
+void BaseIndicator::fill_row(ResultRow& row, const std::vector<double>& left,
+                             const std::vector<double>& right, bool inclusive_band) const {
+  const auto band = [&](double minimum) -> std::string {
+    if (!s_.has_critical_area) return inclusive_band ? "no" : "";
+    if (minimum < *s_.neg_threshold) return "yes";
+    if (inclusive_band ? minimum <= *s_.pos_threshold : minimum < *s_.pos_threshold)
+      return "critical";
+    return "no";
+  };
+  const auto prediction = [](const std::vector<double>& d) {
+    return std::any_of(d.begin(), d.end(), [](double v) { return v < 0; }) ? "yes" : "no";
+  };
+  row.left_min = *std::min_element(left.begin(), left.end());
+  row.right_min = *std::min_element(right.begin(), right.end());
+  row.left_prediction = prediction(left);
+  row.right_prediction = prediction(right);
+  row.left_band = band(row.left_min);
+  row.right_band = band(row.right_min);
+  std::tie(row.left_observed, row.right_observed) = observed_labels(row.run);
+}
+
 void BaseIndicator::score(ResultRow& row) const {
   if (!has_complete_row_) return;
   row.left_class = classify(row.left_observed, row.left_prediction);

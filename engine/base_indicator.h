@@ -70,6 +70,11 @@ class BaseIndicator {
                  std::vector<double> left, std::vector<double> right, const Color& left_color,
                  const Color& right_color) const;
   void score(ResultRow& row) const;
+  // Minima, predictions ("yes" when a distance drops below zero), band
+  // classes (bounds inclusive, or strict with "" when the band is off) and the
+  // run's observed labels.
+  void fill_row(ResultRow& row, const std::vector<double>& left, const std::vector<double>& right,
+                bool inclusive_band) const;
 
   AnalysisSettings s_;
   LabelTable labels_;

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "indicators/bands.h"
-
 namespace sm {
 
 NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
@@ -48,19 +46,11 @@ ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) 
 
   ResultRow row;
   row.run = ctx.run;
-  row.left_min = minimum_of(left);
-  row.right_min = minimum_of(right);
-  row.left_prediction = prediction_of(left);
-  row.right_prediction = prediction_of(right);
-  row.left_band =
-      inclusive_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  row.right_band =
-      inclusive_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
+  fill_row(row, left, right, true);
   const auto colour = [&](const std::string& prediction, const std::string& band) {
     const std::string& key = s_.has_critical_area ? band : prediction;
     return Color::named(key == "yes" ? "red" : key == "critical" ? "orange" : "green");
   };
-  std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
   draw_cell(cell, run.times, row, std::move(left), std::move(right),
             colour(row.left_prediction, row.left_band),
             colour(row.right_prediction, row.right_band));

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "indicators/bands.h"
-
 namespace sm {
 
 Color prediction_colour(const std::string& prediction) {
@@ -49,15 +47,7 @@ ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) c
 
   ResultRow row;
   row.run = ctx.run;
-  row.left_min = minimum_of(left);
-  row.right_min = minimum_of(right);
-  row.left_prediction = prediction_of(left);
-  row.right_prediction = prediction_of(right);
-  row.left_band =
-      strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  row.right_band =
-      strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
+  fill_row(row, left, right, false);
   draw_cell(cell, run.times, row, std::move(left), std::move(right),
             prediction_colour(row.left_prediction), prediction_colour(row.right_prediction));
   score(row);

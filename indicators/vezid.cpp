@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "binout/errors.h"
-#include "indicators/bands.h"
 #include "indicators/nn3_local.h"
 
 namespace sm {
@@ -62,15 +61,7 @@ ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vec
 
   ResultRow row;
   row.run = ctx.run;
-  row.left_min = minimum_of(l);
-  row.right_min = minimum_of(rt);
-  row.left_prediction = prediction_of(l);
-  row.right_prediction = prediction_of(rt);
-  row.left_band =
-      strict_band(row.left_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  row.right_band =
-      strict_band(row.right_min, s_.has_critical_area, s_.neg_threshold, s_.pos_threshold);
-  std::tie(row.left_observed, row.right_observed) = observed_labels(ctx.run);
+  fill_row(row, l, rt, false);
   draw_cell(cell, times, row, std::move(l), std::move(rt), prediction_colour(row.left_prediction),
             prediction_colour(row.right_prediction));
   score(row);
