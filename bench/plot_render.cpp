@@ -17,10 +17,7 @@ using Clock = std::chrono::steady_clock;
 class Synthetic : public sm::BaseIndicator {
  public:
   Synthetic(int n, bool band) : BaseIndicator(settings(n, band)) {
-    name = "Nearest Node Global";
-    SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
-    SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
-    SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
+    set_texts("Nearest Node Global");
   }
   static sm::AnalysisSettings settings(int n, bool band) {
     sm::AnalysisSettings s;

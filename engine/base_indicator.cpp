@@ -50,6 +50,13 @@ BaseIndicator::BaseIndicator(AnalysisSettings settings) : s_(std::move(settings)
   has_complete_row_ = labels_.has_complete_row();
 }
 
+void BaseIndicator::set_texts(const std::string& indicator_name) {
+  name = indicator_name;
+  SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
+  SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
+  SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
+}
+
 int BaseIndicator::num_of_sim() const {
   if (s_.one_sim_run.value_or(false)) return 1;
   return static_cast<int>(s_.multi_sim_indices ? s_.multi_sim_indices->size() : 0);

@@ -57,6 +57,8 @@ class BaseIndicator {
   virtual ResultRow process_simulation(PlotCell& cell, const RunContext& run) const = 0;
 
  protected:
+  // The display texts of an indicator named `indicator_name`.
+  void set_texts(const std::string& indicator_name);
   // Observed labels of a run (lookup and value errors as the table raises them).
   std::pair<Cell, Cell> observed_labels(std::int64_t run) const;
   // The checks shared by all indicators: at least 15 lap-belt entries.

@@ -6,10 +6,7 @@ namespace sm {
 
 NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
     : BaseIndicator(std::move(settings)), use_max_z(max_z) {
-  name = "Nearest Node Global";
-  SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
-  SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
-  SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
+  set_texts("Nearest Node Global");
 }
 
 ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) const {

@@ -9,10 +9,7 @@ Color prediction_colour(const std::string& prediction) {
 }
 
 NN3_Local::NN3_Local(AnalysisSettings settings) : BaseIndicator(std::move(settings)) {
-  name = "Nearest Node Local";
-  SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
-  SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
-  SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
+  set_texts("Nearest Node Local");
 }
 
 ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) const {

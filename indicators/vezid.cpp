@@ -9,17 +9,6 @@
 
 namespace sm {
 
-namespace {
-
-void set_texts(BaseIndicator& b, const std::string& name) {
-  b.name = name;
-  b.SUPERPLOT_BIG_TITLE = name + " - X distance between nearest node and ASIS vs time";
-  b.SUPERPLOT_Y_LABEL = "X distance between nearest node and ASIS";
-  b.SIDE_SCATTER_PLOT_TITLE = name + ": Change in sign of x distance";
-}
-
-}  // namespace
-
 VezidBase::VezidBase(AnalysisSettings settings, std::optional<PretensioningMap> map,
                      const std::optional<std::string>& excel_file)
     : BaseIndicator(std::move(settings)),
@@ -71,7 +60,7 @@ ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vec
 VezidLocal::VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap> map,
                        const std::optional<std::string>& excel_file)
     : VezidBase(std::move(settings), std::move(map), excel_file) {
-  set_texts(*this, "Vezid Local");
+  set_texts("Vezid Local");
 }
 
 ResultRow VezidLocal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
@@ -89,7 +78,7 @@ ResultRow VezidLocal::process_simulation(PlotCell& cell, const RunContext& ctx) 
 VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> map,
                          const std::optional<std::string>& excel_file)
     : VezidBase(std::move(settings), std::move(map), excel_file) {
-  set_texts(*this, "Vezid Global");
+  set_texts("Vezid Global");
 }
 
 ResultRow VezidGlobal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
