@@ -45,10 +45,11 @@ std::size_t read_whole(const std::vector<std::string>& files, std::vector<char>&
 
 std::size_t read_binout(const std::string& pattern) {
   const sm::Binout b(pattern);
-  const auto time = std::get<sm::Array>(b.read({"nodout", "time"}));
+  // As a run's data are loaded for the analysis: the states once, and the ids.
   const auto ids = std::get<sm::Array>(b.read({"nodout", "ids"}));
-  const auto xyz = b.read_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
-  return time.size() + ids.size() + xyz[0].size() + xyz[1].size() + xyz[2].size();
+  const auto all =
+      b.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
+  return ids.size() + all[0].size() + all[1].size() + all[2].size() + all[3].size();
 }
 
 }  // namespace

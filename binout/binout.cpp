@@ -7,6 +7,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "binout/block_reader.h"
 #include "binout/errors.h"
 #include "binout/file_pattern.h"
 #include "binout/lsda_error.h"
@@ -113,16 +114,16 @@ struct Gathered {
 
 template <typename Out>
 std::vector<Out> fill(const std::vector<const Symbol*>& entries,
-                      const std::vector<std::size_t>& order, std::size_t columns) {
+                      const std::vector<std::size_t>& order, std::size_t columns,
+                      const lsda::BlockReader& blocks) {
   std::vector<Out> out(entries.size() * columns);
-  std::string scratch;  // one buffer for all states
   for (std::size_t k = 0; k < order.size(); ++k) {
-    entries[order[k]]->decode_into(0, columns, out.data() + k * columns, scratch);
+    blocks.decode(entries[order[k]], out.data() + k * columns);
   }
   return out;
 }
 
-Array stack(const Gathered& g) {
+Array stack(const Gathered& g, const lsda::BlockReader& blocks) {
   Array out;
   const std::size_t n = g.entries.size();
   if (n == 0) {
@@ -166,9 +167,8 @@ Array stack(const Gathered& g) {
   if (time_count == n) {
     std::vector<double> times(n);
     std::size_t at = 0;
-    std::string scratch;
     for (const Symbol* t : g.times) {
-      t->decode_into(0, t->length, times.data() + at, scratch);
+      blocks.decode(t, times.data() + at);
       at += t->length;
     }
     std::stable_sort(order.begin(), order.end(),
@@ -178,11 +178,11 @@ Array stack(const Gathered& g) {
   const std::size_t columns = row_length;
   out.shape = any_scalar ? std::vector<std::size_t>{n} : std::vector<std::size_t>{n, columns};
   if (any_real || (any_uint && any_int)) {
-    out.data = fill<double>(g.entries, order, columns);
+    out.data = fill<double>(g.entries, order, columns, blocks);
   } else if (any_uint) {
-    out.data = fill<std::uint64_t>(g.entries, order, columns);
+    out.data = fill<std::uint64_t>(g.entries, order, columns, blocks);
   } else {
-    out.data = fill<std::int64_t>(g.entries, order, columns);
+    out.data = fill<std::int64_t>(g.entries, order, columns, blocks);
   }
   return out;
 }
@@ -205,9 +205,16 @@ std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& var
       if (time != nullptr) g.times.push_back(&numeric(*time));
     }
   }
+  // One read per state for all its variables, instead of one per variable.
+  lsda::BlockReader blocks;
+  for (const Gathered& g : gathered) {
+    for (const Symbol* e : g.entries) blocks.add(e);
+    for (const Symbol* t : g.times) blocks.add(t);
+  }
+  blocks.load();
   std::vector<Array> out;
   out.reserve(gathered.size());
-  for (const Gathered& g : gathered) out.push_back(stack(g));
+  for (const Gathered& g : gathered) out.push_back(stack(g, blocks));
   return out;
 }
 
