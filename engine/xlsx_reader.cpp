@@ -219,6 +219,13 @@ Table read_xlsx(const std::string& file_path) {
 
   Table table;
   if (grid.empty()) throw ValueError(fmt::format("{} has no header row", file_path));
+  // Rows are filled out to the widest one: a few far-flung cells must not
+  // make that table exhaust the memory.
+  constexpr std::size_t kMaxCells = 10'000'000;
+  if (width > kMaxCells / grid.size()) {
+    throw FormatError(fmt::format("{}: {} rows of {} columns are too large for a table", file_path,
+                                  grid.size(), width));
+  }
   auto it = grid.begin();
   table.columns.assign(width, "");
   for (const auto& [col, cell] : it->second) table.columns[col] = cell_text(cell);

@@ -90,6 +90,17 @@ TEST(Xlsx, WrittenByOpenpyxl) {
   EXPECT_THROW(labels.row_of(3), LookupError);  // a run number stored as text never matches
 }
 
+TEST(Xlsx, FarFlungCellsAreRefusedNotFilledOut) {
+  test::TempDir dir;
+  const std::string path = dir.file("wide.xlsx");
+  lxw_workbook* book = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  for (lxw_row_t r = 0; r < 700; ++r)
+    worksheet_write_number(sheet, r, 16383, 1, nullptr);  // column XFD
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+  EXPECT_THROW(read_xlsx(path), FormatError);
+}
+
 TEST(Xlsx, NotAWorkbook) {
   TempDir dir;
   test::write_file(dir.file("labels.xlsx"), "Simulation run,Left\n1,Yes\n");
