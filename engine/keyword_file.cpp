@@ -17,17 +17,19 @@ namespace {
 constexpr std::string_view kSetMarkers[] = {"LapBelt_All_Nodes", "All LapBelt Nodes",
                                             "All_LapBeltNodes", "LapBelt_AllNodes"};
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+// Free-format cards separate fields by commas as well as by blanks; an empty
+// field between two commas is no field.
+bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == ',';
 }
 
 std::vector<std::string_view> fields(std::string_view line) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && is_blank(line[i])) ++i;
+    while (i < line.size() && is_separator(line[i])) ++i;
     const std::size_t start = i;
-    while (i < line.size() && !is_blank(line[i])) ++i;
+    while (i < line.size() && !is_separator(line[i])) ++i;
     if (i > start) out.push_back(line.substr(start, i - start));
   }
   return out;

@@ -35,7 +35,46 @@ TEST(KeywordFile, HistoryCardsAndSetBlock) {
       "      3001\n");
   EXPECT_EQ(n.left_asis, 1003);
   EXPECT_EQ(n.right_asis, 1002);
-  EXPECT_EQ(n.belt, (std::vector<std::int64_t>{2001, 2002, 2003, 0, 2005, 2001, 3001}));
+  EXPECT_EQ(n.belt, (std::vector<std::int64_t>{2001, 2002, 2003, 0, 2004, 2005, 2001, 3001}));
+}
+
+// Free-format cards: a comma separates fields as white space does.
+TEST(KeywordFile, CommaSeparatedFieldsCount) {
+  const std::string fixed =
+      "*DATABASE_HISTORY_NODE_ID\n"
+      "      1001                                        LEFT-ASIS\n"
+      "      1002                                       RIGHT-ASIS\n"
+      "*SET_NODE_LIST_TITLE\n"
+      "LapBelt_All_Nodes\n"
+      "  99999850       0.0       0.0MECH\n"
+      "      2001      2002      2003      2004\n"
+      "      2005         0\n"
+      "*END\n";
+  const std::string free_format =
+      "*DATABASE_HISTORY_NODE_ID\n"
+      "1001,LEFT-ASIS\n"
+      "1002,,RIGHT-ASIS\n"
+      "*SET_NODE_LIST_TITLE\n"
+      "LapBelt_All_Nodes\n"
+      "99999850,0.0,0.0,MECH\n"
+      "2001,2002,2003,2004\n"
+      ",2005,,0,\n"
+      "*END\n";
+  const KeyFileNodes a = parse(fixed);
+  const KeyFileNodes b = parse(free_format);
+  EXPECT_EQ(b.left_asis, 1001);
+  EXPECT_EQ(b.right_asis, 1002);
+  EXPECT_EQ(a.left_asis, b.left_asis);
+  EXPECT_EQ(a.right_asis, b.right_asis);
+  EXPECT_EQ(a.belt, b.belt);
+  EXPECT_EQ(b.belt, (std::vector<std::int64_t>{2001, 2002, 2003, 2004, 2005, 0}));
+
+  // A mixed line gives every ID; fields that are not all digits still count for nothing.
+  EXPECT_EQ(parse("1 LEFT-ASIS\n2 RIGHT-ASIS\nLapBelt_All_Nodes\n"
+                  "2001, 2002,2003 2004\n+1005,1007.0,1008x, 1009\n")
+                .belt,
+            (std::vector<std::int64_t>{2001, 2002, 2003, 2004, 1009}));
+  EXPECT_THROW(parse(",x1,LEFT-ASIS\n"), ValueError);
 }
 
 TEST(KeywordFile, SetCardWithoutSetIdMarkerContributes) {

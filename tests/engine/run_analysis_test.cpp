@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "binout/errors.h"
 #include "engine/demo_batch.h"
@@ -102,6 +104,43 @@ TEST_F(Batch, ParallelRunsGiveTheSequentialResult) {
     }
   }
   EXPECT_THROW(NN3_Global(settings({})).run_analysis(), Error);
+}
+
+// The demo's keyword file rewritten as free-format cards (commas between the
+// fields) gives the same evaluation to the last bit.
+TEST_F(Batch, FreeFormatKeywordFileGivesTheSameResults) {
+  std::ifstream in(dir_->file("demo/model.key"));
+  std::string free_format;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.front() != '$' && line.front() != '*') {
+      std::istringstream words(line);
+      std::string joined;
+      for (std::string w; words >> w;) joined += (joined.empty() ? "" : ",") + w;
+      line = joined;
+    }
+    free_format += line + "\n";
+  }
+  TempDir tmp;
+  test::write_file(tmp.file("free.key"), free_format);
+  ASSERT_NE(free_format.find("LEFT-ASIS"), std::string::npos);
+
+  NN3_Global fixed(settings({1, 2, 3, 4, 5, 6}));
+  AnalysisSettings s = settings({1, 2, 3, 4, 5, 6});
+  s.same_keyfile_path = tmp.file("free.key");
+  NN3_Global free(s);
+  fixed.run_analysis();
+  free.run_analysis();
+  ASSERT_EQ(fixed.resframe().size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const ResultRow& a = fixed.resframe()[i];
+    const ResultRow& b = free.resframe()[i];
+    EXPECT_EQ(a.left_min, b.left_min);
+    EXPECT_EQ(a.right_min, b.right_min);
+    EXPECT_EQ(a.left_prediction, b.left_prediction);
+    EXPECT_EQ(a.right_prediction, b.right_prediction);
+    EXPECT_EQ(a.left_class, b.left_class);
+    EXPECT_EQ(a.right_class, b.right_class);
+  }
 }
 
 TEST(Scoring, PrecisionAndRecall) {
