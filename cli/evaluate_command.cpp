@@ -76,6 +76,11 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--scatterplot-name", o.scatterplot_name, "File name of the scatter-plot figure");
   c.add_option("--workbook-name", o.workbook_name, "File name of the detail workbook");
   c.add_option("--jobs", o.jobs, "Runs evaluated at once")->check(CLI::Range(1, 256));
+  c.add_option("--format", o.format,
+               "Result table on standard output: table (aligned), csv, or json")
+      ->check(CLI::IsMember({"table", "csv", "json"}));
+  c.add_option("--curves", o.curves,
+               "Folder for one CSV of distance histories per run (run_<number>_distances.csv)");
 }
 
 EvaluationRequest make_request(const EvaluateOptions& o) {
@@ -154,29 +159,6 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
   if (!o.scatterplot_name.empty()) r.names.scatterplot = o.scatterplot_name;
   if (!o.workbook_name.empty()) r.names.workbook = o.workbook_name;
   return r;
-}
-
-void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows) {
-  std::vector<std::vector<std::string>> cells;
-  cells.emplace_back(kResultColumns.begin(), kResultColumns.end());
-  for (const ResultRow& r : rows) {
-    cells.push_back({std::to_string(r.run), cell_text(r.left_observed), cell_text(r.right_observed),
-                     r.left_prediction, r.right_prediction, r.left_band, r.right_band, r.left_class,
-                     r.right_class, fmt::format("{}", r.left_min), fmt::format("{}", r.right_min)});
-  }
-  std::vector<std::size_t> width(kResultColumns.size(), 0);
-  for (const auto& row : cells) {
-    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
-  }
-  for (const auto& row : cells) {
-    std::string line;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      if (c > 0) line += "  ";
-      line += fmt::format("{:<{}}", row[c], width[c]);
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << '\n';
-  }
 }
 
 }  // namespace sm::cli

@@ -26,14 +26,13 @@ struct EvaluateOptions {
   std::optional<std::int64_t> x_min, x_max;
   std::string out, superplot_name, scatterplot_name, workbook_name;
   int jobs = 1;
+  std::string format = "table";
+  std::string curves;  // folder of the distance histories; none when empty
 };
 
 void add_evaluate_options(CLI::App& command, EvaluateOptions& options);
 
 // The request the options describe; CLI::ValidationError for bad usage.
 EvaluationRequest make_request(const EvaluateOptions& options);
-
-// The result table as aligned text.
-void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows);
 
 }  // namespace sm::cli

@@ -12,7 +12,9 @@
 #include "cli/binout_commands.h"
 #include "cli/evaluate_command.h"
 #include "cli/report_error.h"
+#include "cli/result_output.h"
 #include "engine/demo_batch.h"
+#include "engine/result_csv.h"
 #include "plot/figure_export.h"
 
 int main(int argc, char** argv) try {
@@ -111,7 +113,20 @@ int main(int argc, char** argv) try {
         };
       }
       const sm::Evaluation result = sm::evaluate(request);
-      sm::cli::print_result_table(std::cout, result.rows);
+      if (!evaluate_options.curves.empty()) {
+        const auto files = sm::write_distance_curves(evaluate_options.curves, result.rows,
+                                                     result.superplot, result.notes);
+        std::cerr << "saved " << files.size() << " distance histories in "
+                  << evaluate_options.curves << std::endl;
+      }
+      for (const std::string& w : result.warnings) std::cerr << "warning: " << w << '\n';
+      if (evaluate_options.format == "csv") {
+        std::cout << sm::result_table_csv(result.rows);
+      } else if (evaluate_options.format == "json") {
+        sm::cli::print_result_json(std::cout, result.indicator_name, result.rows);
+      } else {
+        sm::cli::print_result_table(std::cout, result.rows);
+      }
     }
     std::cout.flush();
   } catch (const std::exception& e) {

@@ -1,11 +1,13 @@
 #include "engine/base_indicator.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +16,8 @@
 #include "engine/run_folders.h"
 
 namespace sm {
+
+namespace fs = std::filesystem;
 
 std::string classify(const Cell& observed, const std::string& prediction) {
   const std::string* o = text_of(observed);
@@ -86,6 +90,7 @@ Figure BaseIndicator::prepare_plot() {
 Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)>& progress) {
   Figure fig = prepare_plot();
   table_.clear();
+  notes_.clear();
   KeyFileNodes common;
   const bool same_key = s_.has_same_keyfile.value_or(false);
   if (same_key) {
@@ -96,16 +101,24 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   }
 
   // One run: folder lookup, keyword file, evaluation.
-  const auto evaluate = [&](std::int64_t run, const std::string& folder, PlotCell& cell) {
+  const auto evaluate = [&](std::int64_t run, const std::string& folder, PlotCell& cell,
+                            RunNotes& notes) {
     KeyFileNodes own;
     const KeyFileNodes* nodes = &common;
     if (!same_key) {
-      for (const std::string& key : keyword_files(folder, *s_.diff_keyfile_common_name)) {
-        own = extract_nodes_ids_from_key_file(key);
+      const std::vector<std::string> keys = keyword_files(folder, *s_.diff_keyfile_common_name);
+      for (const std::string& key : keys) own = extract_nodes_ids_from_key_file(key);
+      if (keys.size() > 1) {
+        std::vector<std::string> names;
+        for (const std::string& key : keys) names.push_back(fs::path(key).filename().string());
+        notes.warnings.push_back(fmt::format(
+            "run {}: {} keyword files contain \"{}\" ({}); the node IDs come from {}", run,
+            keys.size(), *s_.diff_keyfile_common_name, fmt::join(names, ", "), names.back()));
       }
       nodes = &own;
     }
     RunContext ctx;
+    ctx.notes = &notes;
     ctx.run = run;
     ctx.folder_path = folder;
     ctx.l_ASIS = nodes->left_asis;
@@ -116,7 +129,8 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
 
   if (s_.one_sim_run.value_or(false)) {
     if (!s_.one_sim_direc) throw ValueError("No run folder was given.");
-    table_.push_back(evaluate(0, *s_.one_sim_direc, fig.at(0, 0)));
+    notes_.emplace_back();
+    table_.push_back(evaluate(0, *s_.one_sim_direc, fig.at(0, 0), notes_.back()));
     if (progress) progress(1, 1);
     return fig;
   }
@@ -130,6 +144,7 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   // Runs are computed in parallel; rows, cells and the first error reported
   // stay those of the evaluation order.
   std::vector<ResultRow> rows(static_cast<std::size_t>(n));
+  std::vector<RunNotes> notes(static_cast<std::size_t>(n));
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
   std::atomic<int> next{0};
   std::atomic<int> first_failed{n};
@@ -140,7 +155,7 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
       if (i > first_failed.load()) continue;  // an earlier run failed: this one is never reported
       const auto k = static_cast<std::size_t>(i);
       try {
-        rows[k] = evaluate(runs[k], folders.find(runs[k]), fig.at(i / co, i % co));
+        rows[k] = evaluate(runs[k], folders.find(runs[k]), fig.at(i / co, i % co), notes[k]);
       } catch (...) {
         errors[k] = std::current_exception();
         int seen = first_failed.load();
@@ -162,7 +177,49 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
     if (errors[k]) std::rethrow_exception(errors[k]);
     table_.push_back(std::move(rows[k]));
   }
+  notes_ = std::move(notes);
   return fig;
+}
+
+RunData BaseIndicator::load_run(const RunContext& ctx) const {
+  RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  if (ctx.notes == nullptr) return run;
+  std::vector<std::string>& warnings = ctx.notes->warnings;
+  if (run.last_stored_time < *s_.max_time) {
+    warnings.push_back(
+        fmt::format("run {} ends at time {}, before the max time {}: it is evaluated up to {} only",
+                    ctx.run, run.last_stored_time, *s_.max_time, run.last_stored_time));
+  }
+  if (const std::string gap = binout_numbering_gap(run.files); !gap.empty()) {
+    warnings.push_back(fmt::format("run {}: {}", ctx.run, gap));
+  }
+  return run;
+}
+
+std::vector<std::string> BaseIndicator::warnings() const {
+  std::vector<std::string> out;
+  for (const RunNotes& n : notes_) out.insert(out.end(), n.warnings.begin(), n.warnings.end());
+  // Label cells that are neither "Yes", "No" nor empty count as not given.
+  int odd = 0;
+  std::vector<std::int64_t> runs;
+  for (const ResultRow& row : table_) {
+    bool seen = false;
+    for (const Cell* c : {&row.left_observed, &row.right_observed}) {
+      if (is_missing(*c)) continue;
+      const std::string* t = text_of(*c);
+      if (t != nullptr && (t->empty() || *t == "Yes" || *t == "No")) continue;
+      ++odd;
+      seen = true;
+    }
+    if (seen) runs.push_back(row.run);
+  }
+  if (odd > 0) {
+    out.push_back(fmt::format(
+        "{} label cell{} other than \"Yes\", \"No\" and empty count{} as not given (run{} {})", odd,
+        odd == 1 ? "" : "s", odd == 1 ? "s" : "", runs.size() == 1 ? "" : "s",
+        fmt::join(runs, ", ")));
+  }
+  return out;
 }
 
 std::pair<Cell, Cell> BaseIndicator::observed_labels(std::int64_t run) const {

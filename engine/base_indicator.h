@@ -11,6 +11,7 @@
 #include "engine/analysis_settings.h"
 #include "engine/figure.h"
 #include "engine/result_row.h"
+#include "engine/run_notes.h"
 #include "engine/simulation_data.h"
 
 namespace sm {
@@ -21,6 +22,7 @@ struct RunContext {
   std::string folder_path;
   std::int64_t l_ASIS = 0, r_ASIS = 0;
   const std::vector<std::int64_t>* belt_node_ids = nullptr;
+  RunNotes* notes = nullptr;  // filled when given
 };
 
 class BaseIndicator {
@@ -43,6 +45,10 @@ class BaseIndicator {
   void save_data_frame_to_excel(const std::string& full_path) const;
 
   const std::vector<ResultRow>& resframe() const { return table_; }
+  // Beside each row of resframe(), in the same order.
+  const std::vector<RunNotes>& run_notes() const { return notes_; }
+  // Every warning of the last analysis: per run in evaluation order, then the labels'.
+  std::vector<std::string> warnings() const;
   const AnalysisSettings& settings() const { return s_; }
   const LabelTable& true_data() const { return labels_; }
   int num_of_sim() const;
@@ -59,6 +65,8 @@ class BaseIndicator {
  protected:
   // The display texts of an indicator named `indicator_name`.
   void set_texts(const std::string& indicator_name);
+  // The run's nodal data, with warnings about it noted in ctx.
+  RunData load_run(const RunContext& ctx) const;
   // Observed labels of a run (lookup and value errors as the table raises them).
   std::pair<Cell, Cell> observed_labels(std::int64_t run) const;
   // The checks shared by all indicators: at least 15 lap-belt entries.
@@ -82,6 +90,7 @@ class BaseIndicator {
   LabelTable labels_;
   bool has_complete_row_ = false;
   std::vector<ResultRow> table_;
+  std::vector<RunNotes> notes_;
 };
 
 }  // namespace sm

@@ -7,10 +7,12 @@
 #include <cctype>
 #include <clocale>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "binout/errors.h"
 #include "engine/base_indicator.h"
+#include "engine/xlsx_numbers.h"
 
 namespace sm {
 
@@ -38,9 +40,12 @@ class CNumericLocale {
   std::string saved_;
 };
 
-void write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& cell) {
+// Numbers are noted so that their exact values can be put back afterwards.
+void write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& cell,
+                std::map<std::string, double>& numbers) {
   if (const double* n = number_of(cell)) {
     worksheet_write_number(sheet, row, col, *n, nullptr);
+    numbers[cell_reference(row, col)] = *n;
   } else if (const std::string* t = text_of(cell); t != nullptr && !t->empty()) {
     worksheet_write_string(sheet, row, col, t->c_str(), nullptr);
   }
@@ -89,29 +94,36 @@ void write_detail_workbook(const std::vector<ResultRow>& rows, const std::string
                           "Left Precision",  "Left Recall",     "Right Precision",
                           "Right Recall"};
   for (lxw_col_t c = 0; c < 13; ++c) worksheet_write_string(sheet, 0, c, header[c], nullptr);
+  std::map<std::string, double> numbers;
   lxw_row_t r = 1;
   for (const ResultRow& row : rows) {
-    write_cell(sheet, r, 0, static_cast<double>(row.run));
-    write_cell(sheet, r, 1, row.left_observed);
-    write_cell(sheet, r, 2, row.right_observed);
-    write_cell(sheet, r, 3, row.left_prediction);
-    write_cell(sheet, r, 4, row.right_prediction);
-    write_cell(sheet, r, 5, row.left_class);
-    write_cell(sheet, r, 6, row.right_class);
-    write_cell(sheet, r, 7, row.left_min);
-    write_cell(sheet, r, 8, row.right_min);
+    write_cell(sheet, r, 0, static_cast<double>(row.run), numbers);
+    write_cell(sheet, r, 1, row.left_observed, numbers);
+    write_cell(sheet, r, 2, row.right_observed, numbers);
+    write_cell(sheet, r, 3, row.left_prediction, numbers);
+    write_cell(sheet, r, 4, row.right_prediction, numbers);
+    write_cell(sheet, r, 5, row.left_class, numbers);
+    write_cell(sheet, r, 6, row.right_class, numbers);
+    write_cell(sheet, r, 7, row.left_min, numbers);
+    write_cell(sheet, r, 8, row.right_min, numbers);
     ++r;
   }
-  write_cell(sheet, r, 0, std::string("Summary"));
-  write_cell(sheet, r, 9, lp);
-  write_cell(sheet, r, 10, lr);
-  write_cell(sheet, r, 11, rp);
-  write_cell(sheet, r, 12, rr);
+  write_cell(sheet, r, 0, std::string("Summary"), numbers);
+  write_cell(sheet, r, 9, lp, numbers);
+  write_cell(sheet, r, 10, lr, numbers);
+  write_cell(sheet, r, 11, rp, numbers);
+  write_cell(sheet, r, 12, rr, numbers);
   const lxw_error status = workbook_close(book);
   std::error_code ec;
   if (status != LXW_NO_ERROR) {
     fs::remove(temp, ec);
     throw IOError(fmt::format("cannot write the workbook {}: {}", full_path, lxw_strerror(status)));
+  }
+  try {
+    write_exact_numbers(temp.string(), numbers);
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
   }
   fs::rename(temp, target, ec);
   if (ec) {

@@ -72,6 +72,38 @@ std::string binout_pattern(const std::string& folder_path) {
   return folder + escape_pattern(base) + ".binout*";
 }
 
+std::string binout_numbering_gap(const std::vector<std::string>& files) {
+  struct Numbered {
+    std::uint64_t number;
+    std::string name;
+  };
+  std::vector<Numbered> numbered;
+  for (const std::string& file : files) {
+    const std::string name = fs::path(file).filename().string();
+    const auto at = name.rfind("binout");
+    if (at == std::string::npos) continue;
+    const std::string suffix = name.substr(at + 6);
+    if (suffix.empty() || suffix.size() > 9 ||
+        suffix.find_first_not_of("0123456789") != std::string::npos)
+      continue;  // the base file and "%" continuations carry no number
+    numbered.push_back({std::stoull(suffix), name});
+  }
+  std::sort(numbered.begin(), numbered.end(),
+            [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
+  for (std::size_t i = 1; i < numbered.size(); ++i) {
+    const Numbered& a = numbered[i - 1];
+    const Numbered& b = numbered[i];
+    if (b.number > a.number + 1) {
+      const std::string digits = b.name.substr(b.name.rfind("binout") + 6);
+      const std::string missing = b.name.substr(0, b.name.size() - digits.size()) +
+                                  fmt::format("{:0{}}", a.number + 1, digits.size());
+      return fmt::format("the binout files jump from {} to {}; {} is missing", a.name, b.name,
+                         missing);
+    }
+  }
+  return "";
+}
+
 std::size_t step_count(const std::vector<double>& times, double max_time) {
   if (times.size() < 2) {
     throw ValueError(fmt::format(
@@ -96,6 +128,8 @@ RunData load_simulation_data(const std::string& folder_path, double max_time) {
   const std::vector<double> all_times = as_reals(std::move(arrays[0]));
   const std::size_t steps = step_count(all_times, max_time);
   run.times.assign(all_times.begin(), all_times.begin() + static_cast<std::ptrdiff_t>(steps));
+  run.last_stored_time = all_times.back();
+  run.files = binout.filelist();
   const ReadResult ids = binout.read({"nodout", "ids"});
   const auto* id_array = std::get_if<Array>(&ids);
   const auto* id_values = id_array != nullptr ? id_array->ints() : nullptr;

@@ -14,11 +14,13 @@ inline constexpr std::int64_t kYEndId = 99999901;
 inline constexpr std::int64_t kZEndId = 99999902;
 
 struct RunData {
-  std::vector<double> times;      // evaluated steps, time unit of the binout
-  std::vector<std::int64_t> ids;  // node IDs, column order
-  std::size_t steps = 0;          // T
-  std::size_t nodes = 0;          // N
-  std::vector<double> x, y, z;    // T x N row-major, model length unit
+  std::vector<double> times;       // evaluated steps, time unit of the binout
+  std::vector<std::int64_t> ids;   // node IDs, column order
+  std::size_t steps = 0;           // T
+  std::size_t nodes = 0;           // N
+  std::vector<double> x, y, z;     // T x N row-major, model length unit
+  double last_stored_time = 0;     // before the cut at max_time
+  std::vector<std::string> files;  // the binout files read
 
   double at(const std::vector<double>& a, std::size_t step, std::size_t column) const {
     return a[step * nodes + column];
@@ -27,6 +29,10 @@ struct RunData {
 
 // The binout file pattern of a run folder.
 std::string binout_pattern(const std::string& folder_path);
+
+// "" when the numbered files of a binout set (name0000, name0001, ...) follow
+// each other; otherwise a sentence naming the first missing file.
+std::string binout_numbering_gap(const std::vector<std::string>& files);
 
 // Opens the run's binout and reads time, ids and coordinates in one pass,
 // cut to the step count of max_time.

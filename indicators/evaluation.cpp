@@ -63,6 +63,8 @@ Evaluation evaluate(const EvaluationRequest& request) {
   out.superplot = indicator->run_analysis(request.progress);
   out.scatterplot = indicator->create_four_scatter_plots();
   out.rows = indicator->resframe();
+  out.notes = indicator->run_notes();
+  out.warnings = indicator->warnings();
   // An output folder of blanks only is no output folder, for figures and workbook alike.
   const std::string dir = request.settings.save_direc.value_or("");
   if (!blank(dir)) {

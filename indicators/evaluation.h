@@ -12,6 +12,7 @@
 #include "engine/analysis_settings.h"
 #include "engine/figure.h"
 #include "engine/result_row.h"
+#include "engine/run_notes.h"
 #include "indicators/pretensioning.h"
 
 namespace sm {
@@ -40,7 +41,9 @@ struct Evaluation {
   Figure superplot;
   Figure scatterplot;
   std::vector<ResultRow> rows;
-  std::vector<std::string> written;  // files written, in order
+  std::vector<RunNotes> notes;        // beside rows: belt nodes per step, run warnings
+  std::vector<std::string> warnings;  // every warning, in evaluation order
+  std::vector<std::string> written;   // files written, in order
 };
 
 Evaluation evaluate(const EvaluationRequest& request);

@@ -10,14 +10,15 @@ NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
 }
 
 ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const RunData run = load_run(ctx);
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   const auto belt = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   require_candidates(belt.size());
 
   std::vector<double> gaps(belt.size());
   std::vector<std::size_t> order;
-  const auto history = [&](std::size_t a) {
+  std::vector<std::int64_t> left_nodes(run.steps), right_nodes(run.steps);
+  const auto history = [&](std::size_t a, std::vector<std::int64_t>& picked) {
     std::vector<double> d(run.steps);
     for (std::size_t f = 0; f < run.steps; ++f) {
       const double ay = run.at(run.y, f, a);
@@ -35,11 +36,16 @@ ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) 
         }
       }
       d[f] = run.at(run.x, f, a) - run.at(run.x, f, belt[chosen]);
+      picked[f] = run.ids[belt[chosen]];
     }
     return d;
   };
-  std::vector<double> left = history(asis[0]);
-  std::vector<double> right = history(asis[1]);
+  std::vector<double> left = history(asis[0], left_nodes);
+  std::vector<double> right = history(asis[1], right_nodes);
+  if (ctx.notes != nullptr) {
+    ctx.notes->left_nodes = std::move(left_nodes);
+    ctx.notes->right_nodes = std::move(right_nodes);
+  }
 
   ResultRow row;
   row.run = ctx.run;

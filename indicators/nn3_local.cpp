@@ -13,7 +13,7 @@ NN3_Local::NN3_Local(AnalysisSettings settings) : BaseIndicator(std::move(settin
 }
 
 ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const RunData run = load_run(ctx);
   const auto frame = get_local_CoSy(run.ids);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   const std::size_t b = columns.size();
@@ -26,21 +26,29 @@ ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) c
 
   std::vector<double> gaps(b);
   std::vector<std::size_t> order;
-  const auto history = [&](std::size_t a) {
+  std::vector<std::int64_t> left_nodes(run.steps), right_nodes(run.steps);
+  const auto history = [&](std::size_t a, std::vector<std::int64_t>& picked) {
     std::vector<double> d(run.steps);
     for (std::size_t f = 0; f < run.steps; ++f) {
       const double* ly = &local.y[f * local.count];
       const double* lx = &local.x[f * local.count];
       for (std::size_t k = 0; k < b; ++k) gaps[k] = std::fabs(ly[k] - ly[a]);
       lateral_candidates(gaps, order);
-      double m = lx[order[0]];
-      for (std::size_t c = 1; c < 2 * nm; ++c) m = std::min(m, lx[order[c]]);
-      d[f] = lx[a] - m;
+      std::size_t lowest = order[0];
+      for (std::size_t c = 1; c < 2 * nm; ++c) {
+        if (lx[order[c]] < lx[lowest]) lowest = order[c];
+      }
+      d[f] = lx[a] - lx[lowest];
+      picked[f] = run.ids[columns[lowest]];
     }
     return d;
   };
-  std::vector<double> left = history(b);
-  std::vector<double> right = history(b + 1);
+  std::vector<double> left = history(b, left_nodes);
+  std::vector<double> right = history(b + 1, right_nodes);
+  if (ctx.notes != nullptr) {
+    ctx.notes->left_nodes = std::move(left_nodes);
+    ctx.notes->right_nodes = std::move(right_nodes);
+  }
 
   ResultRow row;
   row.run = ctx.run;

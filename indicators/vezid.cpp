@@ -9,6 +9,18 @@
 
 namespace sm {
 
+namespace {
+
+// The node IDs of the first `count` columns.
+std::vector<std::int64_t> ids_of(const RunData& run, const std::vector<std::size_t>& columns,
+                                 std::size_t count) {
+  std::vector<std::int64_t> ids(count);
+  for (std::size_t k = 0; k < count; ++k) ids[k] = run.ids[columns[k]];
+  return ids;
+}
+
+}  // namespace
+
 VezidBase::VezidBase(AnalysisSettings settings, std::optional<PretensioningMap> map,
                      const std::optional<std::string>& excel_file)
     : BaseIndicator(std::move(settings)),
@@ -26,13 +38,15 @@ std::optional<double> VezidBase::time_of(std::int64_t run) const {
 
 ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times,
                            std::size_t steps, std::size_t columns, const std::vector<double>& xs,
-                           const std::vector<double>& ys, std::size_t b, std::size_t left,
-                           std::size_t right) const {
+                           const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
+                           std::size_t left, std::size_t right) const {
+  const std::size_t b = belt_ids.size();
   const std::size_t r = reference_step(times, time_of(ctx.run));
   require_candidates(b);
   std::vector<double> gaps(b);
   std::vector<std::size_t> order;
-  const auto history = [&](std::size_t a) {
+  std::vector<std::int64_t> left_nodes, right_nodes;
+  const auto history = [&](std::size_t a, std::vector<std::int64_t>& picked) {
     const double* yr = &ys[r * columns];
     const double* xr = &xs[r * columns];
     for (std::size_t k = 0; k < b; ++k) gaps[k] = std::fabs(yr[k] - yr[a]);
@@ -43,10 +57,15 @@ ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vec
     }
     std::vector<double> d(steps);
     for (std::size_t k = 0; k < steps; ++k) d[k] = xs[k * columns + a] - xs[k * columns + tracked];
+    picked.assign(steps, belt_ids[tracked]);  // one node followed over every step
     return d;
   };
-  std::vector<double> l = history(left);
-  std::vector<double> rt = history(right);
+  std::vector<double> l = history(left, left_nodes);
+  std::vector<double> rt = history(right, right_nodes);
+  if (ctx.notes != nullptr) {
+    ctx.notes->left_nodes = std::move(left_nodes);
+    ctx.notes->right_nodes = std::move(right_nodes);
+  }
 
   ResultRow row;
   row.run = ctx.run;
@@ -64,7 +83,7 @@ VezidLocal::VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap
 }
 
 ResultRow VezidLocal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const RunData run = load_run(ctx);
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   const auto frame = get_local_CoSy(run.ids);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
@@ -72,7 +91,8 @@ ResultRow VezidLocal::process_simulation(PlotCell& cell, const RunContext& ctx) 
   columns.push_back(asis[0]);
   columns.push_back(asis[1]);
   const LocalPoints local = global_to_local(run, frame, columns);
-  return track(cell, ctx, run.times, run.steps, local.count, local.x, local.y, b, b, b + 1);
+  return track(cell, ctx, run.times, run.steps, local.count, local.x, local.y,
+               ids_of(run, columns, b), b, b + 1);
 }
 
 VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> map,
@@ -82,7 +102,7 @@ VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningM
 }
 
 ResultRow VezidGlobal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  const RunData run = load_run(ctx);
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   const std::size_t b = columns.size();
@@ -97,7 +117,7 @@ ResultRow VezidGlobal::process_simulation(PlotCell& cell, const RunContext& ctx)
       ys[t * n + k] = run.at(run.y, t, columns[k]);
     }
   }
-  return track(cell, ctx, run.times, run.steps, n, xs, ys, b, b, b + 1);
+  return track(cell, ctx, run.times, run.steps, n, xs, ys, ids_of(run, columns, b), b, b + 1);
 }
 
 }  // namespace sm

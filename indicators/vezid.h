@@ -22,10 +22,11 @@ class VezidBase : public BaseIndicator {
   // The pretensioning time of a run; a lookup error when it has none.
   std::optional<double> time_of(std::int64_t run) const;
   // The shared second half: tracking at the reference step, row, cell, score.
+  // The first b of the `columns` columns are the belt nodes with IDs belt_ids.
   ResultRow track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times,
                   std::size_t steps, std::size_t columns, const std::vector<double>& xs,
-                  const std::vector<double>& ys, std::size_t b, std::size_t left,
-                  std::size_t right) const;
+                  const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
+                  std::size_t left, std::size_t right) const;
 };
 
 class VezidLocal : public VezidBase {

@@ -17,6 +17,7 @@
 namespace sm {
 namespace {
 
+namespace fs = std::filesystem;
 using test::TempDir;
 
 class Batch : public testing::Test {
@@ -160,6 +161,27 @@ TEST(Scoring, PrecisionAndRecall) {
   const auto [p0, r0] = calculate_precision_recall({row("No", "no"), row("", "yes")}, Side::Left);
   EXPECT_EQ(p0, 0);
   EXPECT_EQ(r0, 0);
+}
+
+// Numbers that 16 significant digits do not carry read back to the same double.
+TEST(Workbook, NumbersReadBackExactly) {
+  TempDir out;
+  ResultRow r;
+  r.run = 9007199254740993;  // beyond 2^53: stored as the nearest double
+  r.left_observed = 0.1 + 0.2;
+  r.left_min = 0.1 + 0.2;
+  r.right_min = -1.0 / 3.0 * 1e-7;
+  r.left_prediction = "yes";
+  write_detail_workbook({r}, out.file("w.xlsx"));
+  const Table t = read_xlsx(out.file("w.xlsx"));
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0][0], Cell(static_cast<double>(r.run)));
+  EXPECT_EQ(t.rows[0][1], Cell(0.1 + 0.2));
+  EXPECT_EQ(t.rows[0][7], Cell(0.1 + 0.2));
+  EXPECT_EQ(t.rows[0][8], Cell(-1.0 / 3.0 * 1e-7));
+  EXPECT_EQ(t.rows[0][3], Cell(std::string("yes")));
+  EXPECT_EQ(t.rows[1][0], Cell(std::string("Summary")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(Batch, WorkbookAndScatterFigure) {

@@ -1,0 +1,205 @@
+// What leaves the program beside figures and workbook: the result table as CSV,
+// the distance histories with their belt nodes, and the warnings.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/demo_batch.h"
+#include "engine/result_csv.h"
+#include "engine/simulation_data.h"
+#include "engine/tabular_input.h"
+#include "indicators/evaluation.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+class Outputs : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    DemoOptions o;
+    o.runs = 4;
+    o.states = 30;  // times 0 to 2.9
+    o.nodes = 40;
+    write_demo_batch(dir_->file("demo"), o);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+
+  static EvaluationRequest request(IndicatorKind kind, double max_time = 2) {
+    EvaluationRequest r;
+    r.kind = kind;
+    AnalysisSettings& s = r.settings;
+    s.one_sim_run = false;
+    s.multi_sim_direc = dir_->file("demo");
+    s.multi_sim_indices = std::vector<std::int64_t>{3, 1, 2, 4};
+    s.has_same_keyfile = true;
+    s.same_keyfile_path = dir_->file("demo/model.key");
+    s.true_data_file = dir_->file("demo/labels.csv");
+    s.max_time = max_time;
+    s.has_critical_area = true;
+    s.neg_threshold = -5;
+    s.pos_threshold = 5;
+    r.pretensioning_time = PretensioningMap{{1, 0.5}, {2, 0.5}, {3, 0.7}, {4, 1.0}};
+    r.names = default_output_names(kind);
+    return r;
+  }
+  static TempDir* dir_;
+};
+TempDir* Outputs::dir_ = nullptr;
+
+constexpr IndicatorKind kAll[] = {IndicatorKind::NNGlobal, IndicatorKind::NNLocal,
+                                  IndicatorKind::VezidLocal, IndicatorKind::VezidGlobal};
+
+// The CSV read back equals the workbook cell for cell, numbers to the bit.
+TEST_F(Outputs, CsvRowsEqualTheWorkbookRows) {
+  for (const IndicatorKind kind : kAll) {
+    TempDir out;
+    EvaluationRequest r = request(kind);
+    r.settings.save_direc = out.file("o");
+    const Evaluation e = evaluate(r);
+    test::write_file(out.file("t.csv"), result_table_csv(e.rows));
+    const Table csv = read_csv(out.file("t.csv"));
+    const Table book = read_xlsx(out.file("o/" + r.names.workbook));
+    ASSERT_EQ(csv.columns.size(), 15u);
+    EXPECT_EQ(csv.columns[5], "Change in sign of X distance on left side critical");
+    EXPECT_EQ(csv.columns[14], "Right Recall");
+    ASSERT_EQ(csv.rows.size(), book.rows.size());
+    // The workbook's columns within the CSV's: it leaves out the two band columns.
+    const std::size_t from_csv[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14};
+    for (std::size_t i = 0; i < book.rows.size(); ++i) {
+      for (std::size_t c = 0; c < 13; ++c) {
+        EXPECT_EQ(csv.rows[i][from_csv[c]], book.rows[i][c])
+            << "row " << i << " column " << book.columns[c];
+      }
+    }
+    EXPECT_EQ(csv.rows[1][5], Cell(e.rows[1].left_band));
+    EXPECT_EQ(csv.rows.back()[0], Cell(std::string("Summary")));
+  }
+}
+
+TEST(ResultCsv, FieldsAreQuotedOnlyWhenNeeded) {
+  EXPECT_EQ(csv_field("Yes"), "Yes");
+  EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
+  EXPECT_EQ(csv_field("say \"x\"\n"), "\"say \"\"x\"\"\n\"");
+  EXPECT_EQ(real_text(0.1), "0.1");
+  EXPECT_EQ(std::stod(real_text(1.0 / 3.0)), 1.0 / 3.0);
+}
+
+std::vector<std::vector<double>> read_numbers(const std::string& path, std::string* header) {
+  std::istringstream in(test::read_file(path));
+  std::getline(in, *header);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<double> row;
+    std::istringstream fields(line);
+    for (std::string f; std::getline(fields, f, ',');) row.push_back(std::stod(f));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Each run's histories: minima equal the table's, and every distance is the
+// ASIS x minus the x of the belt node named beside it (global indicators).
+TEST_F(Outputs, DistanceHistoriesAndTheirBeltNodes) {
+  for (const IndicatorKind kind : kAll) {
+    TempDir out;
+    const Evaluation e = evaluate(request(kind));
+    const auto files = write_distance_curves(out.file("curves"), e.rows, e.superplot, e.notes);
+    ASSERT_EQ(files.size(), 4u);
+    for (std::size_t i = 0; i < e.rows.size(); ++i) {
+      const ResultRow& row = e.rows[i];
+      EXPECT_EQ(files[i], out.file(fmt::format("curves/run_{}_distances.csv", row.run)));
+      std::string header;
+      const auto rows = read_numbers(files[i], &header);
+      const RunData run = load_simulation_data(dir_->file(fmt::format("demo/{}_run", row.run)), 2);
+      EXPECT_EQ(header, "time,left,right,left_node,right_node");
+      ASSERT_EQ(rows.size(), run.steps);
+      ASSERT_GT(run.steps, 10u);
+      double left_min = rows[0][1], right_min = rows[0][2];
+      for (const auto& r : rows) {
+        left_min = std::min(left_min, r[1]);
+        right_min = std::min(right_min, r[2]);
+      }
+      EXPECT_EQ(left_min, row.left_min);
+      EXPECT_EQ(right_min, row.right_min);
+      if (kind != IndicatorKind::NNGlobal && kind != IndicatorKind::VezidGlobal) continue;
+      const std::size_t left_asis = column_of(run.ids, DemoNodes::left_asis);
+      const std::size_t right_asis = column_of(run.ids, DemoNodes::right_asis);
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto node = [&](double id) { return column_of(run.ids, std::int64_t(id)); };
+        EXPECT_EQ(rows[k][0], run.times[k]);
+        EXPECT_EQ(rows[k][1], run.at(run.x, k, left_asis) - run.at(run.x, k, node(rows[k][3])));
+        EXPECT_EQ(rows[k][2], run.at(run.x, k, right_asis) - run.at(run.x, k, node(rows[k][4])));
+      }
+    }
+  }
+}
+
+// Each warning for a fixture that has its cause, and none for the plain batch.
+TEST_F(Outputs, WarningsNameTheirCause) {
+  EXPECT_TRUE(evaluate(request(IndicatorKind::NNGlobal)).warnings.empty());
+
+  TempDir t;
+  const std::string batch = t.file("batch");
+  fs::copy(dir_->file("demo"), batch, fs::copy_options::recursive);
+  // Run 2's files numbered 0000 and 0002; run 4 with two keyword files.
+  fs::rename(batch + "/2_run/run.binout0001", batch + "/2_run/run.binout0002");
+  for (const char* run : {"1_run", "2_run", "3_run", "4_run"})
+    fs::copy(batch + "/model.key", batch + "/" + run + "/a_model.key");
+  fs::copy(batch + "/model.key", batch + "/4_run/b_model.key");
+  test::write_file(batch + "/labels.csv",
+                   "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n"
+                   "1,1,No\n2,Yes,No\n3,yes,0\n4,,No\n");
+
+  EvaluationRequest r = request(IndicatorKind::NNGlobal, 100);
+  r.settings.multi_sim_direc = batch;
+  r.settings.true_data_file = batch + "/labels.csv";
+  r.settings.has_same_keyfile = false;
+  r.settings.diff_keyfile_common_name = "model";
+  const Evaluation e = evaluate(r);
+  const std::vector<std::string>& w = e.warnings;
+  ASSERT_EQ(w.size(), 7u) << fmt::format("{}", fmt::join(w, "\n"));
+  // Per run in evaluation order (3, 1, 2, 4), then the labels.
+  EXPECT_EQ(w[0].rfind("run 3 ends at time 2.9", 0), 0u) << w[0];
+  EXPECT_NE(w[0].find("before the max time 100"), std::string::npos) << w[0];
+  EXPECT_EQ(w[1].rfind("run 1 ends at time", 0), 0u);
+  EXPECT_EQ(w[3],
+            "run 2: the binout files jump from run.binout0000 to run.binout0002; "
+            "run.binout0001 is missing");
+  EXPECT_EQ(w[4],
+            "run 4: 2 keyword files contain \"model\" (a_model.key, b_model.key); the node "
+            "IDs come from b_model.key");
+  EXPECT_EQ(w[6],
+            "3 label cells other than \"Yes\", \"No\" and empty count as not given "
+            "(runs 3, 1)");
+  // The same numbers as without the causes: warnings change no result.
+  EvaluationRequest plain = request(IndicatorKind::NNGlobal, 100);
+  const Evaluation p = evaluate(plain);
+  for (std::size_t i = 0; i < e.rows.size(); ++i) EXPECT_EQ(e.rows[i].left_min, p.rows[i].left_min);
+}
+
+TEST(BinoutNumbering, GapsBetweenNumberedFiles) {
+  const struct {
+    std::vector<std::string> files;
+    const char* gap;
+  } cases[] = {
+      {{"/r/binout0000", "/r/binout0001", "/r/binout0002"}, ""},
+      {{"/r/binout", "/r/binout%001"}, ""},
+      {{"/r/binout0001", "/r/binout0003", "/r/binout0003%001"},
+       "the binout files jump from binout0001 to binout0003; binout0002 is missing"},
+      {{"/r/j.binout0009", "/r/j.binout0010", "/r/j.binout0012"},
+       "the binout files jump from j.binout0010 to j.binout0012; j.binout0011 is missing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(binout_numbering_gap(c.files), c.gap);
+}
+
+}  // namespace
+}  // namespace sm
