@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/result_table_window.h"
 #include "app/theme.h"
 #include "plot/plot_window.h"
 
@@ -143,6 +144,26 @@ void BaseTab::create_result_frame() {
       grid_of(frame), "Get Superplot", [this] { get_superplot(); }, 0, 0);
   create_button(
       grid_of(frame), "Get Scatterplots", [this] { get_scatter_plot(); }, 0, 1);
+  create_button(
+      grid_of(frame), "Get Result Table", [this] { get_result_table(); }, 0, 2);
+}
+
+QWidget* BaseTab::get_result_table() {
+  if (!latest_evaluation) {
+    dialogs_->information(this, "No Results", "Please run the evaluation first.");
+    return nullptr;
+  }
+  auto* window = new ResultTableWindow(latest_evaluation, dialogs_, this);
+  window->show();
+  window->raise();
+  return window;
+}
+
+void BaseTab::show_warnings(const std::vector<std::string>& warnings) {
+  warnings_ = warnings;
+  const auto n = warnings.size();
+  warnings_button_->setText(n == 1 ? QString("1 warning") : QString("%1 warnings").arg(n));
+  warnings_button_->setVisible(n > 0);
 }
 
 void BaseTab::get_superplot() {

@@ -50,6 +50,10 @@ class BaseTab : public QWidget {
   void create_result_frame();
   void get_superplot();
   void get_scatter_plot();
+  // Opens the "Result Table" window of the latest successful evaluation.
+  QWidget* get_result_table();
+  // The "N warnings" line below the status; hidden when there are none.
+  void show_warnings(const std::vector<std::string>& warnings);
   PlotWindow* display_plot(const Figure& figure);
 
   void create_label_entry(QGridLayout* grid, const QString& label, const QString& text, int row,
@@ -92,6 +96,7 @@ class BaseTab : public QWidget {
   std::vector<std::int64_t> sim_indices;
   QString superplot_name, scatterplot_name, excel_file_name;
   std::optional<Figure> latest_superplot, latest_scatter_plot;
+  std::shared_ptr<const Evaluation> latest_evaluation;
   QString same_keyfile_var = "Yes";
   QString has_critical_area_var = "No";
   QString z_selection_var = "max";
@@ -119,6 +124,8 @@ class BaseTab : public QWidget {
   QGroupBox* table_frame_ = nullptr;
   QGroupBox* critical_area_frame_ = nullptr;
   QLabel* status_label_ = nullptr;
+  QPushButton* warnings_button_ = nullptr;
+  std::vector<std::string> warnings_;
   QString status_role_ = "secondary";
   std::map<QString, QPointer<QLineEdit>> entries_;
 };

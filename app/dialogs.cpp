@@ -32,6 +32,11 @@ class StandardDialogs : public Dialogs {
     if (file.isEmpty()) return std::nullopt;
     return file;
   }
+  std::optional<QString> choose_save_file(QWidget* parent, const QString& filter) override {
+    const QString file = QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+    if (file.isEmpty()) return std::nullopt;
+    return file;
+  }
   std::shared_ptr<PlotDialogs> plot_dialogs() override { return standard_plot_dialogs(); }
 };
 

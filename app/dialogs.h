@@ -22,6 +22,8 @@ class Dialogs {
   virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual std::optional<QString> choose_directory(QWidget* parent) = 0;
   virtual std::optional<QString> choose_file(QWidget* parent, const QStringList& filters) = 0;
+  // A file to write, e.g. with the filter "CSV files (*.csv)".
+  virtual std::optional<QString> choose_save_file(QWidget* parent, const QString& filter) = 0;
   // What the plot windows ask (their Save button).
   virtual std::shared_ptr<PlotDialogs> plot_dialogs() = 0;
 };

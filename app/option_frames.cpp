@@ -119,6 +119,20 @@ void BaseTab::create_run_frame() {
   status_label_->setObjectName("status_label");
   status_label_->setAlignment(Qt::AlignCenter);
   grid->addWidget(status_label_, 1, 0);
+  // Input that counted for less than the user may think; opens the list.
+  warnings_button_ = new QPushButton;
+  warnings_button_->setObjectName("warnings");
+  warnings_button_->setAccessibleName("warnings");
+  warnings_button_->setFlat(true);
+  warnings_button_->setCursor(Qt::PointingHandCursor);
+  warnings_button_->setStyleSheet("color: #ff7518; text-decoration: underline; border: none;");
+  warnings_button_->setVisible(false);
+  connect(warnings_button_, &QPushButton::clicked, this, [this] {
+    QStringList lines;
+    for (const std::string& w : warnings_) lines << QString::fromStdString(w);
+    dialogs_->information(this, "Warnings", lines.join("\n"));
+  });
+  grid->addWidget(warnings_button_, 2, 0, Qt::AlignHCenter);
   update_status("Welcome!");
 }
 

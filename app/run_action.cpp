@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/base_tab.h"
+#include "app/error_dialog.h"
 #include "app/form_values.h"
 #include "binout/errors.h"
 #include "plot/figure_export.h"
@@ -74,20 +75,17 @@ void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
     std::cout << "saved" << std::endl;
   };
   try {
+    show_warnings({});
     update_status("I am calculating, please wait...");
-    Evaluation result = evaluate(request);
-    latest_superplot = std::move(result.superplot);
-    latest_scatter_plot = std::move(result.scatterplot);
+    auto result = std::make_shared<Evaluation>(evaluate(request));
+    latest_superplot = result->superplot;
+    latest_scatter_plot = result->scatterplot;
+    latest_evaluation = std::move(result);
     update_status("Analysis complete. Results are ready. Use the result buttons to open plots.");
+    show_warnings(latest_evaluation->warnings);
     return;
-  } catch (const FileExistsError& e) {
-    dialogs_->error(this, "File Error:", QString::fromUtf8(e.what()));
-  } catch (const ValueError& e) {
-    dialogs_->error(this, "Value Error", QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
-    std::cerr << "Analysis error (" << typeid(e).name() << "): " << e.what() << std::endl;
-    dialogs_->error(this, "Analysis Error",
-                    QString("An error occurred during analysis:\n%1").arg(e.what()));
+    show_error(*dialogs_, this, e);
   }
   update_status("Analysis failed. Check error message.");
 }

@@ -181,6 +181,18 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   return fig;
 }
 
+namespace {
+
+// Times stored in single precision read as the solver wrote them (1.9, not
+// 1.899999976158142), others in full.
+std::string time_text(double t) {
+  const auto f = static_cast<float>(t);
+  if (static_cast<double>(f) == t) return fmt::format("{}", f);
+  return fmt::format("{}", t);
+}
+
+}  // namespace
+
 RunData BaseIndicator::load_run(const RunContext& ctx) const {
   RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
   if (ctx.notes == nullptr) return run;
@@ -188,7 +200,8 @@ RunData BaseIndicator::load_run(const RunContext& ctx) const {
   if (run.last_stored_time < *s_.max_time) {
     warnings.push_back(
         fmt::format("run {} ends at time {}, before the max time {}: it is evaluated up to {} only",
-                    ctx.run, run.last_stored_time, *s_.max_time, run.last_stored_time));
+                    ctx.run, time_text(run.last_stored_time), time_text(*s_.max_time),
+                    time_text(run.last_stored_time)));
   }
   if (const std::string gap = binout_numbering_gap(run.files); !gap.empty()) {
     warnings.push_back(fmt::format("run {}: {}", ctx.run, gap));

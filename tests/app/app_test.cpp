@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +12,17 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/main_application.h"
+#include "app/result_table_window.h"
 #include "app/tabs.h"
 #include "engine/demo_batch.h"
+#include "engine/detail_workbook.h"
+#include "engine/result_csv.h"
 #include "plot/plot_window.h"
 #include "tests/temp_dir.h"
 
@@ -43,6 +49,10 @@ class FakeDialogs : public Dialogs {
   std::optional<QString> choose_directory(QWidget*) override { return chosen; }
   std::optional<QString> choose_file(QWidget*, const QStringList& filters) override {
     EXPECT_EQ(filters.value(0), "All files (*.*)");
+    return chosen;
+  }
+  std::optional<QString> choose_save_file(QWidget*, const QString& filter) override {
+    shown.push_back("save|" + filter);
     return chosen;
   }
   std::shared_ptr<PlotDialogs> plot_dialogs() override { return nullptr; }
@@ -192,8 +202,8 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
 TEST_F(Tab, ResultButtonsBeforeAnyRun) {
   click("Get Superplot");
   click("Get Scatterplots");
-  EXPECT_EQ(dialogs->shown, (std::vector<QString>{"No Results|Please run the evaluation first.",
-                                                  "No Results|Please run the evaluation first."}));
+  click("Get Result Table");
+  EXPECT_EQ(dialogs->shown, std::vector<QString>(3, "No Results|Please run the evaluation first."));
 }
 
 class Evaluation : public Tab {
@@ -282,6 +292,76 @@ TEST_F(Evaluation, ErrorKindsReachTheirDialogs) {
     EXPECT_EQ(dialogs->shown[0], c.shown);
     EXPECT_EQ(tab->status_text(), "Analysis failed. Check error message.");
   }
+}
+
+TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
+  fill_batch("3, 1-2");
+  click("run_button");
+  ASSERT_TRUE(dialogs->shown.empty()) << dialogs->shown.front().toStdString();
+  EXPECT_FALSE(find<QPushButton>("warnings")->isVisible());
+  click("Get Result Table");
+  auto* window = tab->findChild<ResultTableWindow*>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Result Table");
+  QTableWidget* table = window->table();
+  ASSERT_EQ(table->columnCount(), 11);
+  ASSERT_EQ(table->rowCount(), 3);
+  EXPECT_EQ(table->horizontalHeaderItem(10)->text(), "Minimal right x distance");
+  const std::vector<ResultRow>& rows = tab->latest_evaluation->rows;
+  const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
+  EXPECT_EQ(window->summary()->horizontalHeaderItem(1)->text(), "Left Recall");
+  EXPECT_EQ(window->summary()->item(0, 1)->text().toDouble(), lr);
+  EXPECT_EQ(window->summary()->item(0, 0)->text().toDouble(), lp);
+
+  // Sorting by a number column orders by value, and the copy follows what is shown.
+  table->sortItems(9, Qt::DescendingOrder);
+  std::vector<double> shown;
+  for (int r = 0; r < 3; ++r) shown.push_back(table->item(r, 9)->text().toDouble());
+  std::vector<double> expected;
+  for (const ResultRow& r : rows) expected.push_back(r.left_min);
+  std::sort(expected.rbegin(), expected.rend());
+  EXPECT_EQ(shown, expected);  // full precision in the cells
+  table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+  table->setFocus();
+  QTest::keySequence(table, QKeySequence::Copy);
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_EQ(copied, table->item(0, 0)->text() + "\t" + table->item(0, 1)->text() + "\n" +
+                        table->item(1, 0)->text() + "\t" + table->item(1, 1)->text() + "\n");
+
+  test::TempDir out;
+  dialogs->chosen = QString::fromStdString(out.file("table.csv"));
+  for (QPushButton* b : window->findChildren<QPushButton*>()) {
+    if (b->text() == "Save CSV") QTest::mouseClick(b, Qt::LeftButton);
+  }
+  EXPECT_EQ(test::read_file(out.file("table.csv")), result_table_csv(rows));
+  dialogs->chosen = QString::fromStdString(out.file("curves"));
+  for (QPushButton* b : window->findChildren<QPushButton*>()) {
+    if (b->text() == "Save curves") QTest::mouseClick(b, Qt::LeftButton);
+  }
+  for (const char* run : {"1", "2", "3"}) {
+    EXPECT_TRUE(fs::exists(out.file(std::string("curves/run_") + run + "_distances.csv")));
+  }
+}
+
+TEST_F(Evaluation, WarningsLineOpensTheList) {
+  fill_batch("1-2");
+  type("max_time_entry", "40");
+  click("run_button");
+  EXPECT_EQ(tab->status_text(),
+            "Analysis complete. Results are ready. Use the result buttons to open plots.");
+  auto* line = find<QPushButton>("warnings");
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->accessibleName(), "warnings");
+  EXPECT_EQ(line->text(), "2 warnings");
+  click("warnings");
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_TRUE(dialogs->shown[0].startsWith("Warnings|run 1 ends at time 1.9"))
+      << dialogs->shown[0].toStdString();
+  EXPECT_TRUE(dialogs->shown[0].contains("\nrun 2 ends at time 1.9"));
+  // A later run without causes hides the line.
+  type("max_time_entry", "1");
+  click("run_button");
+  EXPECT_FALSE(line->isVisible());
 }
 
 TEST(Renaming, RenameAndUndoWithConfirmation) {

@@ -203,10 +203,10 @@ TEST_F(Evaluate, WarningsAndCurvesFolder) {
           " --max-time 50 --format csv --curves '" + out.file("curves") + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "saved 2 distance histories in " + out.file("curves") +
-                       "\nwarning: run 2 ends at time 2.4000000953674316, before the max time "
-                       "50: it is evaluated up to 2.4000000953674316 only\n"
-                       "warning: run 3 ends at time 2.4000000953674316, before the max time 50: "
-                       "it is evaluated up to 2.4000000953674316 only\n");
+                       "\nwarning: run 2 ends at time 2.4, before the max time "
+                       "50: it is evaluated up to 2.4 only\n"
+                       "warning: run 3 ends at time 2.4, before the max time 50: "
+                       "it is evaluated up to 2.4 only\n");
   EXPECT_EQ(r.out.rfind("Simulation number,", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(out.file("curves/run_3_distances.csv")));
   const Result quiet = run("evaluate --parent-dir " + demo() + " --runs 2,3 --key " +
