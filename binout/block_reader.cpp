@@ -13,9 +13,7 @@ namespace {
 // Gaps up to this many bytes are read along rather than skipped with a new read.
 constexpr std::uint64_t kMergeGap = 16 * 1024;
 
-std::uint64_t first_byte(const Symbol* e) {
-  return e->offset + static_cast<std::uint64_t>(e->file->comp2()) + e->name.size();
-}
+std::uint64_t first_byte(const Symbol* e) { return e->offset + e->data_header_size(); }
 
 std::uint64_t byte_count(const Symbol* e) {
   return e->length * static_cast<std::uint64_t>(element_size(static_cast<int>(e->type)));
@@ -31,7 +29,7 @@ void BlockReader::add(const Symbol* entry) {
 void BlockReader::load() {
   std::vector<const Symbol*> sorted = entries_;
   std::sort(sorted.begin(), sorted.end(), [](const Symbol* a, const Symbol* b) {
-    return a->file != b->file ? a->file < b->file : first_byte(a) < first_byte(b);
+    return a->file != b->file ? a->file < b->file : a->offset < b->offset;
   });
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   // Spans of nearby values, each read once.
@@ -44,8 +42,8 @@ void BlockReader::load() {
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const Symbol* e = sorted[i];
-    const std::uint64_t b = first_byte(e);
-    const std::uint64_t end = b + byte_count(e);
+    const std::uint64_t b = e->offset;  // the record's header is read and checked too
+    const std::uint64_t end = first_byte(e) + byte_count(e);
     if (!spans.empty() && spans.back().file == e->file && b <= spans.back().end + kMergeGap) {
       total += std::max(end, spans.back().end) - spans.back().end;
       spans.back().end = std::max(end, spans.back().end);
@@ -60,8 +58,12 @@ void BlockReader::load() {
   for (const Span& s : spans) {
     const std::size_t size = s.end - s.begin;
     s.file->read_at(s.begin, buffer_.data() + at, size);
-    for (std::size_t i = s.first; i < s.last; ++i)
-      at_[sorted[i]] = at + (first_byte(sorted[i]) - s.begin);
+    for (std::size_t i = s.first; i < s.last; ++i) {
+      const Symbol* e = sorted[i];
+      e->check_data_header(reinterpret_cast<const unsigned char*>(buffer_.data()) + at +
+                           (e->offset - s.begin));
+      at_[e] = at + (first_byte(e) - s.begin);
+    }
     at += size;
   }
 }

@@ -84,9 +84,14 @@ void Lsda::read_symbol_tables(Diskfile& f) {
   const std::uint64_t O = static_cast<std::uint64_t>(f.offsetsize());
   f.seek(f.first_record());
   if (f.first_record() + L + C > f.size()) return;  // header only: nothing written yet
+  const auto unexpected = [&f](int expected, std::int64_t found, std::uint64_t at) {
+    return LsdaError(fmt::format("expected command {}, found {} at offset {} of {}", expected,
+                                 found, at, f.name()));
+  };
   const auto [first_length, first_command] = f.readcommand();
   (void)first_length;
-  if (first_command != SYMBOLTABLEOFFSET) return;
+  if (first_command != SYMBOLTABLEOFFSET)
+    throw unexpected(SYMBOLTABLEOFFSET, first_command, f.first_record());
   std::unordered_set<std::int64_t> tables_read;
   for (;;) {
     f.lastoffset = f.tell();
@@ -100,11 +105,13 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     // A chain that returns to a table already read ends there.
     if (!tables_read.insert(table).second) break;
     f.seek(static_cast<std::uint64_t>(table));
-    if (f.readcommand().second != BEGINSYMBOLTABLE) break;
+    if (const std::int64_t begin = f.readcommand().second; begin != BEGINSYMBOLTABLE)
+      throw unexpected(BEGINSYMBOLTABLE, begin, static_cast<std::uint64_t>(table));
     for (;;) {
       const std::uint64_t record = f.tell();
       const auto [length, command] = f.readcommand();
-      if (command != CD && command != VARIABLE) break;  // ENDSYMBOLTABLE: its offset follows
+      if (command == ENDSYMBOLTABLE) break;  // the offset of the next table follows
+      if (command != CD && command != VARIABLE) throw unexpected(ENDSYMBOLTABLE, command, record);
       if (length < 0 || static_cast<std::uint64_t>(length) < L + C) {
         throw LsdaError(
             fmt::format("{}: record at offset {} has length {}, less than its {} header bytes",
@@ -119,7 +126,12 @@ void Lsda::read_symbol_tables(Diskfile& f) {
           throw DecodeError(
               fmt::format("{}: directory path at offset {} is not valid UTF-8", f.name(), record));
         }
-        cd(body, 1);
+        try {
+          cd(body, 1);
+        } catch (const LsdaError& e) {
+          throw LsdaError(
+              fmt::format("{}: CD record at offset {}: {}", f.name(), record, e.what()));
+        }
       } else {
         const std::uint64_t tail = static_cast<std::uint64_t>(f.comp1());
         if (payload < tail) {
@@ -188,18 +200,29 @@ Symbol* Lsda::cd(std::string_view path, int create) {
     dir = root_.get();
     path.remove_prefix(1);
   }
+  std::size_t depth = 0;
+  for (const Symbol* up = dir; up->parent != nullptr; up = up->parent) ++depth;
   while (!path.empty()) {
     const auto slash = path.find('/');
     const std::string_view element = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (element.empty()) continue;  // "//" means nothing more than "/"
     if (element == "..") {
-      if (dir->parent != nullptr) dir = dir->parent;
+      if (dir->parent != nullptr) {
+        dir = dir->parent;
+        --depth;
+      }
     } else if (Symbol* sub = dir->subdirectory(element)) {
       dir = sub;
+      ++depth;
     } else if (may_create && (fw_ == nullptr || dir->variable(element) == nullptr)) {
+      // Far deeper than any solver writes; a crafted path could exhaust memory and stack.
+      if (depth >= kMaxDepth) {
+        throw LsdaError(fmt::format("directories nested deeper than {} levels", kMaxDepth));
+      }
       // Written variables share the directories' names: one stops the walk.
       dir = dir->add_directory(std::string(element));
+      ++depth;
     } else {
       break;
     }

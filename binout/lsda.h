@@ -24,6 +24,9 @@ using WriteValues = std::variant<std::span<const std::int64_t>, std::span<const 
 
 class Lsda {
  public:
+  // Directory levels below the root a path may reach.
+  static constexpr std::size_t kMaxDepth = 256;
+
   // Opens the files (and their "%NN" continuations) with mode "r" or "r+",
   // or creates the one file named with mode "w" or "w+".
   explicit Lsda(const std::vector<std::string>& files, const std::string& mode = "r",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "binout/byte_order.h"
 #include "binout/decode.h"
 #include "binout/diskfile.h"
 #include "binout/errors.h"
@@ -17,7 +18,16 @@ Symbol::Symbol() : name("/") {}
 Symbol::Symbol(std::string entry_name, Symbol* parent_dir, bool directory)
     : name(std::move(entry_name)), parent(parent_dir), is_directory_(directory) {}
 
-Symbol::~Symbol() = default;
+Symbol::~Symbol() {
+  // Without recursion: a crafted file may nest directories very deeply.
+  std::vector<std::unique_ptr<Symbol>> pending = std::move(children_);
+  while (!pending.empty()) {
+    std::unique_ptr<Symbol> entry = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : entry->children_) pending.push_back(std::move(child));
+    entry->children_.clear();
+  }
+}
 
 Symbol* Symbol::append(std::unique_ptr<Symbol> entry) {
   Symbol* raw = entry.get();
@@ -122,20 +132,72 @@ void Symbol::check_numeric() const {
   }
 }
 
+std::uint64_t Symbol::data_header_size() const {
+  return static_cast<std::uint64_t>(file->comp2()) + name.size();
+}
+
+void Symbol::check_data_header(const unsigned char* header) const {
+  const int L = file->lengthsize();
+  const int C = file->commandsize();
+  const int T = file->typesize();
+  const bool big = file->big_endian();
+  const auto fail = [&](const std::string& what) {
+    return LsdaError(fmt::format("{}: DATA record of {} at offset {} {}", file->name(),
+                                 to_display_text(name), offset, what));
+  };
+  const std::int64_t command = load_int(header + L, C, big);
+  if (command != DATA) {
+    throw LsdaError(fmt::format("expected command {}, found {} at offset {} of {}", DATA, command,
+                                offset, file->name()));
+  }
+  const std::uint64_t size =
+      length * static_cast<std::uint64_t>(element_size(static_cast<int>(type)));
+  const std::int64_t record_length = load_int(header, L, big);
+  if (record_length < 0 || static_cast<std::uint64_t>(record_length) != data_header_size() + size) {
+    throw fail(fmt::format("has length {}; its symbol gives {}", record_length,
+                           data_header_size() + size));
+  }
+  const std::int64_t stored_type = load_int(header + L + C, T, big);
+  if (stored_type != type) {
+    throw fail(fmt::format("has type code {}; its symbol gives {}", stored_type, type));
+  }
+  const unsigned char name_length = header[L + C + T];
+  const std::string_view stored_name(reinterpret_cast<const char*>(header) + L + C + T + 1,
+                                     name.size());
+  if (name_length != name.size() || stored_name != name) {
+    throw fail(fmt::format(
+        "holds the name {}",
+        to_display_text(stored_name.substr(0, std::min<std::size_t>(name_length, name.size())))));
+  }
+}
+
 const unsigned char* Symbol::value_bytes(std::uint64_t start, std::uint64_t count,
                                          std::string& buffer) const {
   check_numeric();
   const auto size = static_cast<std::uint64_t>(element_size(static_cast<int>(type)));
-  const std::uint64_t base = offset + static_cast<std::uint64_t>(file->comp2()) + name.size();
+  const std::uint64_t header = data_header_size();
   std::uint64_t pos = 0;
   std::uint64_t bytes = 0;
-  if (__builtin_mul_overflow(start, size, &pos) || __builtin_add_overflow(pos, base, &pos) ||
+  if (__builtin_mul_overflow(start, size, &pos) ||
+      __builtin_add_overflow(pos, offset + header, &pos) ||
       __builtin_mul_overflow(count, size, &bytes)) {
     throw LsdaError(fmt::format("{}: values of {} at offset {} lie beyond any file size",
                                 file->name(), to_display_text(name), offset));
   }
-  buffer.resize(bytes);
-  file->read_at(pos, buffer.data(), bytes);
+  // The record's header is checked against the symbol before its values are used;
+  // from the first value on it comes in the same read.
+  if (start == 0) {
+    buffer.resize(header + bytes);
+    file->read_at(offset, buffer.data(), header + bytes);
+    check_data_header(reinterpret_cast<const unsigned char*>(buffer.data()));
+    buffer.erase(0, header);
+  } else {
+    buffer.resize(header);
+    file->read_at(offset, buffer.data(), header);
+    check_data_header(reinterpret_cast<const unsigned char*>(buffer.data()));
+    buffer.resize(bytes);
+    file->read_at(pos, buffer.data(), bytes);
+  }
   return reinterpret_cast<const unsigned char*>(buffer.data());
 }
 

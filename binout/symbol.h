@@ -74,6 +74,11 @@ class Symbol {
 
   // Throws unless this is a variable of a valid type code with a file.
   void check_numeric() const;
+  // Bytes of the DATA record before the values: length, command, type, name.
+  std::uint64_t data_header_size() const;
+  // Throws unless the DATA record header at `header` (data_header_size()
+  // bytes, read from `offset`) names this variable with its type and count.
+  void check_data_header(const unsigned char* header) const;
 
   // Removes every entry (the writer forgets what it wrote).
   void clear_children();

@@ -86,43 +86,55 @@ std::string child_path(const lsda::Symbol& dir, const lsda::Symbol& entry) {
   return (base == "/" ? base : base + "/") + to_display_text(entry.name);
 }
 
-void print_tree(std::ostream& out, const lsda::Symbol& dir, bool json, bool& first) {
-  for (const auto& entry : dir.children()) {
-    const std::string path = child_path(dir, *entry);
-    if (json) out << (first ? "[\n  " : ",\n  ");
-    first = false;
-    if (entry->is_directory()) {
-      if (json) {
-        out << "{\"dir\": ";
-        write_json_string(out, path);
-        out << '}';
-      } else {
-        out << path << '\n';
-      }
-      print_tree(out, *entry, json, first);
-      continue;
-    }
-    const lsda::Values values = entry->read();
+void print_entry(std::ostream& out, const lsda::Symbol& dir, const lsda::Symbol& entry, bool json) {
+  const std::string path = child_path(dir, entry);
+  if (entry.is_directory()) {
     if (json) {
-      out << "{\"var\": ";
+      out << "{\"dir\": ";
       write_json_string(out, path);
-      out << ", \"type\": " << entry->type << ", \"count\": " << entry->length;
-      if (entry->type == lsda::LINK) {
-        out << ", \"link\": ";
-        write_json_string(out, std::get<lsda::Bytes>(entry->lread()).data);
-      }
-      out << ", \"values\": ";
-      print_values(out, values, true);
       out << '}';
     } else {
-      out << path << " type=" << entry->type << " count=" << entry->length;
-      if (entry->type == lsda::LINK) {
-        out << " link=" << to_display_text(std::get<lsda::Bytes>(entry->lread()).data);
-      }
-      out << " values=";
-      print_values(out, values, false);
-      out << '\n';
+      out << path << '\n';
     }
+    return;
+  }
+  const lsda::Values values = entry.read();
+  if (json) {
+    out << "{\"var\": ";
+    write_json_string(out, path);
+    out << ", \"type\": " << entry.type << ", \"count\": " << entry.length;
+    if (entry.type == lsda::LINK) {
+      out << ", \"link\": ";
+      write_json_string(out, std::get<lsda::Bytes>(entry.lread()).data);
+    }
+    out << ", \"values\": ";
+    print_values(out, values, true);
+    out << '}';
+  } else {
+    out << path << " type=" << entry.type << " count=" << entry.length;
+    if (entry.type == lsda::LINK) {
+      out << " link=" << to_display_text(std::get<lsda::Bytes>(entry.lread()).data);
+    }
+    out << " values=";
+    print_values(out, values, false);
+    out << '\n';
+  }
+}
+
+// Every entry below `root` in pre-order, without recursion.
+void print_tree(std::ostream& out, const lsda::Symbol& root, bool json, bool& first) {
+  std::vector<std::pair<const lsda::Symbol*, std::size_t>> stack{{&root, 0}};
+  while (!stack.empty()) {
+    auto& [dir, next] = stack.back();
+    if (next == dir->children().size()) {
+      stack.pop_back();
+      continue;
+    }
+    const lsda::Symbol& entry = *dir->children()[next++];
+    if (json) out << (first ? "[\n  " : ",\n  ");
+    first = false;
+    print_entry(out, *dir, entry, json);
+    if (entry.is_directory()) stack.emplace_back(&entry, 0);
   }
 }
 

@@ -1,8 +1,10 @@
 // The bytes on disk: the worked example, every header layout, and corrupt files.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <variant>
 
+#include "binout/block_reader.h"
 #include "binout/errors.h"
 #include "binout/lsda.h"
 #include "binout/lsda_error.h"
@@ -167,27 +169,65 @@ TEST(LsdaFormat, SecondTableMayStartWithRelativeCd) {
   EXPECT_EQ(std::get<Int64s>(in.get("/nodout/d000002")->get_variable("y")->read()), (Int64s{2}));
 }
 
-TEST(LsdaFormat, TableEndingWithAnotherCommandChainsFromThatRecord) {
+TEST(LsdaFormat, TableEndingWithAnotherCommandIsAFormatError) {
   LsdaBytes b;
   const std::size_t first = b.table_offset_record();
   const std::size_t x = b.data("x", I4, b.i4({1}));
-  const std::size_t y = b.data("y", I4, b.i4({2}));
   b.patch(first, static_cast<std::int64_t>(b.begin_table()), 8);
   b.cd("/a");
   b.variable("x", I4, static_cast<std::int64_t>(x), 1);
-  // A DATA command where ENDSYMBOLTABLE belongs: the field after it is the next offset.
+  // A DATA command where ENDSYMBOLTABLE belongs.
+  const std::size_t wrong = b.pos();
   b.field(17, 8);
   b.field(3, 1);
-  const std::size_t next = b.pos();
   b.field(0, 8);
-  b.patch(next, static_cast<std::int64_t>(b.begin_table()), 8);
-  b.cd("/b");
-  b.variable("y", I4, static_cast<std::int64_t>(y), 1);
-  b.end_table();
   TempDir dir;
   test::write_file(dir.file("f"), b.bytes);
-  Lsda in(dir.file("f"));
-  EXPECT_NE(in.get("/b"), nullptr);
+  try {
+    Lsda in(dir.file("f"));
+    FAIL() << "opened";
+  } catch (const LsdaError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              fmt::format("expected command 6, found 3 at offset {} of {}", wrong, dir.file("f")));
+  }
+}
+
+// One CD record naming thousands of nested directories: refused at a fixed
+// depth with the file and the record's offset, never a stack overflow.
+TEST(LsdaFormat, DirectoriesNestedTooDeeplyAreRefused) {
+  TempDir dir;
+  for (const std::size_t levels : {Lsda::kMaxDepth, Lsda::kMaxDepth + 1, std::size_t{30000}}) {
+    LsdaBytes b;
+    const std::size_t first = b.table_offset_record();
+    b.patch(first, static_cast<std::int64_t>(b.begin_table()), 8);
+    const std::size_t cd_at = b.pos();
+    std::string path;
+    for (std::size_t i = 0; i < levels; ++i) path += "/d";
+    b.cd(path);
+    b.end_table();
+    test::write_file(dir.file("deep"), b.bytes);
+    if (levels == Lsda::kMaxDepth) {
+      Lsda in(dir.file("deep"));
+      EXPECT_NE(in.get(path), nullptr);
+      continue;
+    }
+    try {
+      Lsda in(dir.file("deep"));
+      FAIL() << levels;
+    } catch (const LsdaError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                fmt::format("{}: CD record at offset {}: directories nested deeper than 256 levels",
+                            dir.file("deep"), cd_at));
+    }
+  }
+}
+
+TEST(LsdaFormat, DeepTreesAreTornDownWithoutRecursion) {
+  auto root = std::make_unique<Symbol>();
+  Symbol* dir = root.get();
+  for (int i = 0; i < 300000; ++i) dir = dir->add_directory("d");
+  root.reset();  // a recursive teardown overflows the stack here
+  SUCCEED();
 }
 
 TEST(LsdaFormat, FileWithoutTableOpensEmpty) {
@@ -311,14 +351,14 @@ const CorruptCase kCorrupt[] = {
        s[16] = 2;
        return s;
      },
-     ""},
+     "expected command 7, found 2 at offset 8 of "},
     {"ChainToNonTable",
      [] {
        auto s = valid_file();
        s[17] = 25;
        return s;
      },
-     ""},
+     "expected command 5, found 3 at offset 25 of "},
 };
 
 void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
@@ -345,6 +385,46 @@ TEST_P(CorruptTest, FailsClearlyOrOpens) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CorruptTest, testing::ValuesIn(kCorrupt),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each DATA record is checked against its symbol before its values are used,
+// by plain reads and by the gathering reads over states alike.
+TEST(LsdaFormat, DataRecordMustMatchItsSymbol) {
+  // valid_file(): the DATA record of /a/x at 25: length 25..32, command 33,
+  // type 34, name length 35, name 36, values 37..44.
+  const struct {
+    std::size_t at;
+    char value;
+    const char* message;
+  } cases[] = {
+      {33, 4, "expected command 3, found 4 at offset 25 of "},
+      {25, 19, "DATA record of x at offset 25 has length 19; its symbol gives 20"},
+      {34, 4, "DATA record of x at offset 25 has type code 4; its symbol gives 3"},
+      {35, 2, "DATA record of x at offset 25 holds the name x"},
+      {36, 'y', "DATA record of x at offset 25 holds the name y"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    std::string bytes = valid_file();
+    bytes[c.at] = c.value;
+    test::write_file(dir.file("f"), bytes);
+    Lsda in(dir.file("f"));
+    const Symbol* x = in.get("/a")->get_variable("x");
+    ASSERT_NE(x, nullptr);
+    try {
+      (void)x->read();
+      FAIL() << c.message;
+    } catch (const LsdaError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_THROW((void)x->read(1, 2), LsdaError);
+    BlockReader block;
+    block.add(x);
+    EXPECT_THROW(block.load(), LsdaError) << c.message;
+  }
+  test::write_file(dir.file("f"), valid_file());
+  EXPECT_EQ(std::get<Int64s>(Lsda(dir.file("f")).get("/a")->get_variable("x")->read(1, 2)),
+            Int64s{2});
+}
 
 TEST(LsdaFormat, InvalidTypeCodeFailsTheRead) {
   TempDir dir;
