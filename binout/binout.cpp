@@ -21,7 +21,9 @@ std::size_t Array::size() const {
   return std::visit([](const auto& v) { return v.size(); }, data);
 }
 
-Binout::Binout(const std::string& filepath) : filelist_(match_files(filepath)) {
+Binout::Binout(const std::string& filepath) : Binout(match_files(filepath)) {}
+
+Binout::Binout(std::vector<std::string> files) : filelist_(std::move(files)) {
   if (filelist_.empty()) throw IOError("No file was found.");
   lsda_ = std::make_unique<lsda::Lsda>(filelist_, "r");
 }

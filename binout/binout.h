@@ -35,6 +35,8 @@ class Binout {
   // Opens every file the pattern matches as one tree; "No file was found."
   // when it matches none.
   explicit Binout(const std::string& filepath);
+  // Opens exactly these files as one tree; "No file was found." when none.
+  explicit Binout(std::vector<std::string> files);
 
   const std::vector<std::string>& filelist() const { return filelist_; }
   lsda::Lsda& lsda() { return *lsda_; }

@@ -198,10 +198,9 @@ RunData BaseIndicator::load_run(const RunContext& ctx) const {
   if (ctx.notes == nullptr) return run;
   std::vector<std::string>& warnings = ctx.notes->warnings;
   if (run.last_stored_time < *s_.max_time) {
-    warnings.push_back(
-        fmt::format("run {} ends at time {}, before the max time {}: it is evaluated up to {} only",
-                    ctx.run, time_text(run.last_stored_time), time_text(*s_.max_time),
-                    time_text(run.last_stored_time)));
+    warnings.push_back(fmt::format(
+        "run {} ends at time {}, before the max time {}: it is evaluated up to {} only", ctx.run,
+        time_text(run.last_stored_time), time_text(*s_.max_time), time_text(run.last_stored_time)));
   }
   if (const std::string gap = binout_numbering_gap(run.files); !gap.empty()) {
     warnings.push_back(fmt::format("run {}: {}", ctx.run, gap));

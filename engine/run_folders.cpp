@@ -32,44 +32,27 @@ std::vector<std::string> entries(const std::string& folder, bool directories_onl
   return names;
 }
 
-// The leading digits as a number (text compare keeps huge ones exact), or none.
-struct LeadingNumber {
-  bool numbered;
-  std::string digits;  // without leading zeros
-};
-
-LeadingNumber leading_number(const std::string& name) {
-  std::size_t end = 0;
-  while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
-  if (end == 0) return {false, ""};
-  std::string digits = name.substr(0, end);
-  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-  return {true, digits};
-}
-
 }  // namespace
 
-RunFolders::RunFolders(const std::string& parent)
-    : parent_(parent), ordered_(entries(parent, true)) {
-  std::stable_sort(ordered_.begin(), ordered_.end(),
-                   [](const std::string& a, const std::string& b) {
-                     const LeadingNumber na = leading_number(a);
-                     const LeadingNumber nb = leading_number(b);
-                     if (na.numbered != nb.numbered) return na.numbered;
-                     if (!na.numbered) return false;
-                     if (na.digits.size() != nb.digits.size())
-                       return na.digits.size() < nb.digits.size();
-                     return na.digits < nb.digits;
-                   });
+RunFolders::RunFolders(const std::string& parent) : parent_(parent) {
+  // Name order: among folders of one number, the first by name is taken.
+  for (const std::string& name : entries(parent, true)) {
+    std::size_t end = 0;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (end > 0) by_number_.emplace(name.substr(0, end), name);
+  }
 }
 
 std::string RunFolders::find(std::int64_t run) const {
-  const std::string prefix = std::to_string(run);
-  for (const std::string& name : ordered_) {
-    if (name.rfind(prefix, 0) == 0) return (fs::path(parent_) / name).string();
-  }
-  throw FileNotFoundError(fmt::format(
-      "No run folder for run {} in {}: no sub-folder name begins with {}.", run, parent_, prefix));
+  // The leading digits must be the number's decimal text exactly: run 7 is
+  // "7", "7_a" or "7a", never "70_b" or "07_a".
+  const std::string number = std::to_string(run);
+  const auto it = by_number_.find(number);
+  if (it != by_number_.end()) return (fs::path(parent_) / it->second).string();
+  throw FileNotFoundError(
+      fmt::format("No run folder for run {} in {}: no sub-folder name begins with the number {} "
+                  "followed by a non-digit.",
+                  run, parent_, number));
 }
 
 std::vector<std::string> keyword_files(const std::string& folder, const std::string& common_name) {

@@ -2,22 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace sm {
 
-// The sub-folders of a parent folder, ordered by leading number (unnumbered
-// last, equal numbers by name); listed once per batch.
+// The numbered sub-folders of a parent folder, listed once per batch.
 class RunFolders {
  public:
   explicit RunFolders(const std::string& parent);
-  // The first folder whose name begins with the run number's decimal text.
+  // The first folder by name whose leading digits are exactly the run
+  // number's decimal text.
   std::string find(std::int64_t run) const;
 
  private:
   std::string parent_;
-  std::vector<std::string> ordered_;
+  std::map<std::string, std::string> by_number_;  // leading digits -> first name
 };
 
 // Every entry of the folder whose name contains the common part, in name order.

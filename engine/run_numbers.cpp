@@ -11,7 +11,7 @@ namespace sm {
 
 namespace {
 
-constexpr std::int64_t kMaxRangeLength = 1000000;  // runs in one range; more is a typo
+constexpr std::int64_t kMaxRuns = 1000000;  // runs in one text; more is a typo
 
 std::int64_t whole_number(std::string_view text, const std::string& part) {
   const auto blank = [](char c) {
@@ -44,6 +44,8 @@ std::vector<std::int64_t> parse_input(const std::string& typed) {
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const auto dash = part.find('-');
     if (dash == std::string::npos) {
+      if (static_cast<std::int64_t>(out.size()) >= kMaxRuns)
+        throw ValueError(fmt::format("More than {} runs were typed.", kMaxRuns));
       out.push_back(whole_number(part, part));
     } else {
       if (part.find('-', dash + 1) != std::string::npos) {
@@ -51,11 +53,17 @@ std::vector<std::int64_t> parse_input(const std::string& typed) {
       }
       const std::int64_t first = whole_number(std::string_view(part).substr(0, dash), part);
       const std::int64_t last = whole_number(std::string_view(part).substr(dash + 1), part);
-      if (last >= first && last - first >= kMaxRangeLength) {
-        throw ValueError(
-            fmt::format("The range '{}' holds more than {} runs.", part, kMaxRangeLength));
+      if (first <= last) {
+        // Both are non-negative, so the difference cannot overflow.
+        if (last - first >= kMaxRuns - static_cast<std::int64_t>(out.size())) {
+          throw ValueError(fmt::format("The range '{}' holds more than {} runs.", part, kMaxRuns));
+        }
+        // Stops at last without stepping past it: last may be the largest number.
+        for (std::int64_t r = first;; ++r) {
+          out.push_back(r);
+          if (r == last) break;
+        }
       }
-      for (std::int64_t r = first; r <= last; ++r) out.push_back(r);
     }
     if (comma == std::string::npos) break;
     start = comma + 1;

@@ -9,6 +9,7 @@
 
 #include "binout/binout.h"
 #include "binout/errors.h"
+#include "binout/file_pattern.h"
 
 namespace sm {
 
@@ -72,6 +73,18 @@ std::string binout_pattern(const std::string& folder_path) {
   return folder + escape_pattern(base) + ".binout*";
 }
 
+std::vector<std::string> binout_files(const std::string& folder_path) {
+  const std::string pattern = binout_pattern(folder_path);
+  std::vector<std::string> files = match_files(pattern);
+  if (fs::path(pattern).filename() == "binout*") {
+    std::erase_if(files, [](const std::string& f) {
+      std::error_code ec;
+      return !fs::is_regular_file(f, ec);
+    });
+  }
+  return files;
+}
+
 std::string binout_numbering_gap(const std::vector<std::string>& files) {
   struct Numbered {
     std::uint64_t number;
@@ -121,7 +134,7 @@ std::size_t step_count(const std::vector<double>& times, double max_time) {
 }
 
 RunData load_simulation_data(const std::string& folder_path, double max_time) {
-  const Binout binout(binout_pattern(folder_path));
+  const Binout binout(binout_files(folder_path));
   auto arrays =
       binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
   RunData run;

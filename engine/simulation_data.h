@@ -29,6 +29,9 @@ struct RunData {
 
 // The binout file pattern of a run folder.
 std::string binout_pattern(const std::string& folder_path);
+// The files the pattern matches; with the solver's unprefixed names
+// ("binout*") only regular files, since a folder such as binout_old/ matches too.
+std::vector<std::string> binout_files(const std::string& folder_path);
 
 // "" when the numbered files of a binout set (name0000, name0001, ...) follow
 // each other; otherwise a sentence naming the first missing file.

@@ -157,12 +157,16 @@ TEST_F(Tab, ConfirmBuildsTheLabelTable) {
   type("sim_indices_entry", " 1 , 2 - 4");
   click("Confirm");
   EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4}));
-  for (const char* bad : {"1,,2", "2.5", "-3", "3-", "1-2-3", ""}) {
+  for (const char* bad : {"1,,2", "2.5", "-3", "3-", "1-2-3", "", "0-9223372036854775807"}) {
     type("sim_indices_entry", bad);
     click("Confirm");
     EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4})) << bad;
     EXPECT_FALSE(tab->get_true_label_data()) << bad;  // the table was discarded
   }
+  type("sim_indices_entry", "9223372036854775806-9223372036854775807");
+  click("Confirm");
+  EXPECT_EQ(tab->sim_indices,
+            (std::vector<std::int64_t>{9223372036854775806, 9223372036854775807}));
   type("sim_indices_entry", "7-5");
   click("Confirm");
   EXPECT_TRUE(tab->sim_indices.empty());

@@ -16,9 +16,15 @@ TEST(RunNumbers, TypedExamples) {
   EXPECT_EQ(parse_input("5,1-3,2"), (V{5, 1, 2, 3, 2}));
   EXPECT_EQ(parse_input("7-5"), V{});
   EXPECT_EQ(parse_input("+3"), V{3});
-  for (const char* bad : {"", "1,,2", "2.5", "-3", "3-", "1-2-3", "a", "1,", "1-99999999999"}) {
+  for (const char* bad : {"", "1,,2", "2.5", "-3", "3-", "1-2-3", "a", "1,", "1-99999999999",
+                          "0-9223372036854775807", "9223372036854775808", "1-600000,1-600000"}) {
     EXPECT_THROW(parse_input(bad), ValueError) << bad;
   }
+  // Ranges ending at the largest number stop there.
+  EXPECT_EQ(parse_input("9223372036854775806-9223372036854775807"),
+            (V{9223372036854775806, 9223372036854775807}));
+  EXPECT_EQ(parse_input("9223372036854775807-9223372036854775807"), V{9223372036854775807});
+  EXPECT_EQ(parse_input("1-1000000").size(), 1000000u);
 }
 
 }  // namespace

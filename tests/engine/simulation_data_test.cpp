@@ -177,10 +177,13 @@ TEST(RunFolders, LeadingNumbers) {
     std::string expected;  // "" for no match
   } cases[] = {
       {{"70_b", "7_a"}, 7, "7_a"},
-      {{"70_b"}, 7, "70_b"},
+      {{"1_a", "6_a", "8_a", "70_b"}, 7, ""},  // never another run's data under 7
       {{"07_a"}, 7, ""},
+      {{"7"}, 7, "7"},
+      {{"7a", "7_z"}, 7, "7_z"},
       {{"3_old", "3"}, 3, "3"},
       {{"x5", "5run", "12"}, 5, "5run"},
+      {{"9223372036854775807_max"}, 9223372036854775807, "9223372036854775807_max"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -192,6 +195,27 @@ TEST(RunFolders, LeadingNumbers) {
     } else {
       EXPECT_EQ(folders.find(c.run), dir.file(c.expected));
     }
+  }
+}
+
+// With the solver's unprefixed names a sub-folder named like a binout file is
+// no binout file.
+TEST(BinoutFiles, SubFoldersAreNotOpened) {
+  TempDir dir;
+  test::RunFixture run = small_run(4);
+  run.file_name = "binout0000";
+  test::write_run(dir.path(), run);
+  std::filesystem::create_directories(dir.path() / "binout_old");
+  EXPECT_EQ(binout_files(dir.path().string()), std::vector<std::string>{dir.file("binout0000")});
+  EXPECT_EQ(load_simulation_data(dir.path().string(), 99).steps, 4u);
+
+  TempDir only_folder;
+  std::filesystem::create_directories(only_folder.path() / "binout_old");
+  try {
+    load_simulation_data(only_folder.path().string(), 1);
+    FAIL();
+  } catch (const IOError& e) {
+    EXPECT_STREQ(e.what(), "No file was found.");
   }
 }
 
