@@ -8,16 +8,12 @@
 namespace sm {
 
 void show_error(Dialogs& dialogs, QWidget* parent, const std::exception& e) {
-  if (dynamic_cast<const FileExistsError*>(&e) != nullptr) {
-    dialogs.error(parent, "File Error:", QString::fromUtf8(e.what()));
-  } else if (dynamic_cast<const ValueError*>(&e) != nullptr) {
-    dialogs.error(parent, "Value Error", QString::fromUtf8(e.what()));
-  } else {
+  const ErrorReport report = error_report(e);
+  if (report.prefix == "Analysis Error") {
     std::cerr << "Analysis error (" << typeid(e).name() << "): " << e.what() << std::endl;
-    dialogs.error(
-        parent, "Analysis Error",
-        QString("An error occurred during analysis:\n%1").arg(QString::fromUtf8(e.what())));
   }
+  dialogs.error(parent, QString::fromStdString(report.title),
+                QString::fromUtf8(report.text.c_str()));
 }
 
 }  // namespace sm

@@ -52,4 +52,13 @@ class FormatError : public Error {
   using Error::Error;
 };
 
+// How a failure is shown: the window's dialog title, the command line's
+// prefix, and the dialog's text. The one place that maps a kind to these.
+struct ErrorReport {
+  std::string title;   // "File Error:", "Value Error" or "Analysis Error"
+  std::string prefix;  // "File Error", "Value Error" or "Analysis Error"
+  std::string text;    // the dialog's text
+};
+ErrorReport error_report(const std::exception& e);
+
 }  // namespace sm

@@ -123,7 +123,7 @@ void Lsda::read_symbol_tables(Diskfile& f) {
       const std::string_view body(reinterpret_cast<const char*>(bytes), payload);
       if (command == CD) {
         if (!is_valid_utf8(body)) {
-          throw DecodeError(
+          throw LsdaError(
               fmt::format("{}: directory path at offset {} is not valid UTF-8", f.name(), record));
         }
         try {

@@ -136,7 +136,7 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   }
 
   const int n = num_of_sim();
-  if (n == 0) throw Error("No simulation run numbers were given for the batch.");
+  if (n == 0) throw ValueError("No simulation run numbers were given for the batch.");
   if (!s_.multi_sim_direc) throw ValueError("No parent folder of the run folders was given.");
   const RunFolders folders(*s_.multi_sim_direc);
   const auto& runs = *s_.multi_sim_indices;

@@ -56,15 +56,15 @@ Table read_csv(const std::string& file_path) {
   const bool ok = done == bytes.size() && csv_fini(&parser, on_field, on_record, &c) == 0;
   const std::string error = csv_strerror(csv_error(&parser));
   csv_free(&parser);
-  if (!ok) throw ValueError(fmt::format("{} is not valid CSV: {}", file_path, error));
+  if (!ok) throw FormatError(fmt::format("{} is not valid CSV: {}", file_path, error));
   Table table;
-  if (c.records.empty()) throw ValueError(fmt::format("{} has no header row", file_path));
+  if (c.records.empty()) throw FormatError(fmt::format("{} has no header row", file_path));
   for (const Cell& h : c.records.front()) table.columns.push_back(cell_text(h));
   for (std::size_t i = 1; i < c.records.size(); ++i) {
     auto& row = c.records[i];
     if (row.size() > table.columns.size()) {
-      throw ValueError(fmt::format("{}: line {} has {} fields, the header {}", file_path, i + 1,
-                                   row.size(), table.columns.size()));
+      throw FormatError(fmt::format("{}: line {} has {} fields, the header {}", file_path, i + 1,
+                                    row.size(), table.columns.size()));
     }
     row.resize(table.columns.size());
     table.rows.push_back(std::move(row));

@@ -15,7 +15,9 @@ namespace sm {
 
 namespace {
 
-constexpr zip_uint64_t kMaxPartBytes = 256ull << 20;  // a larger XML part is not a label file
+// A label or pretensioning workbook's parts are small; a part that inflates to
+// more is refused before it is inflated (a small entry may inflate to gigabytes).
+constexpr zip_uint64_t kMaxPartBytes = 64ull << 20;
 
 struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
@@ -67,8 +69,12 @@ class Package {
         throw FormatError(fmt::format("{} is not an .xlsx workbook: no {}", path_, name));
       return false;
     }
-    if (st.size > kMaxPartBytes)
-      throw FormatError(fmt::format("{}: part {} is too large", path_, name));
+    if ((st.valid & ZIP_STAT_SIZE) == 0 || st.size > kMaxPartBytes) {
+      throw FormatError(
+          fmt::format("{}: part {} inflates to more than {} MiB; this is no label "
+                      "or pretensioning workbook",
+                      path_, name, kMaxPartBytes >> 20));
+    }
     zip_file_t* f = zip_fopen(zip_.get(), name.c_str(), 0);
     if (f == nullptr) throw FormatError(fmt::format("{}: cannot open part {}", path_, name));
     std::string bytes(st.size, '\0');
@@ -218,7 +224,7 @@ Table read_xlsx(const std::string& file_path) {
   }
 
   Table table;
-  if (grid.empty()) throw ValueError(fmt::format("{} has no header row", file_path));
+  if (grid.empty()) throw FormatError(fmt::format("{} has no header row", file_path));
   // Rows are filled out to the widest one: a few far-flung cells must not
   // make that table exhaust the memory.
   constexpr std::size_t kMaxCells = 10'000'000;

@@ -104,7 +104,12 @@ TEST_F(Batch, ParallelRunsGiveTheSequentialResult) {
       EXPECT_NE(std::string(e.what()).find("run 77"), std::string::npos) << e.what();
     }
   }
-  EXPECT_THROW(NN3_Global(settings({})).run_analysis(), Error);
+  try {
+    NN3_Global(settings({})).run_analysis();
+    FAIL();
+  } catch (const ValueError& e) {
+    EXPECT_STREQ(e.what(), "No simulation run numbers were given for the batch.");
+  }
 }
 
 // The demo's keyword file rewritten as free-format cards (commas between the

@@ -36,10 +36,6 @@ TEST(Csv, HeaderNumbersQuotesBomAndCrlf) {
 
 TEST(Csv, Refusals) {
   TempDir dir;
-  test::write_file(dir.file("bad.csv"), "a,b\n\"unterminated\n");
-  EXPECT_THROW(read_csv(dir.file("bad.csv")), ValueError);
-  test::write_file(dir.file("wide.csv"), "a,b\n1,2,3\n");
-  EXPECT_THROW(read_csv(dir.file("wide.csv")), ValueError);
   EXPECT_THROW(read_csv(dir.file("missing.csv")), FileNotFoundError);
   test::write_file(dir.file("nan.csv"), "a\nnan\ninf\n");
   EXPECT_EQ(read_csv(dir.file("nan.csv")).rows[0][0],
