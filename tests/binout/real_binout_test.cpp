@@ -12,7 +12,7 @@
 namespace sm {
 namespace {
 
-const std::string kDir = std::string(SUBMARINING_SHARED_DATA) + "/real-binout/plate-r14/";
+const std::string kDir = std::string(SUBMARINING_TEST_DATA) + "/real-binout/plate-r14/";
 
 void expect_close(double actual, double printed, const std::string& what) {
   // The printout has five significant digits.
