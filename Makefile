@@ -44,7 +44,8 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DSUBMARINING_FUZZ=ON -DSUBMARINING_TESTS=OFF -DSUBMARINING_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_binout submarining-cli
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_binout fuzz_keyword fuzz_csv fuzz_xlsx \
+	  fuzz_run_numbers submarining-cli
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
