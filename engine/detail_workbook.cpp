@@ -1,6 +1,7 @@
 #include "engine/detail_workbook.h"
 
 #include <fmt/format.h>
+#include <locale.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -23,21 +24,24 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Restores the numeric locale when the workbook is done: libxlsxwriter
-// formats numbers with it, and only "C" writes a decimal point.
+// The writer formats numbers with the thread's locale, and only "C" writes a
+// decimal point. Switched for this thread alone: other threads may be running.
 class CNumericLocale {
  public:
-  CNumericLocale() {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    saved_ = current != nullptr ? current : "C";
-    std::setlocale(LC_NUMERIC, "C");
+  CNumericLocale() : c_(::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))) {
+    if (c_ == static_cast<locale_t>(nullptr)) throw IOError("cannot set up the C numeric locale");
+    saved_ = ::uselocale(c_);
   }
-  ~CNumericLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+  ~CNumericLocale() {
+    ::uselocale(saved_);
+    ::freelocale(c_);
+  }
   CNumericLocale(const CNumericLocale&) = delete;
   CNumericLocale& operator=(const CNumericLocale&) = delete;
 
  private:
-  std::string saved_;
+  locale_t c_;
+  locale_t saved_;
 };
 
 // Numbers are noted so that their exact values can be put back afterwards.

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -233,6 +234,10 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
   plot.plotLayout()->clear();
   plot.setAutoAddPlottableToLegend(false);
   plot.setBackground(Qt::white);
+  // Tick labels with a decimal point whatever the user's locale.
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::OmitGroupSeparator);
+  plot.setLocale(c);
   plot.setNoAntialiasingOnDrag(true);
   // Whole polylines: dotted pens keep their pattern across points, and draw twice as fast.
   plot.setPlottingHint(QCP::phFastPolylines, true);

@@ -19,10 +19,10 @@ struct Result {
   std::string out, err;
 };
 
-Result run(const std::string& args) {
+Result run(const std::string& args, bool prefix_cli = true) {
   test::TempDir io;
-  const std::string command =
-      std::string(SUBMARINING_CLI) + " " + args + " >" + io.file("out") + " 2>" + io.file("err");
+  const std::string command = (prefix_cli ? std::string(SUBMARINING_CLI) + " " : std::string()) +
+                              args + " >" + io.file("out") + " 2>" + io.file("err");
   const int status = std::system(command.c_str());
   return {WEXITSTATUS(status), test::read_file(io.file("out")), test::read_file(io.file("err"))};
 }
@@ -193,6 +193,24 @@ TEST_F(Evaluate, CsvAndJsonOutputsEqualTheWorkbook) {
       EXPECT_EQ(table.rows.back()[*table.column(book.columns[c])], book.rows.back()[c]);
     }
   }
+}
+
+// Under a comma-decimal locale every number written keeps the point.
+TEST_F(Evaluate, PointsUnderACommaLocale) {
+  test::TempDir out;
+  const std::string args = "evaluate --parent-dir " + demo() + " --runs 1-2 --key " +
+                           demo("/model.key") + " --max-time 1.5 --labels " + demo("/labels.csv") +
+                           " --out '" + out.file("o") + "'";
+  const Result german = run(
+      "LC_ALL=de_DE.UTF-8 " + std::string(SUBMARINING_CLI) + " " + args + " --format csv", false);
+  const Result plain = run(args + " --format csv");
+  ASSERT_EQ(german.status, 0) << german.err;
+  EXPECT_EQ(german.out, plain.out);
+  EXPECT_NE(german.out.find('.'), std::string::npos);
+  const Table book = read_xlsx(out.file("o/Nearest_Node_Global_Detail_Output.xlsx"));
+  test::write_file(out.file("t.csv"), plain.out);
+  const Table csv = read_csv(out.file("t.csv"));
+  EXPECT_EQ(book.rows[0][7], csv.rows[0][9]);
 }
 
 // Warnings go to standard error one a line; success keeps status 0 and the table alone on stdout.

@@ -1,7 +1,10 @@
 // The run loop over a generated batch: grid layout, order, parallel runs,
 // scoring, the workbook and the scatter figure.
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,6 +190,35 @@ TEST(Workbook, NumbersReadBackExactly) {
   EXPECT_EQ(t.rows[0][3], Cell(std::string("yes")));
   EXPECT_EQ(t.rows[1][0], Cell(std::string("Summary")));
   EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+}
+
+// The workbook's numbers and attributes keep the point under a comma-decimal
+// locale, and the locale of the rest of the program is left as it was.
+TEST(Workbook, PointUnderACommaLocale) {
+  const char* was = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = was != nullptr ? was : "C";
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all is needed";
+  TempDir out;
+  ResultRow r;
+  r.run = 1;
+  r.left_min = 0.25;
+  write_detail_workbook({r}, out.file("w.xlsx"));
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 0.5);
+  EXPECT_STREQ(text, "0,5");
+  std::setlocale(LC_ALL, saved.c_str());
+  int error = 0;
+  zip_t* z = zip_open(out.file("w.xlsx").c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(z, nullptr);
+  zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0);
+  ASSERT_NE(f, nullptr);
+  std::string xml(1 << 16, '\0');
+  xml.resize(static_cast<std::size_t>(zip_fread(f, xml.data(), xml.size())));
+  zip_fclose(f);
+  zip_discard(z);
+  EXPECT_NE(xml.find("<v>0.25</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("left=\"0.7\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find(",7\""), std::string::npos) << xml;
 }
 
 TEST_F(Batch, WorkbookAndScatterFigure) {

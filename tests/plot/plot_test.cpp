@@ -87,6 +87,29 @@ TEST(Render, ModelMapsToPlotObjects) {
   EXPECT_EQ(texts, 3);
 }
 
+// Tick labels carry a decimal point under a comma-decimal locale too.
+TEST(Render, TickLabelsUseThePointInAnyLocale) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Figure f = grid(1, 1, 5, 3, 1);
+  f.cells[0].lines[0].y = std::vector<double>(200, 0.5);
+  f.cells[0].lines[1].y = std::vector<double>(200, 1.5);
+  f.cells[0].ref_lines.clear();
+  QCustomPlot plot;
+  plot.resize(480, 288);
+  render_figure(f, plot);
+  plot.replot();
+  QLocale::setDefault(before);
+  const QVector<QString> labels = plot.axisRect(0)->axis(QCPAxis::atLeft)->tickVectorLabels();
+  ASSERT_FALSE(labels.isEmpty());
+  bool fraction = false;
+  for (const QString& l : labels) {
+    EXPECT_FALSE(l.contains(',')) << l.toStdString();
+    fraction = fraction || l.contains('.');
+  }
+  EXPECT_TRUE(fraction);
+}
+
 TEST(Render, FixedTicksAndLimits) {
   Figure f(1, 1);
   f.width_in = 5;
