@@ -40,7 +40,8 @@ BaseTab::BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
   content_frame_->installEventFilter(this);
 }
 
-BaseTab::~BaseTab() = default;
+// The worker must end before the widgets it reports to.
+BaseTab::~BaseTab() { end_evaluation(); }
 
 bool BaseTab::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {

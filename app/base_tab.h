@@ -22,12 +22,14 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace sm {
 
+class EvaluationController;
 class PlotWindow;
 
 class BaseTab : public QWidget {
@@ -87,8 +89,14 @@ class BaseTab : public QWidget {
 
   // The settings as typed, converted; nothing when a conversion fails.
   std::optional<EvaluationRequest> gather_request(IndicatorKind kind) const;
-  // The guarded part of the run action: status, evaluation, figures, dialogs.
+  // The run action after conversion: status, then the evaluation on a worker
+  // thread with progress and Cancel; figures, dialogs and status when it ends.
   void evaluate_and_report(const EvaluationRequest& request);
+  bool evaluation_running() const;
+  // Stops a running evaluation after the runs in flight; nothing is written.
+  void cancel_evaluation();
+  // Cancels and waits for the worker (the window is closing).
+  void end_evaluation();
   // Scrolls the form by a wheel delta (120 per notch, truncated toward zero).
   void on_wheel(int delta);
 
@@ -125,6 +133,15 @@ class BaseTab : public QWidget {
   QGroupBox* critical_area_frame_ = nullptr;
   QLabel* status_label_ = nullptr;
   QPushButton* warnings_button_ = nullptr;
+  QProgressBar* progress_bar_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+  EvaluationController* controller_ = nullptr;
+  int runs_selected_ = 0;
+
+ private:
+  // Widgets whose change would alter the running request are off meanwhile.
+  void set_busy(bool busy);
+  void connect_controller();
   std::vector<std::string> warnings_;
   QString status_role_ = "secondary";
   std::map<QString, QPointer<QLineEdit>> entries_;

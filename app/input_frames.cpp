@@ -182,6 +182,8 @@ void BaseTab::update_table() {
   area->setWidgetResizable(true);
   area->setMinimumWidth(500);
   area->setFixedHeight(100);  // its own scrollbar scrolls the rows
+  // The wheel over the table scrolls the whole tab, not the table.
+  area->viewport()->installEventFilter(this);
   grid_of(table_frame_)->addWidget(area, 0, 0);
   auto* inner = new QWidget;
   auto* grid = new QGridLayout(inner);

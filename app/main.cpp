@@ -1,12 +1,12 @@
 // submarining: the desktop window.
-#include <QApplication>
 #include <QWidget>
 
+#include "app/application.h"
 #include "app/main_application.h"
 #include "app/theme.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  sm::Application app(argc, argv);
   QApplication::setApplicationName("submarining");
   app.setStyleSheet(sm::cosmo_style_sheet());
   QWidget root;

@@ -1,6 +1,7 @@
 #include "app/main_application.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -11,8 +12,21 @@ namespace sm {
 MainApplication::MainApplication(QWidget* r, std::shared_ptr<Dialogs> dialogs)
     : root(r), dialogs_(std::move(dialogs)) {
   create_notebook();
-  // Closing the window ends the program; the event loop stops first.
+  // Closing the window ends the program, also with plot windows open: a
+  // running evaluation is cancelled and its worker ends first.
   root->setAttribute(Qt::WA_QuitOnClose, true);
+  close_watch_ = std::make_unique<CloseWatch>(this);
+  root->installEventFilter(close_watch_.get());
+}
+
+MainApplication::~MainApplication() = default;
+
+bool MainApplication::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == app_->root) {
+    app_->tab->end_evaluation();
+    QApplication::quit();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void MainApplication::create_notebook() {
@@ -25,9 +39,6 @@ void MainApplication::create_notebook() {
   layout->addWidget(notebook);
 }
 
-void MainApplication::on_closing() {
-  QApplication::quit();
-  root->close();
-}
+void MainApplication::on_closing() { root->close(); }
 
 }  // namespace sm

@@ -1,6 +1,7 @@
 // The main window: one notebook whose only page is the "NND" tab.
 #pragma once
 
+#include <QObject>
 #include <memory>
 
 #include "app/dialogs.h"
@@ -15,6 +16,9 @@ class NN3GlobalTab;
 class MainApplication {
  public:
   MainApplication(QWidget* root, std::shared_ptr<Dialogs> dialogs = standard_dialogs());
+  ~MainApplication();
+  MainApplication(const MainApplication&) = delete;
+  MainApplication& operator=(const MainApplication&) = delete;
   void create_notebook();
   void on_closing();
 
@@ -23,7 +27,16 @@ class MainApplication {
   NN3GlobalTab* tab = nullptr;
 
  private:
+  class CloseWatch : public QObject {
+   public:
+    explicit CloseWatch(MainApplication* app) : app_(app) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    MainApplication* app_;
+  };
   std::shared_ptr<Dialogs> dialogs_;
+  std::unique_ptr<CloseWatch> close_watch_;
 };
 
 }  // namespace sm

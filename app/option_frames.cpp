@@ -3,8 +3,10 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -132,7 +134,21 @@ void BaseTab::create_run_frame() {
     for (const std::string& w : warnings_) lines << QString::fromStdString(w);
     dialogs_->information(this, "Warnings", lines.join("\n"));
   });
-  grid->addWidget(warnings_button_, 2, 0, Qt::AlignHCenter);
+  grid->addWidget(warnings_button_, 3, 0, Qt::AlignHCenter);
+  // Runs finished out of runs selected, then the writing of the outputs.
+  auto* progress_row = new QHBoxLayout;
+  progress_bar_ = new QProgressBar;
+  progress_bar_->setObjectName("evaluation_progress");
+  progress_bar_->setAccessibleName("evaluation_progress");
+  progress_bar_->setTextVisible(true);
+  progress_bar_->setVisible(false);
+  cancel_button_ = new QPushButton("Cancel");
+  cancel_button_->setObjectName("Cancel");
+  cancel_button_->setVisible(false);
+  connect(cancel_button_, &QPushButton::clicked, this, [this] { cancel_evaluation(); });
+  progress_row->addWidget(progress_bar_, 1);
+  progress_row->addWidget(cancel_button_);
+  grid->addLayout(progress_row, 2, 0);
   update_status("Welcome!");
 }
 

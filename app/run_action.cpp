@@ -1,11 +1,18 @@
 // The run action's shared parts: settings read from the widgets and converted,
 // then the evaluation with its status line and dialogs.
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/base_tab.h"
 #include "app/error_dialog.h"
+#include "app/evaluation_controller.h"
 #include "app/form_values.h"
 #include "binout/errors.h"
 #include "plot/figure_export.h"
@@ -65,29 +72,96 @@ std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) con
     *target = static_cast<double>(*v);
   }
   r.use_max_z = z_selection_var == "max";
+  // Every core: results stay those of one job.
+  s.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   return r;
 }
 
 void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
-  EvaluationRequest request = given;
-  request.save_figure = [](const Figure& figure, const std::string& path) {
-    save_fig(figure, path);
-    std::cout << "saved" << std::endl;
-  };
-  try {
-    show_warnings({});
-    update_status("I am calculating, please wait...");
-    auto result = std::make_shared<Evaluation>(evaluate(request));
-    latest_superplot = result->superplot;
-    latest_scatter_plot = result->scatterplot;
-    latest_evaluation = std::move(result);
-    update_status("Analysis complete. Results are ready. Use the result buttons to open plots.");
-    show_warnings(latest_evaluation->warnings);
-    return;
-  } catch (const std::exception& e) {
-    show_error(*dialogs_, this, e);
+  if (evaluation_running()) return;
+  if (controller_ == nullptr) {
+    controller_ = new EvaluationController(this);
+    connect_controller();
   }
-  update_status("Analysis failed. Check error message.");
+  EvaluationRequest request = given;
+  // Drawn on the worker: the figures go into images and writers, never on screen.
+  request.save_figure = [](const Figure& figure, const std::string& path,
+                           const std::string& target) { save_fig(figure, path, target); };
+  show_warnings({});
+  update_status("I am calculating, please wait...");
+  const bool one = request.settings.one_sim_run.value_or(false);
+  runs_selected_ =
+      one ? 1
+          : static_cast<int>(
+                request.settings.multi_sim_indices.value_or(std::vector<std::int64_t>{}).size());
+  progress_bar_->setRange(0, runs_selected_ + 1);
+  progress_bar_->setValue(0);
+  progress_bar_->setFormat(QString("0 of %1 runs").arg(runs_selected_));
+  set_busy(true);
+  controller_->start(std::move(request));
+}
+
+void BaseTab::connect_controller() {
+  connect(controller_, &EvaluationController::progress, this, [this](int done, int total) {
+    progress_bar_->setValue(done);
+    progress_bar_->setFormat(QString("%1 of %2 runs").arg(done).arg(total));
+  });
+  connect(controller_, &EvaluationController::writing, this, [this] {
+    progress_bar_->setValue(runs_selected_);
+    progress_bar_->setFormat("Writing figures and workbook");
+  });
+  connect(controller_, &EvaluationController::succeeded, this,
+          [this](std::shared_ptr<const Evaluation> result) {
+            set_busy(false);
+            for (std::size_t i = 0; i < result->figures_written.size(); ++i) {
+              std::cout << "saved" << std::endl;
+            }
+            latest_superplot = result->superplot;
+            latest_scatter_plot = result->scatterplot;
+            latest_evaluation = std::move(result);
+            update_status(
+                "Analysis complete. Results are ready. Use the result buttons to open plots.");
+            show_warnings(latest_evaluation->warnings);
+          });
+  connect(controller_, &EvaluationController::failed, this, [this](std::exception_ptr error) {
+    set_busy(false);
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      show_error(*dialogs_, this, e);
+    } catch (...) {
+      show_error(*dialogs_, this, Error("an unknown failure"));
+    }
+    update_status("Analysis failed. Check error message.");
+  });
+  connect(controller_, &EvaluationController::cancelled, this, [this] {
+    set_busy(false);
+    update_status("Evaluation cancelled.");
+  });
+}
+
+bool BaseTab::evaluation_running() const {
+  return controller_ != nullptr && controller_->running();
+}
+
+void BaseTab::cancel_evaluation() {
+  if (controller_ != nullptr) controller_->cancel();
+}
+
+void BaseTab::end_evaluation() {
+  if (controller_ != nullptr) controller_->cancel_and_wait();
+}
+
+void BaseTab::set_busy(bool busy) {
+  static const QStringList kLocked = {"Start Evaluation", "Confirm",           "Rename",
+                                      "Undo rename",      "Select Directory",  "Select",
+                                      "Select Key File",  "Select Label File", "Select Excel File"};
+  for (QAbstractButton* b : content_frame_->findChildren<QAbstractButton*>()) {
+    if (qobject_cast<QRadioButton*>(b) != nullptr || kLocked.contains(b->text()))
+      b->setEnabled(!busy);
+  }
+  progress_bar_->setVisible(busy);
+  cancel_button_->setVisible(busy);
 }
 
 }  // namespace sm

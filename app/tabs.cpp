@@ -148,6 +148,8 @@ void VezidLocalTab::update_dynamic_pretensiong_time_frame() {
   area->setWidgetResizable(true);
   area->setMinimumWidth(500);
   area->setFixedHeight(60);
+  // The wheel over the table scrolls the whole tab, not the table.
+  area->viewport()->installEventFilter(this);
   grid_of(dynamic_pretensiong_time_frame_)->addWidget(area, 0, 0);
   auto* inner = new QWidget;
   auto* grid = new QGridLayout(inner);

@@ -52,6 +52,12 @@ class FormatError : public Error {
   using Error::Error;
 };
 
+// The user stopped the work; nothing was written.
+class Cancelled : public Error {
+ public:
+  using Error::Error;
+};
+
 // How a failure is shown: the window's dialog title, the command line's
 // prefix, and the dialog's text. The one place that maps a kind to these.
 struct ErrorReport {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "binout/errors.h"
 #include "engine/run_numbers.h"
@@ -37,6 +38,10 @@ IndicatorKind kind_of(const std::string& name) {
 }
 
 }  // namespace
+
+int default_jobs() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 256);
+}
 
 void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--indicator", o.indicator, "nn-global, nn-local, vezid-local or vezid-global")
@@ -75,7 +80,9 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--superplot-name", o.superplot_name, "File name of the superplot");
   c.add_option("--scatterplot-name", o.scatterplot_name, "File name of the scatter-plot figure");
   c.add_option("--workbook-name", o.workbook_name, "File name of the detail workbook");
-  c.add_option("--jobs", o.jobs, "Runs evaluated at once")->check(CLI::Range(1, 256));
+  c.add_option("--jobs", o.jobs, "Runs evaluated at once (1: one after another)")
+      ->check(CLI::Range(1, 256))
+      ->capture_default_str();
   c.add_option("--format", o.format,
                "Result table on standard output: table (aligned), csv, or json")
       ->check(CLI::IsMember({"table", "csv", "json"}));

@@ -10,6 +10,9 @@
 
 namespace sm::cli {
 
+// Runs evaluated at once by default: one per hardware thread.
+int default_jobs();
+
 // The options as typed, before they become a request.
 struct EvaluateOptions {
   std::string indicator = "nn-global";
@@ -25,7 +28,7 @@ struct EvaluateOptions {
   std::vector<std::string> pretensioning_time;  // RUN=T
   std::optional<std::int64_t> x_min, x_max;
   std::string out, superplot_name, scatterplot_name, workbook_name;
-  int jobs = 1;
+  int jobs = default_jobs();  // every hardware thread
   std::string format = "table";
   std::string curves;  // folder of the distance histories; none when empty
 };

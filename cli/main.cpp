@@ -4,11 +4,14 @@
 
 #include <CLI/CLI.hpp>
 #include <QApplication>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "binout/errors.h"
 #include "cli/binout_commands.h"
 #include "cli/evaluate_command.h"
 #include "cli/report_error.h"
@@ -16,6 +19,15 @@
 #include "engine/demo_batch.h"
 #include "engine/result_csv.h"
 #include "plot/figure_export.h"
+
+namespace {
+
+// Ctrl-C asks the evaluation to stop; it then writes nothing and exits 130.
+std::atomic<bool> interrupted{false};
+
+void on_interrupt(int) { interrupted.store(true); }
+
+}  // namespace
 
 int main(int argc, char** argv) try {
   // A batch allocates the same large arrays run after run: keep freed memory
@@ -106,13 +118,18 @@ int main(int argc, char** argv) try {
         static char qt_name[] = "submarining-cli";
         static char* qt_argv[] = {qt_name, nullptr};
         qt = std::make_unique<QApplication>(qt_argc, qt_argv);
-        request.save_figure = [](const sm::Figure& figure, const std::string& path) {
-          sm::save_fig(figure, path);
-          // Standard output carries the result table only.
-          std::cerr << "saved " << path << std::endl;
-        };
+        request.save_figure = [](const sm::Figure& figure, const std::string& path,
+                                 const std::string& target) { sm::save_fig(figure, path, target); };
       }
+      struct sigaction action {};
+      action.sa_handler = on_interrupt;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(SIGINT, &action, nullptr);
+      ::sigaction(SIGTERM, &action, nullptr);
+      request.cancel = &interrupted;
       const sm::Evaluation result = sm::evaluate(request);
+      // Standard output carries the result table only.
+      for (const std::string& f : result.figures_written) std::cerr << "saved " << f << '\n';
       if (!evaluate_options.curves.empty()) {
         const auto files = sm::write_distance_curves(evaluate_options.curves, result.rows,
                                                      result.superplot, result.notes);
@@ -129,6 +146,9 @@ int main(int argc, char** argv) try {
       }
     }
     std::cout.flush();
+  } catch (const sm::Cancelled& e) {
+    std::cerr << e.what() << '\n';
+    return 130;
   } catch (const std::exception& e) {
     return sm::cli::report_error(std::cerr, e);
   }

@@ -87,7 +87,9 @@ Figure BaseIndicator::prepare_plot() {
   return fig;
 }
 
-Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)>& progress) {
+Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)>& progress,
+                                   const std::atomic<bool>* cancel) {
+  const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
   Figure fig = prepare_plot();
   table_.clear();
   notes_.clear();
@@ -129,6 +131,7 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
 
   if (s_.one_sim_run.value_or(false)) {
     if (!s_.one_sim_direc) throw ValueError("No run folder was given.");
+    if (cancelled()) throw Cancelled("Evaluation cancelled.");
     notes_.emplace_back();
     table_.push_back(evaluate(0, *s_.one_sim_direc, fig.at(0, 0), notes_.back()));
     if (progress) progress(1, 1);
@@ -152,6 +155,7 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   std::mutex progress_mutex;
   const auto worker = [&] {
     for (int i = next++; i < n; i = next++) {
+      if (cancelled()) return;
       if (i > first_failed.load()) continue;  // an earlier run failed: this one is never reported
       const auto k = static_cast<std::size_t>(i);
       try {
@@ -173,6 +177,7 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
   worker();
   for (std::thread& t : threads) t.join();
+  if (cancelled()) throw Cancelled("Evaluation cancelled.");
   for (std::size_t k = 0; k < rows.size(); ++k) {
     if (errors[k]) std::rethrow_exception(errors[k]);
     table_.push_back(std::move(rows[k]));

@@ -3,6 +3,7 @@
 // scatter-plot figure.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,7 +41,9 @@ class BaseIndicator {
   virtual ~BaseIndicator() = default;
 
   // Evaluates every run; returns the superplot. Afterwards resframe() holds the rows.
-  Figure run_analysis(const std::function<void(int done, int total)>& progress = {});
+  // When *cancel turns true, the runs in flight finish and Cancelled is thrown.
+  Figure run_analysis(const std::function<void(int done, int total)>& progress = {},
+                      const std::atomic<bool>* cancel = nullptr);
   Figure create_four_scatter_plots() const;
   void save_data_frame_to_excel(const std::string& full_path) const;
 

@@ -1,8 +1,10 @@
 #include "indicators/evaluation.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "binout/errors.h"
 #include "indicators/nn3_global.h"
@@ -33,17 +35,78 @@ std::unique_ptr<BaseIndicator> make_indicator(const EvaluationRequest& r) {
   throw ValueError("unknown indicator");
 }
 
-// The output folder, created when missing; a file of that name is a file-exists error.
-fs::path output_folder(const std::string& dir) {
-  fs::path p(dir);
-  if (fs::exists(p) && !fs::is_directory(p)) {
-    throw FileExistsError(fmt::format("[Errno 17] File exists: '{}'", dir));
+// The output folder, created when missing; a file of that name is a
+// file-exists error. Returns the folders it created, outermost first.
+std::vector<fs::path> make_output_folder(const fs::path& folder) {
+  if (fs::exists(folder) && !fs::is_directory(folder)) {
+    throw FileExistsError(fmt::format("[Errno 17] File exists: '{}'", folder.string()));
+  }
+  std::vector<fs::path> created;
+  for (fs::path p = folder; !p.empty() && !fs::exists(p); p = p.parent_path()) {
+    created.insert(created.begin(), p);
+    if (p == p.parent_path()) break;
   }
   std::error_code ec;
-  fs::create_directories(p, ec);
-  if (ec) throw IOError(fmt::format("cannot create the output folder {}: {}", dir, ec.message()));
-  return p;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    throw IOError(
+        fmt::format("cannot create the output folder {}: {}", folder.string(), ec.message()));
+  }
+  return created;
 }
+
+// Outputs are drawn into temporary files beside their targets and renamed
+// over them only when all are done, so that a failure or a cancel writes
+// nothing: neither a partial file nor some outputs of the set.
+class OutputSet {
+ public:
+  OutputSet(fs::path folder, std::vector<fs::path> created)
+      : folder_(std::move(folder)), created_(std::move(created)) {}
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
+  ~OutputSet() {
+    if (!committed_) discard();
+  }
+
+  // A temporary path that keeps the name's extension (it chooses the format).
+  std::string add(const std::string& name) {
+    const fs::path target = folder_ / name;
+    const fs::path temp = folder_ / fmt::format(".{}.{}.partial{}", target.stem().string(),
+                                                ::getpid(), target.extension().string());
+    pending_.emplace_back(temp, target);
+    return temp.string();
+  }
+
+  std::vector<std::string> commit() {
+    std::vector<std::string> written;
+    for (auto& [temp, target] : pending_) {
+      std::error_code ec;
+      fs::rename(temp, target, ec);
+      if (ec) {
+        throw IOError(fmt::format("cannot write {}: {}", target.string(), ec.message()));
+      }
+      written.push_back(target.string());
+      temp.clear();
+    }
+    committed_ = true;
+    return written;
+  }
+
+ private:
+  void discard() noexcept {
+    std::error_code ec;
+    for (const auto& [temp, target] : pending_) {
+      if (!temp.empty()) fs::remove(temp, ec);
+    }
+    // Folders made for this evaluation go again when they stayed empty.
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) fs::remove(*it, ec);
+  }
+
+  fs::path folder_;
+  std::vector<fs::path> created_;
+  std::vector<std::pair<fs::path, fs::path>> pending_;  // temporary, target
+  bool committed_ = false;
+};
 
 }  // namespace
 
@@ -57,30 +120,36 @@ OutputNames default_output_names(IndicatorKind kind) {
 }
 
 Evaluation evaluate(const EvaluationRequest& request) {
+  const auto cancelled = [&request] {
+    if (request.cancel != nullptr && request.cancel->load())
+      throw Cancelled("Evaluation cancelled.");
+  };
   std::unique_ptr<BaseIndicator> indicator = make_indicator(request);
   Evaluation out;
   out.indicator_name = indicator->name;
-  out.superplot = indicator->run_analysis(request.progress);
+  out.superplot = indicator->run_analysis(request.progress, request.cancel);
   out.scatterplot = indicator->create_four_scatter_plots();
   out.rows = indicator->resframe();
   out.notes = indicator->run_notes();
   out.warnings = indicator->warnings();
+  cancelled();
   // An output folder of blanks only is no output folder, for figures and workbook alike.
   const std::string dir = request.settings.save_direc.value_or("");
-  if (!blank(dir)) {
-    const fs::path folder = output_folder(dir);
-    if (request.save_figure) {
-      const std::string superplot = (folder / request.names.superplot).string();
-      request.save_figure(out.superplot, superplot);
-      out.written.push_back(superplot);
-      const std::string scatter = (folder / request.names.scatterplot).string();
-      request.save_figure(out.scatterplot, scatter);
-      out.written.push_back(scatter);
+  if (blank(dir)) return out;
+  if (request.writing) request.writing();
+  const fs::path folder(dir);
+  OutputSet outputs(folder, make_output_folder(folder));
+  if (request.save_figure) {
+    for (const auto& [figure, name] : {std::pair{&out.superplot, &request.names.superplot},
+                                       std::pair{&out.scatterplot, &request.names.scatterplot}}) {
+      request.save_figure(*figure, outputs.add(*name), (folder / *name).string());
+      out.figures_written.push_back((folder / *name).string());
+      cancelled();
     }
-    const std::string workbook = (folder / request.names.workbook).string();
-    indicator->save_data_frame_to_excel(workbook);
-    out.written.push_back(workbook);
   }
+  indicator->save_data_frame_to_excel(outputs.add(request.names.workbook));
+  cancelled();
+  out.written = outputs.commit();
   return out;
 }
 

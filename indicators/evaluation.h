@@ -3,6 +3,7 @@
 // when an output folder is given.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +33,15 @@ struct EvaluationRequest {
   std::optional<std::string> pretensioning_time_excel_file;
   OutputNames names;
   std::function<void(int done, int total)> progress;
-  // Writes a figure to a path; without it no figure is written.
-  std::function<void(const Figure&, const std::string&)> save_figure;
+  // Called once the runs are done, before figures and workbook are written.
+  std::function<void()> writing;
+  // Set from any thread to stop: runs in flight finish, nothing is written
+  // (no figure, no workbook, no temporary file) and evaluate throws Cancelled.
+  const std::atomic<bool>* cancel = nullptr;
+  // Writes a figure to `path`, a temporary name that becomes `target` once every
+  // output is done (messages name the target); without it no figure is written.
+  std::function<void(const Figure&, const std::string& path, const std::string& target)>
+      save_figure;
 };
 
 struct Evaluation {
@@ -41,9 +49,10 @@ struct Evaluation {
   Figure superplot;
   Figure scatterplot;
   std::vector<ResultRow> rows;
-  std::vector<RunNotes> notes;        // beside rows: belt nodes per step, run warnings
-  std::vector<std::string> warnings;  // every warning, in evaluation order
-  std::vector<std::string> written;   // files written, in order
+  std::vector<RunNotes> notes;               // beside rows: belt nodes per step, run warnings
+  std::vector<std::string> warnings;         // every warning, in evaluation order
+  std::vector<std::string> written;          // files written, in order
+  std::vector<std::string> figures_written;  // the figures among them
 };
 
 Evaluation evaluate(const EvaluationRequest& request);

@@ -102,12 +102,13 @@ const std::vector<std::string>& supported_figure_extensions() {
   return extensions;
 }
 
-void save_fig(const Figure& figure, const std::string& path) {
+void save_fig(const Figure& figure, const std::string& path, const std::string& shown_as) {
+  const std::string& name = shown_as.empty() ? path : shown_as;
   const std::string ext = extension_of(path);
   const auto& known = supported_figure_extensions();
   if (std::find(known.begin(), known.end(), ext) == known.end()) {
     throw ValueError(
-        fmt::format("Cannot save the figure as {}: the file name must end in one of {}.", path,
+        fmt::format("Cannot save the figure as {}: the file name must end in one of {}.", name,
                     fmt::join(known, ", ")));
   }
   // Drawn beside the target and renamed over it: a failure leaves no partial file.
@@ -117,13 +118,13 @@ void save_fig(const Figure& figure, const std::string& path) {
   std::error_code ec;
   if (!write_figure(figure, ext, QString::fromStdString(temp.string()))) {
     fs::remove(temp, ec);
-    throw IOError(fmt::format("cannot write the figure {}", path));
+    throw IOError(fmt::format("cannot write the figure {}", name));
   }
   fs::rename(temp, target, ec);
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw IOError(fmt::format("cannot write the figure {}: {}", path, ec.message()));
+    throw IOError(fmt::format("cannot write the figure {}: {}", name, ec.message()));
   }
 }
 

@@ -14,6 +14,8 @@ const std::vector<std::string>& supported_figure_extensions();
 // Writes the figure at W x H inches and its dots per inch (W*D x H*D pixels).
 // An unknown or missing extension is a value error raised before anything is
 // written; a failed write leaves no file behind. Needs a QApplication.
-void save_fig(const Figure& figure, const std::string& path);
+// Messages name `shown_as` (the final name of a file drawn under a temporary
+// one) when given. Safe on a worker thread: it draws into images and writers only.
+void save_fig(const Figure& figure, const std::string& path, const std::string& shown_as = "");
 
 }  // namespace sm

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -14,12 +15,16 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
 
+#include "app/application.h"
 #include "app/main_application.h"
 #include "app/result_table_window.h"
 #include "app/tabs.h"
+#include "binout/errors.h"
 #include "engine/demo_batch.h"
 #include "engine/detail_workbook.h"
 #include "engine/result_csv.h"
@@ -27,6 +32,8 @@
 #include "tests/temp_dir.h"
 
 namespace sm {
+// Answers the dialogs of the application object (exceptions escaping slots).
+std::shared_ptr<Dialogs> app_dialogs;
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,6 +81,11 @@ class Tab : public testing::Test {
   }
   void click(const QString& name) {
     QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+  }
+  // Start Evaluation, then the event loop turns until the worker has reported.
+  void run_and_wait() {
+    click("run_button");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->evaluation_running(); }, 60000));
   }
   void type(const QString& entry, const QString& text) {
     QLineEdit* e = tab->entry(entry);
@@ -191,7 +203,7 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   for (const auto& [entry, text] : std::vector<std::pair<QString, QString>>{
            {"x_min_entry", "5.0"}, {"pos_thresholdy_entry", ""}, {"max_time_entry", "abc"}}) {
     type(entry, text);
-    click("run_button");
+    run_and_wait();
     EXPECT_EQ(tab->status_text(), "Welcome!") << entry.toStdString();
     EXPECT_TRUE(dialogs->shown.empty());
   }
@@ -199,7 +211,7 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("max_time_entry", "1");
   type("x_min_entry", "");
   type("pos_thresholdy_entry", "5");
-  click("run_button");
+  run_and_wait();
   EXPECT_EQ(tab->status_text(), "Welcome!");
 }
 
@@ -240,7 +252,7 @@ TEST_F(Evaluation, ABatchClickedThroughWritesTheFiles) {
   type("save_direc_entry", QString::fromStdString(out.file("new/results")));
   type("superplot_name_entry", "super.PDF");
   type("excel_file_name_entry", "book.xlsx");
-  click("run_button");
+  run_and_wait();
   EXPECT_EQ(tab->status_text(),
             "Analysis complete. Results are ready. Use the result buttons to open plots.");
   EXPECT_EQ(tab->status_role(), "success");
@@ -255,7 +267,7 @@ TEST_F(Evaluation, ABatchClickedThroughWritesTheFiles) {
   // A failed run afterwards keeps the figures of the successful one.
   const int cells = tab->latest_superplot->rows * tab->latest_superplot->columns;
   type("key_file_entry", QString::fromStdString(out.file("missing.key")));
-  click("run_button");
+  run_and_wait();
   EXPECT_EQ(tab->status_text(), "Analysis failed. Check error message.");
   EXPECT_EQ(tab->status_role(), "danger");
   ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -291,7 +303,7 @@ TEST_F(Evaluation, ErrorKindsReachTheirDialogs) {
     dialogs->shown.clear();
     fill_batch("1");
     c.setup(*this);
-    click("run_button");
+    run_and_wait();
     ASSERT_EQ(dialogs->shown.size(), 1u) << c.shown.toStdString();
     EXPECT_EQ(dialogs->shown[0], c.shown);
     EXPECT_EQ(tab->status_text(), "Analysis failed. Check error message.");
@@ -300,7 +312,7 @@ TEST_F(Evaluation, ErrorKindsReachTheirDialogs) {
 
 TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
   fill_batch("3, 1-2");
-  click("run_button");
+  run_and_wait();
   ASSERT_TRUE(dialogs->shown.empty()) << dialogs->shown.front().toStdString();
   EXPECT_FALSE(find<QPushButton>("warnings")->isVisible());
   click("Get Result Table");
@@ -350,7 +362,7 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
 TEST_F(Evaluation, WarningsLineOpensTheList) {
   fill_batch("1-2");
   type("max_time_entry", "40");
-  click("run_button");
+  run_and_wait();
   EXPECT_EQ(tab->status_text(),
             "Analysis complete. Results are ready. Use the result buttons to open plots.");
   auto* line = find<QPushButton>("warnings");
@@ -364,8 +376,119 @@ TEST_F(Evaluation, WarningsLineOpensTheList) {
   EXPECT_TRUE(dialogs->shown[0].contains("\nrun 2 ends at time 1.9"));
   // A later run without causes hides the line.
   type("max_time_entry", "1");
-  click("run_button");
+  run_and_wait();
   EXPECT_FALSE(line->isVisible());
+}
+
+// Runs large enough that an evaluation lasts many turns of the event loop.
+class LongRuns : public Evaluation {
+ protected:
+  static void SetUpTestSuite() {
+    long_dir_ = new test::TempDir;
+    DemoOptions o;
+    o.runs = 12;
+    o.states = 400;
+    o.nodes = 200;
+    write_demo_batch(long_dir_->file("demo"), o);
+  }
+  static void TearDownTestSuite() { delete long_dir_; }
+  void fill_long(const QString& runs, const std::string& out) {
+    click("Multiple Simulation Runs");
+    type("multi_sim_direc_entry", QString::fromStdString(long_dir_->file("demo")));
+    type("sim_indices_entry", runs);
+    click("Confirm");
+    type("key_file_entry", QString::fromStdString(long_dir_->file("demo/model.key")));
+    type("max_time_entry", "30");
+    type("save_direc_entry", QString::fromStdString(out));
+  }
+  static test::TempDir* long_dir_;
+};
+test::TempDir* LongRuns::long_dir_ = nullptr;
+
+TEST_F(LongRuns, EventLoopTurnsWhileProgressAdvances) {
+  test::TempDir out;
+  fill_long("1-12", out.file("o"));
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(2);
+  auto* bar = tab->findChild<QProgressBar*>("evaluation_progress");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->accessibleName(), "evaluation_progress");
+  EXPECT_FALSE(bar->isVisible());
+  int highest = 0;
+  QObject::connect(bar, &QProgressBar::valueChanged,
+                   [&](int v) { highest = std::max(highest, v); });
+  click("run_button");
+  EXPECT_TRUE(tab->evaluation_running());
+  EXPECT_EQ(tab->status_text(), "I am calculating, please wait...");
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(find<QPushButton>("Cancel")->isVisible());
+  for (const char* locked : {"run_button", "Confirm", "Rename", "Undo rename",
+                             "Multiple Simulation Runs", "Select Key File"}) {
+    EXPECT_FALSE(find<QAbstractButton>(locked)->isEnabled()) << locked;
+  }
+  EXPECT_TRUE(find<QAbstractButton>("Get Superplot")->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->evaluation_running(); }, 120000));
+  EXPECT_GT(ticks, 0);     // the window's thread went on while the runs were evaluated
+  EXPECT_EQ(highest, 12);  // every run finished, then the writing step
+  EXPECT_EQ(tab->status_text(),
+            "Analysis complete. Results are ready. Use the result buttons to open plots.");
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(find<QPushButton>("Cancel")->isVisible());
+  EXPECT_TRUE(find<QAbstractButton>("Confirm")->isEnabled());
+  EXPECT_TRUE(fs::exists(out.file("o/Nearest_Node_Global_Superplot.png")));
+}
+
+TEST_F(LongRuns, CancelWritesNothingAndKeepsThePreviousFigures) {
+  test::TempDir out;
+  fill_long("1-2", "");
+  run_and_wait();
+  ASSERT_EQ(tab->latest_evaluation->rows.size(), 2u);
+  fill_long("1-12", out.file("new/o"));
+  click("run_button");
+  click("Cancel");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->evaluation_running(); }, 120000));
+  EXPECT_EQ(tab->status_text(), "Evaluation cancelled.");
+  EXPECT_EQ(tab->status_role(), "secondary");
+  EXPECT_TRUE(dialogs->shown.empty());
+  EXPECT_FALSE(fs::exists(out.file("new")));  // the folder made for it went again
+  EXPECT_EQ(tab->latest_evaluation->rows.size(), 2u);
+  EXPECT_EQ(tab->latest_superplot->cells.size(), 2u);
+  // An output folder that existed keeps only what it had.
+  fs::create_directories(out.file("kept"));
+  test::write_file(out.file("kept/mine.txt"), "mine");
+  type("save_direc_entry", QString::fromStdString(out.file("kept")));
+  click("run_button");
+  click("Cancel");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->evaluation_running(); }, 120000));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.file("kept")), fs::directory_iterator()), 1);
+  // A full run afterwards succeeds.
+  run_and_wait();
+  EXPECT_EQ(tab->status_text(),
+            "Analysis complete. Results are ready. Use the result buttons to open plots.");
+  EXPECT_EQ(tab->latest_evaluation->rows.size(), 12u);
+  EXPECT_TRUE(fs::exists(out.file("kept/Nearest_Node_Global_Detail_Output.xlsx")));
+}
+
+TEST_F(LongRuns, ClosingTheMainWindowCancelsTheRun) {
+  test::TempDir out;
+  QWidget root;
+  MainApplication app(&root, dialogs);
+  root.show();
+  NN3GlobalTab* t = app.tab;
+  t->findChild<QRadioButton*>("Multiple Simulation Runs")->click();
+  t->entry("multi_sim_direc_entry")->setText(QString::fromStdString(long_dir_->file("demo")));
+  t->entry("sim_indices_entry")->setText("1-12");
+  t->findChild<QPushButton*>("Confirm")->click();
+  t->entry("key_file_entry")->setText(QString::fromStdString(long_dir_->file("demo/model.key")));
+  t->entry("max_time_entry")->setText("30");
+  t->entry("save_direc_entry")->setText(QString::fromStdString(out.file("o")));
+  t->findChild<QPushButton*>("run_button")->click();
+  ASSERT_TRUE(t->evaluation_running());
+  root.close();
+  EXPECT_FALSE(t->evaluation_running());  // cancelled, and its worker has ended
+  EXPECT_FALSE(fs::exists(out.file("o")));
 }
 
 TEST(Renaming, RenameAndUndoWithConfirmation) {
@@ -421,6 +544,40 @@ TEST(VezidTabs, DefaultsAndPretensioningEntries) {
   EXPECT_EQ(local.findChildren<QLineEdit*>("pretensioning_time_entry_2").size(), 2);
 }
 
+// The wheel over the true-label table scrolls the tab; the table keeps its place.
+TEST_F(Tab, WheelOverTheLabelTableScrollsTheTab) {
+  tab->resize(900, 300);
+  click("Multiple Simulation Runs");
+  type("sim_indices_entry", "1-40");
+  click("Confirm");
+  QScrollBar* tab_bar = tab->findChild<QScrollArea*>("canvas")->verticalScrollBar();
+  QScrollArea* table = nullptr;
+  for (QScrollArea* a : tab->findChildren<QScrollArea*>()) {
+    if (a->objectName() != "canvas") table = a;
+  }
+  ASSERT_NE(table, nullptr);
+  QApplication::processEvents();
+  const int tab_before = tab_bar->value();
+  const int table_before = table->verticalScrollBar()->value();
+  QWheelEvent wheel(QPointF(10, 10), table->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(table->viewport(), &wheel);
+  EXPECT_EQ(table->verticalScrollBar()->value(), table_before);
+  EXPECT_EQ(tab_bar->value(), tab_before + tab_bar->singleStep());
+}
+
+// An exception leaving a slot is shown as "Analysis Error", and the program goes on.
+TEST(Application, ExceptionsLeavingSlotsReachTheDialog) {
+  auto dialogs = std::static_pointer_cast<FakeDialogs>(app_dialogs);
+  dialogs->shown.clear();
+  QTimer::singleShot(0, [] { throw std::bad_alloc(); });
+  QTimer::singleShot(0, [] { throw ValueError("typed text"); });
+  QTest::qWait(20);
+  EXPECT_EQ(dialogs->shown, (std::vector<QString>{
+                                "Analysis Error|An error occurred during analysis:\nstd::bad_alloc",
+                                "Analysis Error|An error occurred during analysis:\ntyped text"}));
+}
+
 TEST(Wheel, WholeNotchesScrollTheTab) {
   NN3GlobalTab tab(nullptr, std::make_shared<FakeDialogs>());
   tab.resize(900, 300);
@@ -442,7 +599,8 @@ TEST(Wheel, WholeNotchesScrollTheTab) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  sm::app_dialogs = std::make_shared<sm::FakeDialogs>();
+  sm::Application app(argc, argv, sm::app_dialogs);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
+#include "binout/errors.h"
 #include "engine/demo_batch.h"
 #include "engine/result_csv.h"
 #include "engine/simulation_data.h"
@@ -184,6 +186,46 @@ TEST_F(Outputs, WarningsNameTheirCause) {
   EvaluationRequest plain = request(IndicatorKind::NNGlobal, 100);
   const Evaluation p = evaluate(plain);
   for (std::size_t i = 0; i < e.rows.size(); ++i) EXPECT_EQ(e.rows[i].left_min, p.rows[i].left_min);
+}
+
+// A cancel during the runs or during the writing leaves the output folder as
+// it was: no output, no temporary file, no folder made for it.
+TEST_F(Outputs, CancelWritesNothing) {
+  for (const bool while_writing : {false, true}) {
+    TempDir out;
+    test::write_file(out.file("mine.txt"), "kept");
+    std::atomic<bool> cancel{false};
+    EvaluationRequest r = request(IndicatorKind::NNGlobal);
+    r.settings.jobs = 2;
+    r.cancel = &cancel;
+    for (const char* dir : {"", "new/deeper"}) {
+      r.settings.save_direc = out.file(dir);
+      int figures = 0;
+      r.save_figure = [&](const Figure&, const std::string& path, const std::string&) {
+        test::write_file(path, "figure");
+        if (while_writing && ++figures == 1) cancel = true;
+      };
+      r.progress = [&](int done, int) {
+        if (!while_writing && done == 1) cancel = true;
+      };
+      cancel = false;
+      EXPECT_THROW(evaluate(r), Cancelled);
+      EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1)
+          << while_writing << dir;
+    }
+    cancel = false;
+    r.progress = {};
+    r.settings.save_direc = out.file("");
+    r.save_figure = [](const Figure&, const std::string& path, const std::string&) {
+      test::write_file(path, "figure");
+    };
+    const Evaluation e = evaluate(r);
+    EXPECT_EQ(e.written.size(), 3u);
+    EXPECT_EQ(e.figures_written,
+              (std::vector<std::string>{out.file("Nearest_Node_Global_Superplot.png"),
+                                        out.file("Nearest_Node_Global_Scatterplot.png")}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 4);
+  }
 }
 
 TEST(BinoutNumbering, GapsBetweenNumberedFiles) {

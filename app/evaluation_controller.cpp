@@ -1,0 +1,78 @@
+#include "app/evaluation_controller.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "binout/errors.h"
+
+namespace sm {
+
+EvaluationController::EvaluationController(QObject* parent) : QObject(parent) {}
+
+EvaluationController::~EvaluationController() { cancel_and_wait(); }
+
+bool EvaluationController::start(EvaluationRequest request) {
+  if (running_) return false;
+  if (worker_.joinable()) worker_.join();  // the last one has posted its outcome
+  running_ = true;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  request.cancel = cancel_.get();
+  // Reports cross to the window's thread as queued calls; after the
+  // controller is gone they are dropped with it.
+  QPointer<EvaluationController> self(this);
+  const auto post = [self](auto call) {
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, call] {
+          if (self) call(*self);
+        },
+        Qt::QueuedConnection);
+  };
+  request.progress = [post](int done, int total) {
+    post([done, total](EvaluationController& c) { emit c.progress(done, total); });
+  };
+  request.writing = [post] { post([](EvaluationController& c) { emit c.writing(); }); };
+  worker_ = std::thread([post, request = std::move(request), cancel = cancel_] {
+    std::shared_ptr<const Evaluation> result;
+    std::exception_ptr error;
+    bool was_cancelled = false;
+    try {
+      result = std::make_shared<const Evaluation>(evaluate(request));
+    } catch (const Cancelled&) {
+      was_cancelled = true;
+    } catch (...) {
+      error = std::current_exception();
+    }
+    (void)cancel;  // kept alive while the request points at it
+    post([result, error, was_cancelled](EvaluationController& c) {
+      c.finish(result, error, was_cancelled);
+    });
+  });
+  return true;
+}
+
+void EvaluationController::cancel() {
+  if (running_ && cancel_) cancel_->store(true);
+}
+
+void EvaluationController::cancel_and_wait() {
+  cancel();
+  if (worker_.joinable()) worker_.join();
+  running_ = false;
+}
+
+void EvaluationController::finish(std::shared_ptr<const Evaluation> result,
+                                  std::exception_ptr error, bool was_cancelled) {
+  if (!running_) return;  // already ended by cancel_and_wait
+  running_ = false;
+  if (worker_.joinable()) worker_.join();
+  if (was_cancelled) {
+    emit cancelled();
+  } else if (error) {
+    emit failed(error);
+  } else {
+    emit succeeded(std::move(result));
+  }
+}
+
+}  // namespace sm
