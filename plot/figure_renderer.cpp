@@ -20,8 +20,13 @@ QColor qcolor(const Color& c, double alpha = 1.0) {
   return q;
 }
 
+// The factor every size in points is drawn with: 1 for the figure at its own
+// size, less for a window that shows it smaller. Per thread: figures are
+// drawn on workers too.
+thread_local double g_scale = 1.0;
+
 // Pens are given in points; the plot is drawn at 72 points per inch of the logical resolution.
-double px(double points) { return points * QPixmap(1, 1).logicalDpiY() / 72.0; }
+double px(double points) { return points * g_scale * QPixmap(1, 1).logicalDpiY() / 72.0; }
 
 Qt::PenStyle pen_style(LineStyle s) {
   switch (s) {
@@ -37,7 +42,7 @@ Qt::PenStyle pen_style(LineStyle s) {
 
 QFont font(double points, bool bold = false) {
   QFont f("DejaVu Sans");
-  f.setPointSizeF(points);
+  f.setPointSizeF(points * g_scale);
   f.setBold(bold);
   return f;
 }
@@ -167,6 +172,9 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
     legend->setBorderPen(QPen(QColor(0, 0, 0, cell.legend.white_face ? 255 : alpha), px(0.6)));
     const int m = static_cast<int>(px(4));
     legend->setMargins(QMargins(m, m, m, m));
+    // The toolkit's defaults (32 x 18 and 7 pixels), scaled with the rest.
+    legend->setIconSize(qRound(32 * g_scale), qRound(18 * g_scale));
+    legend->setIconTextPadding(qRound(7 * g_scale));
     if (!cell.legend.title.empty()) {
       legend->insertRow(0);
       auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.legend.title), font(10));
@@ -228,7 +236,11 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
 
 }  // namespace
 
-void render_figure(const Figure& figure, QCustomPlot& plot) {
+void render_figure(const Figure& figure, QCustomPlot& plot, double scale) {
+  struct Scale {
+    explicit Scale(double s) { g_scale = s; }
+    ~Scale() { g_scale = 1.0; }
+  } scoped(scale);
   plot.clearItems();
   plot.clearGraphs();
   plot.plotLayout()->clear();
@@ -286,7 +298,7 @@ void render_figure(const Figure& figure, QCustomPlot& plot) {
       }
       style_axis(rect->axis(QCPAxis::atBottom), cell.x, cell.grid, cell.grid.x);
       // Room for the y label: the row's height less title and x-axis texts.
-      const double row_px = figure.height_in * QPixmap(1, 1).logicalDpiY() / figure.rows;
+      const double row_px = figure.height_in * scale * QPixmap(1, 1).logicalDpiY() / figure.rows;
       style_axis(rect->axis(QCPAxis::atLeft), cell.y, cell.grid, cell.grid.y, row_px - px(36));
       draw_cell(plot, rect, cell);
       rects.push_back(rect);

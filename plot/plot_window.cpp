@@ -48,20 +48,24 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<PlotDialo
   toolbar->setObjectName("navigation");
   layout->addWidget(toolbar);
 
-  // The figure keeps its size in inches; a scroll area shows what the screen cannot.
-  auto* scroll = new QScrollArea(this);
-  plot_ = new QCustomPlot;
-  const double logical = logicalDpiY();
-  plot_->setFixedSize(qRound(figure_.width_in * logical), qRound(figure_.height_in * logical));
-  render_figure(figure_, *plot_);
-  plot_->setInteraction(QCP::iRangeZoom, true);
-  for (QCPAxisRect* rect : plot_->axisRects()) {
-    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-    rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
-  }
+  // The figure fills the canvas, drawn at the scale that fits it (letterboxed);
+  // "Actual size" shows it at its size in inches in a scroll area instead.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("canvas");
+  scroll_->setWidgetResizable(true);
+  scroll_->setAlignment(Qt::AlignCenter);
+  stage_ = new QWidget;
+  stage_->setObjectName("stage");
+  // No layout: the stage follows the canvas, and the plot is placed in its middle by hand.
+  plot_ = new QCustomPlot(stage_);
   plot_->setMouseTracking(true);
-  scroll->setWidget(plot_);
-  layout->addWidget(scroll, 1);
+  scroll_->setWidget(stage_);
+  layout->addWidget(scroll_, 1);
+  stage_->installEventFilter(this);
+  const double logical = logicalDpiY();
+  full_size_ = QSize(qRound(figure_.width_in * logical), qRound(figure_.height_in * logical));
+  for (const PlotCell& cell : figure_.cells)
+    cell_titles_.push_back(QString::fromStdString(cell.title));
 
   const auto add = [&](const char* name, const QString& text, const QString& tip, auto slot,
                        bool checkable) {
@@ -89,6 +93,10 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<PlotDialo
       "zoom", "Zoom", "Zoom to a rectangle", [this](bool on) { set_zoom(on); }, true);
   toolbar->addSeparator();
   add(
+      "actual_size", "Actual size", "The figure at its own size, scrolled; again: fitted",
+      [this](bool on) { set_actual_size(on); }, true);
+  toolbar->addSeparator();
+  add(
       "save", "Save", "Save the figure", [this] { save(); }, false);
   coordinates_ = new QLabel(this);
   coordinates_->setObjectName("coordinates");
@@ -105,17 +113,81 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<PlotDialo
   };
   connect(plot_, &QCustomPlot::mouseRelease, this, record_later);
   connect(plot_, &QCustomPlot::mouseWheel, this, record_later);
-  if (figure_.share_y) link_shared_y();
-  history_.push_back(current_view());
-
   const QSize screen = parent != nullptr && parent->screen() != nullptr
                            ? parent->screen()->availableSize()
                            : QSize(1600, 1000);
-  resize(std::min(plot_->width() + 24, screen.width() * 9 / 10),
-         std::min(plot_->height() + toolbar->sizeHint().height() + 24, screen.height() * 9 / 10));
+  const int chrome = toolbar->sizeHint().height() + 4;
+  resize(std::min(full_size_.width() + 4, screen.width() * 9 / 10),
+         std::min(full_size_.height() + chrome, screen.height() * 9 / 10));
+  set_actual_size(false);
+  history_.push_back(current_view());
 }
 
 PlotWindow::~PlotWindow() = default;
+
+double PlotWindow::scale() const { return scale_; }
+
+void PlotWindow::set_actual_size(bool on) {
+  actual_size_ = on;
+  scroll_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  stage_->setMinimumSize(on ? full_size_ : QSize(0, 0));
+  lay_out();
+}
+
+bool PlotWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A burst of resizes lays the figure out once, when they are over.
+  if (watched == stage_ && event->type() == QEvent::Resize && !layout_pending_) {
+    layout_pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          layout_pending_ = false;
+          lay_out();
+        },
+        Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PlotWindow::lay_out() {
+  double s = 1.0;
+  if (!actual_size_) {
+    const QSize room = stage_->size();
+    s = std::min(static_cast<double>(room.width()) / full_size_.width(),
+                 static_cast<double>(room.height()) / full_size_.height());
+    // Not shown yet: the canvas has no size; laid out again when it has one.
+    if (!(s > 0) || !isVisible()) s = std::min(1.0, std::max(s, 0.1));
+  }
+  const QSize size(std::max(1, qRound(full_size_.width() * s)),
+                   std::max(1, qRound(full_size_.height() * s)));
+  const QRect place(QPoint(std::max(0, (stage_->width() - size.width()) / 2),
+                           std::max(0, (stage_->height() - size.height()) / 2)),
+                    size);
+  if (s == scale_ && plot_->geometry() == place) return;
+  if (s == scale_ && plot_->size() == size) {
+    plot_->move(place.topLeft());
+    return;
+  }
+  // The figure is laid out anew at the new scale; the view (zoom, pan) stays.
+  const bool keep_view = scale_ > 0;
+  const View view = keep_view ? current_view() : View{};
+  scale_ = s;
+  plot_->setGeometry(place);
+  render_figure(figure_, *plot_, s);
+  plot_->setInteraction(QCP::iRangeZoom, true);
+  plot_->setInteraction(QCP::iRangeDrag, action("pan") != nullptr && action("pan")->isChecked());
+  for (QCPAxisRect* rect : plot_->axisRects()) {
+    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+  }
+  if (figure_.share_y) link_shared_y();
+  if (keep_view) {
+    apply_view(view);
+  } else if (isVisible()) {
+    plot_->replot();
+  }
+}
 
 QAction* PlotWindow::action(const QString& name) const { return findChild<QAction*>(name); }
 
@@ -191,7 +263,12 @@ void PlotWindow::show_coordinates(const QPoint& at) {
   }
   const double x = rect->axis(QCPAxis::atBottom)->pixelToCoord(at.x());
   const double y = rect->axis(QCPAxis::atLeft)->pixelToCoord(at.y());
-  coordinates_->setText(QString::fromStdString(fmt::format("x={:.4g}  y={:.4g}", x, y)));
+  QString text = QString::fromStdString(fmt::format("x={:.4g}  y={:.4g}", x, y));
+  // The cell's title names it: the run number on the superplot.
+  const auto index = static_cast<std::size_t>(plot_->axisRects().indexOf(rect));
+  if (index < cell_titles_.size() && !cell_titles_[index].isEmpty())
+    text = cell_titles_[index] + ":  " + text;
+  coordinates_->setText(text);
 }
 
 void PlotWindow::link_shared_y() {

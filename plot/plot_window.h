@@ -2,6 +2,8 @@
 // Forward, Pan, Zoom, Save and the data coordinates under the cursor.
 #pragma once
 
+#include <QSize>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@ class QCustomPlot;
 class QLabel;
 class QAction;
 class QCPRange;
+class QScrollArea;
 
 namespace sm {
 
@@ -48,8 +51,18 @@ class PlotWindow : public QWidget {
   void set_pan(bool on);
   void set_zoom(bool on);
   void save();
+  // The figure at its own size in a scroll area, or fitted to the canvas.
+  void set_actual_size(bool on);
+  // The factor the figure is drawn with (1 at actual size).
+  double scale() const;
+  QScrollArea* canvas() const { return scroll_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Lays the figure out for the canvas: at the fitting scale, or at its own size.
+  void lay_out();
   using View = std::vector<std::pair<QCPRange, QCPRange>>;
   View current_view() const;
   void apply_view(const View& view);
@@ -60,6 +73,13 @@ class PlotWindow : public QWidget {
   Figure figure_;
   std::shared_ptr<PlotDialogs> dialogs_;
   QCustomPlot* plot_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* stage_ = nullptr;
+  QSize full_size_;
+  double scale_ = 0;
+  bool actual_size_ = false;
+  bool layout_pending_ = false;
+  std::vector<QString> cell_titles_;
   QLabel* coordinates_ = nullptr;
   std::vector<View> history_;
   std::size_t position_ = 0;

@@ -5,7 +5,10 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QImage>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 
@@ -36,11 +39,17 @@ Figure two_cells() {
   return f;
 }
 
+// Shown, laid out for its canvas, and drawn.
+void settle(PlotWindow& w) {
+  w.show();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  w.plot()->replot();
+}
+
 TEST(PlotWindow, HomeBackForwardAfterZoom) {
   auto dialogs = std::make_shared<FakeDialogs>();
   PlotWindow w(two_cells(), nullptr, dialogs);
-  w.show();
-  w.plot()->replot();  // lays out the axis rects
+  settle(w);
   EXPECT_EQ(w.windowTitle(), "Analysis Plot");
   QCPAxis* x0 = w.plot()->axisRects()[0]->axis(QCPAxis::atBottom);
   QCPAxis* y1 = w.plot()->axisRects()[1]->axis(QCPAxis::atLeft);
@@ -72,8 +81,7 @@ TEST(PlotWindow, HomeBackForwardAfterZoom) {
 
 TEST(PlotWindow, CoordinatesUnderTheCursor) {
   PlotWindow w(two_cells(), nullptr, std::make_shared<FakeDialogs>());
-  w.show();
-  w.plot()->replot();
+  settle(w);
   QCPAxisRect* rect = w.plot()->axisRects()[1];
   const QPoint at(static_cast<int>(rect->axis(QCPAxis::atBottom)->coordToPixel(1.0)),
                   static_cast<int>(rect->axis(QCPAxis::atLeft)->coordToPixel(5.0)));
@@ -103,6 +111,91 @@ TEST(PlotWindow, SaveThroughTheDialogsAndTwoWindowsAtOnce) {
   dialogs->answer.reset();  // cancelled
   a.action("save")->trigger();
   EXPECT_EQ(dialogs->errors.size(), 1u);
+}
+
+// The superplot of 12 runs: 4 x 3 cells of 20 x 9 inches at 200 dpi.
+Figure twelve_runs() {
+  Figure f(4, 3);
+  f.width_in = 20;
+  f.height_in = 9;
+  f.dpi = 200;
+  f.share_y = true;
+  f.title = "Nearest Node Global - X distance between nearest node and ASIS vs time";
+  for (std::size_t k = 0; k < 12; ++k) {
+    PlotCell& c = f.cells[k];
+    c.title = std::to_string(k + 1);
+    c.lines.push_back({{0, 1, 2}, {3, -1, 2}, LineStyle::Dotted, Color::named("red"), "Left"});
+    c.lines.push_back({{0, 1, 2}, {4, 2, 1}, LineStyle::Solid, Color::named("green"), "Right"});
+    c.legend.shown = true;
+    c.texts.push_back({"*", 0, 1, CornerText::Left, CornerText::Top, 40, Color::named("black")});
+  }
+  return f;
+}
+
+// Every cell's axis rectangle lies inside the canvas's visible area.
+void expect_whole_figure_in_view(PlotWindow& w) {
+  const QRect visible = w.canvas()->viewport()->rect();
+  const QRect plot(w.plot()->mapTo(w.canvas()->viewport(), QPoint(0, 0)), w.plot()->size());
+  EXPECT_TRUE(visible.contains(plot))
+      << plot.x() << "," << plot.y() << " " << plot.width() << "x" << plot.height() << " in "
+      << visible.width() << "x" << visible.height();
+  ASSERT_EQ(w.plot()->axisRects().size(), 12);
+  for (QCPAxisRect* r : w.plot()->axisRects()) {
+    EXPECT_TRUE(w.plot()->rect().contains(r->rect()))
+        << r->outerRect().x() << "," << r->outerRect().y() << " " << r->outerRect().width() << "x"
+        << r->outerRect().height() << " in " << w.plot()->width() << "x" << w.plot()->height();
+  }
+  EXPECT_FALSE(w.canvas()->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(w.canvas()->verticalScrollBar()->isVisible());
+}
+
+TEST(PlotWindow, FittedViewShowsTheWholeFigureAndFollowsResizes) {
+  test::TempDir dir;
+  auto dialogs = std::make_shared<FakeDialogs>();
+  PlotWindow w(twelve_runs(), nullptr, dialogs);
+  w.resize(1280, 1024);
+  settle(w);
+  const double logical = w.logicalDpiY();
+  const QSize full(qRound(20 * logical), qRound(9 * logical));
+  expect_whole_figure_in_view(w);
+  EXPECT_LT(w.scale(), 1.0);
+  // Letterboxed: the figure's proportions are kept.
+  EXPECT_NEAR(double(w.plot()->width()) / w.plot()->height(), 20.0 / 9.0, 0.01);
+  EXPECT_EQ(w.plot()->width(), w.canvas()->viewport()->width());
+
+  // A zoom survives a resize; the figure is laid out again at the new scale.
+  QCPAxis* x0 = w.plot()->axisRects()[0]->axis(QCPAxis::atBottom);
+  x0->setRange(0.5, 1.0);
+  const double before = w.scale();
+  w.resize(800, 700);
+  settle(w);
+  EXPECT_LT(w.scale(), before);
+  expect_whole_figure_in_view(w);
+  EXPECT_EQ(w.plot()->axisRects()[0]->axis(QCPAxis::atBottom)->range(), QCPRange(0.5, 1.0));
+
+  // Actual size: the figure at its size in inches, with scroll bars; and back.
+  w.action("actual_size")->trigger();
+  settle(w);
+  EXPECT_EQ(w.plot()->size(), full);
+  EXPECT_EQ(w.scale(), 1.0);
+  EXPECT_TRUE(w.canvas()->horizontalScrollBar()->isVisible());
+  w.action("actual_size")->trigger();
+  settle(w);
+  expect_whole_figure_in_view(w);
+
+  // The coordinates name the cell under the cursor.
+  QCPAxisRect* fifth = w.plot()->axisRects()[4];
+  const QPoint at = fifth->rect().center();
+  QMouseEvent move(QEvent::MouseMove, at, w.plot()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(w.plot(), &move);
+  EXPECT_TRUE(w.coordinates().startsWith("5:  x=")) << w.coordinates().toStdString();
+
+  // Save writes the figure as made, whatever the window shows.
+  dialogs->answer = dir.file("saved.png");
+  w.action("save")->trigger();
+  const QImage saved(QString::fromStdString(dir.file("saved.png")));
+  EXPECT_EQ(saved.size(), QSize(4000, 1800));
 }
 
 }  // namespace
