@@ -62,7 +62,7 @@ void EvaluationController::cancel_and_wait() {
 }
 
 void EvaluationController::finish(std::shared_ptr<const Evaluation> result,
-                                  std::exception_ptr error, bool was_cancelled) {
+                                  const std::exception_ptr& error, bool was_cancelled) {
   if (!running_) return;  // already ended by cancel_and_wait
   running_ = false;
   if (worker_.joinable()) worker_.join();

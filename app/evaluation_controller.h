@@ -36,7 +36,7 @@ class EvaluationController : public QObject {
   void cancelled();
 
  private:
-  void finish(std::shared_ptr<const Evaluation> result, std::exception_ptr error,
+  void finish(std::shared_ptr<const Evaluation> result, const std::exception_ptr& error,
               bool was_cancelled);
 
   std::thread worker_;

@@ -123,17 +123,18 @@ void BaseTab::connect_controller() {
                 "Analysis complete. Results are ready. Use the result buttons to open plots.");
             show_warnings(latest_evaluation->warnings);
           });
-  connect(controller_, &EvaluationController::failed, this, [this](std::exception_ptr error) {
-    set_busy(false);
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      show_error(*dialogs_, this, e);
-    } catch (...) {
-      show_error(*dialogs_, this, Error("an unknown failure"));
-    }
-    update_status("Analysis failed. Check error message.");
-  });
+  connect(controller_, &EvaluationController::failed, this,
+          [this](const std::exception_ptr& error) {
+            set_busy(false);
+            try {
+              std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+              show_error(*dialogs_, this, e);
+            } catch (...) {
+              show_error(*dialogs_, this, Error("an unknown failure"));
+            }
+            update_status("Analysis failed. Check error message.");
+          });
   connect(controller_, &EvaluationController::cancelled, this, [this] {
     set_busy(false);
     update_status("Evaluation cancelled.");

@@ -264,7 +264,9 @@ void Diskfile::writeoffset(std::uint64_t position, std::int64_t value) {
 void Diskfile::writelength(std::int64_t length) { write_field(length, lengthsize_, "length"); }
 
 void Diskfile::writecd(std::string_view path) {
-  writecommand(static_cast<std::int64_t>(lengthsize_ + commandsize_ + path.size()), CD);
+  writecommand(static_cast<std::int64_t>(lengthsize_ + commandsize_) +
+                   static_cast<std::int64_t>(path.size()),
+               CD);
   write_bytes(path.data(), path.size());
 }
 

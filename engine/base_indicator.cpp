@@ -112,6 +112,7 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
       for (const std::string& key : keys) own = extract_nodes_ids_from_key_file(key);
       if (keys.size() > 1) {
         std::vector<std::string> names;
+        names.reserve(keys.size());
         for (const std::string& key : keys) names.push_back(fs::path(key).filename().string());
         notes.warnings.push_back(fmt::format(
             "run {}: {} keyword files contain \"{}\" ({}); the node IDs come from {}", run,

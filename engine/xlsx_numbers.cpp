@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 #include <zip.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
 #include <sstream>
@@ -66,14 +64,9 @@ void write_exact_numbers(const std::string& path, const std::map<std::string, do
   doc.save(out, "", pugi::format_raw);
   const std::string text = out.str();
 
-  void* copy = std::malloc(text.size());
-  if (copy == nullptr) throw fail("out of memory");
-  std::memcpy(copy, text.data(), text.size());
-  zip_source_t* source = zip_source_buffer(zip.get(), copy, text.size(), 1);
-  if (source == nullptr) {
-    std::free(copy);
-    throw fail("out of memory");
-  }
+  // `text` outlives zip_close, which reads it.
+  zip_source_t* source = zip_source_buffer(zip.get(), text.data(), text.size(), 0);
+  if (source == nullptr) throw fail("out of memory");
   const zip_int64_t index = zip_name_locate(zip.get(), kSheet, 0);
   if (index < 0 || zip_file_replace(zip.get(), static_cast<zip_uint64_t>(index), source, 0) != 0) {
     zip_source_free(source);
