@@ -10,6 +10,7 @@
 
 #include "binout/errors.h"
 #include "engine/detail_workbook.h"
+#include "engine/output_folder.h"
 
 namespace sm {
 
@@ -72,12 +73,7 @@ std::vector<std::string> write_distance_curves(const std::string& dir,
                                                const Figure& superplot,
                                                const std::vector<RunNotes>& notes) {
   const fs::path folder(dir);
-  if (fs::exists(folder) && !fs::is_directory(folder)) {
-    throw FileExistsError(fmt::format("[Errno 17] File exists: '{}'", dir));
-  }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw IOError(fmt::format("cannot create the folder {}: {}", dir, ec.message()));
+  make_output_folder(folder);
   std::vector<std::string> written;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i >= superplot.cells.size() || superplot.cells[i].lines.size() < 2) {

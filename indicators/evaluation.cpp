@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "binout/errors.h"
+#include "engine/output_folder.h"
 #include "indicators/nn3_global.h"
 #include "indicators/nn3_local.h"
 #include "indicators/vezid.h"
@@ -33,26 +34,6 @@ std::unique_ptr<BaseIndicator> make_indicator(const EvaluationRequest& r) {
                                            r.pretensioning_time_excel_file);
   }
   throw ValueError("unknown indicator");
-}
-
-// The output folder, created when missing; a file of that name is a
-// file-exists error. Returns the folders it created, outermost first.
-std::vector<fs::path> make_output_folder(const fs::path& folder) {
-  if (fs::exists(folder) && !fs::is_directory(folder)) {
-    throw FileExistsError(fmt::format("[Errno 17] File exists: '{}'", folder.string()));
-  }
-  std::vector<fs::path> created;
-  for (fs::path p = folder; !p.empty() && !fs::exists(p); p = p.parent_path()) {
-    created.insert(created.begin(), p);
-    if (p == p.parent_path()) break;
-  }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    throw IOError(
-        fmt::format("cannot create the output folder {}: {}", folder.string(), ec.message()));
-  }
-  return created;
 }
 
 // Outputs are drawn into temporary files beside their targets and renamed
