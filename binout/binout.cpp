@@ -72,6 +72,7 @@ Array whole_variable(const Symbol& entry) {
   const std::size_t n = v.length;
   Array out;
   out.shape = {n};
+  out.stored_columns = 1;
   switch (lsda::array_kind(static_cast<int>(v.type))) {
     case lsda::ArrayKind::UInt: {
       lsda::UInt64s values(n);
@@ -111,27 +112,19 @@ bool time_before(double a, double b) {
 struct Gathered {
   std::string name;
   std::vector<const Symbol*> entries;  // resolved, in state order
-  std::vector<const Symbol*> times;    // "time" of the states holding the variable
+  std::vector<std::size_t> states;     // the state of each entry
+  Array out;                           // rows in state order until sorted
 };
 
-template <typename Out>
-std::vector<Out> fill(const std::vector<const Symbol*>& entries,
-                      const std::vector<std::size_t>& order, std::size_t columns,
-                      const lsda::BlockReader& blocks) {
-  std::vector<Out> out(entries.size() * columns);
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    blocks.decode(entries[order[k]], out.data() + k * columns);
-  }
-  return out;
-}
-
-Array stack(const Gathered& g, const lsda::BlockReader& blocks) {
-  Array out;
+// Checks that the entries stack into one array, and allocates it with
+// one row per entry in state order.
+void allocate(Gathered& g, const std::vector<std::size_t>* columns) {
+  Array& out = g.out;
   const std::size_t n = g.entries.size();
   if (n == 0) {
     out.data = lsda::Reals{};
     out.shape = {0};
-    return out;
+    return;
   }
   bool any_scalar = false;
   bool any_row = false;
@@ -161,62 +154,114 @@ Array stack(const Gathered& g, const lsda::BlockReader& blocks) {
         break;
     }
   }
+  out.stored_columns = row_length;
+  std::size_t width = row_length;
+  if (columns != nullptr && any_row) {
+    for (const std::size_t c : *columns) {
+      if (c >= row_length) {
+        throw ValueError(fmt::format("Cannot read column {} of {}: states hold {} values", c,
+                                     to_display_text(g.name), row_length));
+      }
+    }
+    width = columns->size();
+  }
+  out.shape = any_scalar ? std::vector<std::size_t>{n} : std::vector<std::size_t>{n, width};
+  const std::size_t size = n * width;
+  if (any_real || (any_uint && any_int)) {
+    out.data = lsda::Reals(size);
+  } else if (any_uint) {
+    out.data = lsda::UInt64s(size);
+  } else {
+    out.data = lsda::Int64s(size);
+  }
+}
 
+void add_rows(Gathered& g, const std::vector<std::size_t>* columns, lsda::BlockReader& reader) {
+  // Variables of one value per state are read whole.
+  const std::vector<std::size_t>* selected = g.out.ndim() == 2 ? columns : nullptr;
+  std::visit(
+      [&](auto& values) {
+        const std::size_t width = g.out.columns();
+        for (std::size_t k = 0; k < g.entries.size(); ++k) {
+          reader.add(g.entries[k], values.data() + k * width, selected);
+        }
+      },
+      g.out.data);
+}
+
+// Puts the rows in time order when every state of the variable has one time.
+void sort_rows(Gathered& g, const std::vector<const Symbol*>& time_of,
+               const std::vector<double>& times) {
+  const std::size_t n = g.entries.size();
+  for (const std::size_t s : g.states) {
+    if (time_of[s] == nullptr) return;
+  }
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), 0);
-  std::size_t time_count = 0;
-  for (const Symbol* t : g.times) time_count += t->length;
-  if (time_count == n) {
-    std::vector<double> times(n);
-    std::size_t at = 0;
-    for (const Symbol* t : g.times) {
-      blocks.decode(t, times.data() + at);
-      at += t->length;
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return time_before(times[a], times[b]); });
-  }
-
-  const std::size_t columns = row_length;
-  out.shape = any_scalar ? std::vector<std::size_t>{n} : std::vector<std::size_t>{n, columns};
-  if (any_real || (any_uint && any_int)) {
-    out.data = fill<double>(g.entries, order, columns, blocks);
-  } else if (any_uint) {
-    out.data = fill<std::uint64_t>(g.entries, order, columns, blocks);
-  } else {
-    out.data = fill<std::int64_t>(g.entries, order, columns, blocks);
-  }
-  return out;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return time_before(times[g.states[a]], times[g.states[b]]);
+  });
+  bool identity = true;
+  for (std::size_t k = 0; k < n && identity; ++k) identity = order[k] == k;
+  if (identity) return;
+  std::visit(
+      [&](auto& values) {
+        const std::size_t columns = g.out.columns();
+        auto sorted = values;
+        for (std::size_t k = 0; k < n; ++k) {
+          std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(order[k] * columns), columns,
+                      sorted.begin() + static_cast<std::ptrdiff_t>(k * columns));
+        }
+        values = std::move(sorted);
+      },
+      g.out.data);
 }
 
 // Gathers the variables over the states of `dir` in one pass.
-std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& variables) {
+std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& variables,
+                          const std::vector<std::size_t>* columns) {
   std::vector<Gathered> gathered(variables.size());
   for (std::size_t k = 0; k < variables.size(); ++k) gathered[k].name = variables[k];
+  // Per state, its time when it holds exactly one value.
+  std::vector<const Symbol*> time_of;
+  time_of.reserve(dir.children().size());
   for (Gathered& g : gathered) {
     g.entries.reserve(dir.children().size());
-    g.times.reserve(dir.children().size());
+    g.states.reserve(dir.children().size());
   }
   for (const auto& state : dir.children()) {
     if (!state->is_directory() || state->name == "metadata") continue;
+    const std::size_t s = time_of.size();
     const Symbol* time = state->variable("time");
+    const Symbol* resolved_time = time != nullptr ? &numeric(*time) : nullptr;
+    time_of.push_back(resolved_time != nullptr && resolved_time->length == 1 ? resolved_time
+                                                                             : nullptr);
     for (Gathered& g : gathered) {
       const Symbol* entry = state->variable(g.name);
       if (entry == nullptr) continue;
       g.entries.push_back(&numeric(*entry));
-      if (time != nullptr) g.times.push_back(&numeric(*time));
+      g.states.push_back(s);
     }
   }
-  // One read per state for all its variables, instead of one per variable.
-  lsda::BlockReader blocks;
+  for (Gathered& g : gathered) allocate(g, columns);
+  // One read per state for all its variables, decoded in place.
+  lsda::BlockReader reader;
+  std::vector<double> times(time_of.size());
+  std::vector<bool> used(time_of.size());
   for (const Gathered& g : gathered) {
-    for (const Symbol* e : g.entries) blocks.add(e);
-    for (const Symbol* t : g.times) blocks.add(t);
+    for (const std::size_t s : g.states) used[s] = true;
   }
-  blocks.load();
+  for (std::size_t s = 0; s < time_of.size(); ++s) {
+    if (time_of[s] != nullptr && used[s]) reader.add(time_of[s], &times[s]);
+  }
+  for (Gathered& g : gathered) add_rows(g, columns, reader);
+  reader.load();
   std::vector<Array> out;
   out.reserve(gathered.size());
-  for (const Gathered& g : gathered) out.push_back(stack(g, blocks));
+  for (Gathered& g : gathered) {
+    sort_rows(g, time_of, times);
+    out.push_back(std::move(g.out));
+  }
   return out;
 }
 
@@ -234,15 +279,16 @@ ReadResult Binout::read(const std::vector<std::string>& names) const {
       return whole_variable(*entry);
     }
   }
-  return std::move(gather(*dir, {v}).front());
+  return std::move(gather(*dir, {v}, nullptr).front());
 }
 
 std::vector<Array> Binout::read_states(const std::vector<std::string>& dir_path,
-                                       const std::vector<std::string>& variables) const {
+                                       const std::vector<std::string>& variables,
+                                       const std::vector<std::size_t>* columns) const {
   std::string missing;
   const Symbol* dir = walk(dir_path, dir_path.size(), &missing);
   if (dir == nullptr) throw ValueError("Cannot find: " + missing);
-  return gather(*dir, variables);
+  return gather(*dir, variables, columns);
 }
 
 }  // namespace sm

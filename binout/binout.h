@@ -18,6 +18,8 @@ namespace sm {
 struct Array {
   std::variant<lsda::Int64s, lsda::UInt64s, lsda::Reals> data;
   std::vector<std::size_t> shape;
+  // columns() of the array as stored, which differs when only some were read.
+  std::size_t stored_columns = 1;
 
   std::size_t ndim() const { return shape.size(); }
   std::size_t rows() const { return shape.empty() ? 0 : shape[0]; }
@@ -46,9 +48,12 @@ class Binout {
   ReadResult read(const std::vector<std::string>& names = {}) const;
 
   // The state-wise variables of the directory at `dir_path`, each as `read`
-  // gives it, gathered in one pass over the states.
+  // gives it, gathered in one pass over the states. With `columns`, the rows
+  // of variables holding several values per state keep only those positions,
+  // in that order (a value error when a state holds fewer).
   std::vector<Array> read_states(const std::vector<std::string>& dir_path,
-                                 const std::vector<std::string>& variables) const;
+                                 const std::vector<std::string>& variables,
+                                 const std::vector<std::size_t>* columns = nullptr) const;
 
  private:
   const lsda::Symbol* walk(const std::vector<std::string>& names, std::size_t count,

@@ -1,6 +1,7 @@
 #include "binout/block_reader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "binout/decode.h"
 #include "binout/diskfile.h"
@@ -10,77 +11,99 @@ namespace sm::lsda {
 
 namespace {
 
-// Gaps up to this many bytes are read along rather than skipped with a new read.
-constexpr std::uint64_t kMergeGap = 16 * 1024;
+// Gaps up to this many bytes are read along rather than skipped with a new
+// read: a system call costs about as much as copying this many bytes.
+constexpr std::uint64_t kMergeGap = 4 * 1024;
+// Spans stop growing here, so the buffer stays in the processor's cache.
+constexpr std::uint64_t kMaxSpan = 256 * 1024;
 
 std::uint64_t first_byte(const Symbol* e) { return e->offset + e->data_header_size(); }
 
-std::uint64_t byte_count(const Symbol* e) {
-  return e->length * static_cast<std::uint64_t>(element_size(static_cast<int>(e->type)));
+std::uint64_t end_byte(const Symbol* e) {
+  return first_byte(e) +
+         e->length * static_cast<std::uint64_t>(element_size(static_cast<int>(e->type)));
 }
 
 }  // namespace
 
-void BlockReader::add(const Symbol* entry) {
+void BlockReader::add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns,
+                      Kind kind) {
   entry->check_numeric();
-  entries_.push_back(entry);
+  targets_.push_back({entry, out, columns, kind});
+}
+
+void BlockReader::add(const Symbol* entry, std::int64_t* out,
+                      const std::vector<std::size_t>* columns) {
+  add(entry, out, columns, Kind::Int);
+}
+void BlockReader::add(const Symbol* entry, std::uint64_t* out,
+                      const std::vector<std::size_t>* columns) {
+  add(entry, out, columns, Kind::UInt);
+}
+void BlockReader::add(const Symbol* entry, double* out, const std::vector<std::size_t>* columns) {
+  add(entry, out, columns, Kind::Real);
+}
+
+void BlockReader::decode(const Target& t, const unsigned char* values) {
+  const Symbol& e = *t.entry;
+  const int type = static_cast<int>(e.type);
+  const bool big = e.file->big_endian();
+  const auto into = [&](auto* out) {
+    if (t.columns == nullptr) {
+      decode_values(values, e.length, type, big, out);
+    } else {
+      decode_columns(values, t.columns->data(), t.columns->size(), type, big, out);
+    }
+  };
+  switch (t.kind) {
+    case Kind::Int:
+      into(static_cast<std::int64_t*>(t.out));
+      break;
+    case Kind::UInt:
+      into(static_cast<std::uint64_t*>(t.out));
+      break;
+    case Kind::Real:
+      into(static_cast<double*>(t.out));
+      break;
+  }
 }
 
 void BlockReader::load() {
-  std::vector<const Symbol*> sorted = entries_;
-  std::sort(sorted.begin(), sorted.end(), [](const Symbol* a, const Symbol* b) {
-    return a->file != b->file ? a->file < b->file : a->offset < b->offset;
-  });
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  // Spans of nearby values, each read once.
-  struct Span {
-    const Diskfile* file;
-    std::uint64_t begin, end;
-    std::size_t first, last;  // entries [first, last) of `sorted`
+  const auto before = [](const Target& a, const Target& b) {
+    const Symbol* x = a.entry;
+    const Symbol* y = b.entry;
+    return x->file != y->file ? x->file < y->file : x->offset < y->offset;
   };
-  std::vector<Span> spans;
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    const Symbol* e = sorted[i];
-    const std::uint64_t b = e->offset;  // the record's header is read and checked too
-    const std::uint64_t end = first_byte(e) + byte_count(e);
-    if (!spans.empty() && spans.back().file == e->file && b <= spans.back().end + kMergeGap) {
-      total += std::max(end, spans.back().end) - spans.back().end;
-      spans.back().end = std::max(end, spans.back().end);
-      spans.back().last = i + 1;
-    } else {
-      spans.push_back({e->file, b, end, i, i + 1});
-      total += end - b;
+  // Solvers write states in time order, so this is mostly already sorted.
+  if (!std::is_sorted(targets_.begin(), targets_.end(), before))
+    std::stable_sort(targets_.begin(), targets_.end(), before);
+
+  // The largest span decides the buffer, allocated once and not zeroed.
+  std::unique_ptr<unsigned char[]> buffer;
+  std::uint64_t capacity = 0;
+  for (std::size_t first = 0; first < targets_.size();) {
+    const Diskfile* file = targets_[first].entry->file;
+    const std::uint64_t begin = targets_[first].entry->offset;  // the header is checked too
+    std::uint64_t end = end_byte(targets_[first].entry);
+    std::size_t last = first + 1;
+    for (; last < targets_.size(); ++last) {
+      const Symbol* e = targets_[last].entry;
+      const std::uint64_t e_end = std::max(end, end_byte(e));
+      if (e->file != file || e->offset > end + kMergeGap || e_end - begin > kMaxSpan) break;
+      end = e_end;
     }
-  }
-  buffer_.resize(total);
-  std::size_t at = 0;
-  for (const Span& s : spans) {
-    const std::size_t size = s.end - s.begin;
-    s.file->read_at(s.begin, buffer_.data() + at, size);
-    for (std::size_t i = s.first; i < s.last; ++i) {
-      const Symbol* e = sorted[i];
-      e->check_data_header(reinterpret_cast<const unsigned char*>(buffer_.data()) + at +
-                           (e->offset - s.begin));
-      at_[e] = at + (first_byte(e) - s.begin);
+    if (end - begin > capacity) {
+      capacity = std::max(end - begin, std::min(kMaxSpan, 2 * capacity));
+      buffer.reset(new unsigned char[capacity]);
     }
-    at += size;
+    file->read_at(begin, buffer.get(), end - begin);
+    for (std::size_t i = first; i < last; ++i) {
+      const Symbol* e = targets_[i].entry;
+      e->check_data_header(buffer.get() + (e->offset - begin));
+      decode(targets_[i], buffer.get() + (first_byte(e) - begin));
+    }
+    first = last;
   }
 }
-
-template <typename Out>
-void BlockReader::decode(const Symbol* entry, Out* out) const {
-  const auto it = at_.find(entry);
-  if (it == at_.end()) {
-    entry->decode_into(0, entry->length, out);
-    return;
-  }
-  decode_values(reinterpret_cast<const unsigned char*>(buffer_.data()) + it->second, entry->length,
-                static_cast<int>(entry->type), entry->file->big_endian(), out);
-}
-
-template void BlockReader::decode<std::int64_t>(const Symbol*, std::int64_t*) const;
-template void BlockReader::decode<std::uint64_t>(const Symbol*, std::uint64_t*) const;
-template void BlockReader::decode<double>(const Symbol*, double*) const;
 
 }  // namespace sm::lsda

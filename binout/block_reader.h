@@ -1,11 +1,11 @@
-// Reads the values of many variables with few positional reads: variables
-// that lie close together in one file (one state's coordinates, say) come in
-// one read, then decode from memory.
+// Reads the values of many variables with few positional reads and decodes
+// them straight into their destinations: variables that lie close together
+// in one file (one state's coordinates, say) come in one read into a small
+// reused buffer, so no copy of the raw bytes is ever held whole.
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace sm::lsda {
@@ -15,16 +15,30 @@ class Symbol;
 class BlockReader {
  public:
   // Entries must be numeric variables whose extent was checked at open.
-  void add(const Symbol* entry);
+  // Without `columns`, `out` receives all of the entry's values; with them,
+  // the values at those positions (each below the entry's count), in order.
+  void add(const Symbol* entry, std::int64_t* out,
+           const std::vector<std::size_t>* columns = nullptr);
+  void add(const Symbol* entry, std::uint64_t* out,
+           const std::vector<std::size_t>* columns = nullptr);
+  void add(const Symbol* entry, double* out, const std::vector<std::size_t>* columns = nullptr);
+  // Reads in file order, checks every DATA record against its symbol, and
+  // decodes. Throws LsdaError on a damaged or shortened file; destinations
+  // may then be partly written.
   void load();
-  // Decodes all values of an added entry into out (the entry's count of them).
-  template <typename Out>
-  void decode(const Symbol* entry, Out* out) const;
 
  private:
-  std::vector<const Symbol*> entries_;
-  std::string buffer_;
-  std::unordered_map<const Symbol*, std::size_t> at_;  // entry -> first byte in buffer_
+  enum class Kind : unsigned char { Int, UInt, Real };
+  struct Target {
+    const Symbol* entry;
+    void* out;
+    const std::vector<std::size_t>* columns;
+    Kind kind;
+  };
+  void add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns, Kind kind);
+  static void decode(const Target& t, const unsigned char* values);
+
+  std::vector<Target> targets_;
 };
 
 }  // namespace sm::lsda

@@ -26,11 +26,64 @@ Raw load_raw(const unsigned char* p, bool swap) {
 
 template <typename Raw, typename Out>
 void decode_as(const unsigned char* src, std::size_t count, bool swap, Out* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<Out>(load_raw<Raw>(src + i * sizeof(Raw), swap));
+  if (swap) {
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = static_cast<Out>(load_raw<Raw>(src + i * sizeof(Raw), true));
+    }
+    return;
   }
+  // Blocks of eight independent conversions, which the compiler turns into
+  // vector instructions; reading a run converts millions of values.
+  constexpr std::size_t kBlock = 8;
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    Raw v[kBlock];
+    std::memcpy(v, src + i * sizeof(Raw), sizeof v);
+    for (std::size_t k = 0; k < kBlock; ++k) out[i + k] = static_cast<Out>(v[k]);
+  }
+  for (; i < count; ++i) out[i] = static_cast<Out>(load_raw<Raw>(src + i * sizeof(Raw), false));
 }
 }  // namespace detail
+
+// Calls f with a value-initialised Raw of the stored type of a valid numeric
+// type code (not LINK); other codes call nothing.
+template <typename F>
+void with_stored_type(int type, F&& f) {
+  switch (type) {
+    case I1:
+      f(std::int8_t{});
+      break;
+    case I2:
+      f(std::int16_t{});
+      break;
+    case I4:
+      f(std::int32_t{});
+      break;
+    case I8:
+      f(std::int64_t{});
+      break;
+    case U1:
+      f(std::uint8_t{});
+      break;
+    case U2:
+      f(std::uint16_t{});
+      break;
+    case U4:
+      f(std::uint32_t{});
+      break;
+    case U8:
+      f(std::uint64_t{});
+      break;
+    case R4:
+      f(float{});
+      break;
+    case R8:
+      f(double{});
+      break;
+    default:
+      break;
+  }
+}
 
 // Decodes `count` values of a valid numeric type code (not LINK) into out[0..count).
 // Out is std::int64_t, std::uint64_t or double; the caller picks the kind that
@@ -39,40 +92,22 @@ template <typename Out>
 void decode_values(const unsigned char* src, std::size_t count, int type, bool big_endian,
                    Out* out) {
   const bool swap = big_endian != native_big_endian();
-  switch (type) {
-    case I1:
-      detail::decode_as<std::int8_t>(src, count, swap, out);
-      break;
-    case I2:
-      detail::decode_as<std::int16_t>(src, count, swap, out);
-      break;
-    case I4:
-      detail::decode_as<std::int32_t>(src, count, swap, out);
-      break;
-    case I8:
-      detail::decode_as<std::int64_t>(src, count, swap, out);
-      break;
-    case U1:
-      detail::decode_as<std::uint8_t>(src, count, swap, out);
-      break;
-    case U2:
-      detail::decode_as<std::uint16_t>(src, count, swap, out);
-      break;
-    case U4:
-      detail::decode_as<std::uint32_t>(src, count, swap, out);
-      break;
-    case U8:
-      detail::decode_as<std::uint64_t>(src, count, swap, out);
-      break;
-    case R4:
-      detail::decode_as<float>(src, count, swap, out);
-      break;
-    case R8:
-      detail::decode_as<double>(src, count, swap, out);
-      break;
-    default:
-      break;
-  }
+  with_stored_type(type,
+                   [&](auto raw) { detail::decode_as<decltype(raw)>(src, count, swap, out); });
+}
+
+// Decodes the values at positions columns[0..count) (each below the stored
+// count) into out[0..count).
+template <typename Out>
+void decode_columns(const unsigned char* src, const std::size_t* columns, std::size_t count,
+                    int type, bool big_endian, Out* out) {
+  const bool swap = big_endian != native_big_endian();
+  with_stored_type(type, [&](auto raw) {
+    using Raw = decltype(raw);
+    for (std::size_t j = 0; j < count; ++j) {
+      out[j] = static_cast<Out>(detail::load_raw<Raw>(src + columns[j] * sizeof(Raw), swap));
+    }
+  });
 }
 
 }  // namespace sm::lsda

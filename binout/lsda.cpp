@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "binout/byte_order.h"
 #include "binout/errors.h"
 #include "binout/lsda_error.h"
 #include "binout/utf8.h"
@@ -141,14 +142,12 @@ void Lsda::read_symbol_tables(Diskfile& f) {
                           f.name(), record, payload, tail));
         }
         const std::uint64_t n = payload - tail;
-        const std::uint64_t fields = record + L + C + n;
-        const std::int64_t type = f.read_field_at(fields, f.typesize());
-        const std::int64_t offset =
-            f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()), f.offsetsize());
-        const std::int64_t count =
-            f.read_field_at(fields + static_cast<std::uint64_t>(f.typesize()) + O, f.lengthsize());
-        // The fields were read through the same window: body is stale now.
-        std::string name(reinterpret_cast<const char*>(f.window(record + L + C, n)), n);
+        const unsigned char* fields = bytes + n;
+        const int T = f.typesize();
+        const std::int64_t type = load_int(fields, T, f.big_endian());
+        const std::int64_t offset = load_int(fields + T, f.offsetsize(), f.big_endian());
+        const std::int64_t count = load_int(fields + T + O, f.lengthsize(), f.big_endian());
+        std::string name(reinterpret_cast<const char*>(bytes), n);
         enter_variable(f, record, std::move(name), type, offset, count);
       }
       f.seek(record + static_cast<std::uint64_t>(length));

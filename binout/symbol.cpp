@@ -9,65 +9,59 @@
 #include "binout/diskfile.h"
 #include "binout/errors.h"
 #include "binout/lsda_error.h"
+#include "binout/symbol_arena.h"
 #include "binout/utf8.h"
 
 namespace sm::lsda {
 
-Symbol::Symbol() : name("/") {}
+Symbol::Symbol() : name("/"), own_arena_(std::make_unique<SymbolArena>()) {
+  arena_ = own_arena_.get();
+}
 
 Symbol::Symbol(std::string entry_name, Symbol* parent_dir, bool directory)
     : name(std::move(entry_name)), parent(parent_dir), is_directory_(directory) {}
 
-Symbol::~Symbol() {
-  // Without recursion: a crafted file may nest directories very deeply.
-  std::vector<std::unique_ptr<Symbol>> pending = std::move(children_);
-  while (!pending.empty()) {
-    std::unique_ptr<Symbol> entry = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : entry->children_) pending.push_back(std::move(child));
-    entry->children_.clear();
-  }
+Symbol::~Symbol() = default;
+
+void Symbol::reset(std::string entry_name, Symbol* parent_dir, bool directory) {
+  name = std::move(entry_name);
+  type = 0;
+  offset = 0;
+  length = 0;
+  file = nullptr;
+  parent = parent_dir;
+  is_directory_ = directory;
+  children_.clear();
+  index_.reset();
 }
 
-Symbol* Symbol::append(std::unique_ptr<Symbol> entry) {
-  Symbol* raw = entry.get();
-  children_.push_back(std::move(entry));
+Symbol* Symbol::append(std::string entry_name, bool directory) {
+  Symbol* entry = arena_->make(std::move(entry_name), this, directory);
+  children_.push_back(entry);
   length = children_.size();
-  return raw;
-}
-
-Symbol* Symbol::add_directory(std::string dir_name) {
-  Symbol* dir = append(std::unique_ptr<Symbol>(new Symbol(std::move(dir_name), this, true)));
-  index(dir);
-  return dir;
-}
-
-Symbol* Symbol::add_variable(std::string var_name) {
-  Symbol* var = append(std::unique_ptr<Symbol>(new Symbol(std::move(var_name), this, false)));
-  index(var);
-  return var;
-}
-
-void Symbol::index(Symbol* entry) {
-  if (children_.size() <= kLinearLookup) return;
-  if (!indexed_) {
-    // Large directories (nodout's states) get hash lookups; small ones scan.
-    for (const auto& child : children_)
-      (child->is_directory_ ? dirs_ : vars_).emplace(child->name, child.get());
-    indexed_ = true;
-    return;
+  if (children_.size() <= kLinearLookup) return entry;
+  if (!index_) {
+    index_ = std::make_unique<Index>();
+    for (Symbol* child : children_)
+      (child->is_directory_ ? index_->dirs : index_->vars).emplace(child->name, child);
+  } else {
+    (directory ? index_->dirs : index_->vars).emplace(entry->name, entry);
   }
-  (entry->is_directory_ ? dirs_ : vars_).emplace(entry->name, entry);
+  return entry;
 }
+
+Symbol* Symbol::add_directory(std::string dir_name) { return append(std::move(dir_name), true); }
+
+Symbol* Symbol::add_variable(std::string var_name) { return append(std::move(var_name), false); }
 
 Symbol* Symbol::find(std::string_view entry_name, bool directory) const {
-  if (!indexed_) {
-    for (const auto& child : children_) {
-      if (child->is_directory_ == directory && child->name == entry_name) return child.get();
+  if (!index_) {
+    for (Symbol* child : children_) {
+      if (child->is_directory_ == directory && child->name == entry_name) return child;
     }
     return nullptr;
   }
-  const auto& map = directory ? dirs_ : vars_;
+  const auto& map = directory ? index_->dirs : index_->vars;
   const auto it = map.find(entry_name);
   return it == map.end() ? nullptr : it->second;
 }
@@ -315,20 +309,28 @@ Values Symbol::read(std::int64_t start, std::int64_t end) const {
 }
 
 void Symbol::clear_children() {
+  for (Symbol* child : children_) arena_->release(child);
   children_.clear();
-  dirs_.clear();
-  vars_.clear();
-  indexed_ = false;
+  index_.reset();
   length = 0;
 }
 
 void Symbol::keep_only(const Symbol* keep) {
-  std::unique_ptr<Symbol> kept;
-  for (auto& child : children_) {
-    if (child.get() == keep) kept = std::move(child);
+  Symbol* kept = nullptr;
+  for (Symbol* child : children_) {
+    if (child == keep) {
+      kept = child;
+    } else {
+      arena_->release(child);
+    }
   }
-  clear_children();
-  if (kept) append(std::move(kept));
+  children_.clear();
+  index_.reset();
+  length = 0;
+  if (kept != nullptr) {
+    children_.push_back(kept);
+    length = 1;
+  }
 }
 
 }  // namespace sm::lsda

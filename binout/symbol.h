@@ -13,12 +13,13 @@
 namespace sm::lsda {
 
 class Diskfile;
+class SymbolArena;
 
 class Symbol {
  public:
   static constexpr std::int64_t kWholeEnd = 2000000000;
 
-  // The root: a directory named "/".
+  // The root: a directory named "/", which holds the storage of its tree.
   Symbol();
   Symbol(const Symbol&) = delete;
   Symbol& operator=(const Symbol&) = delete;
@@ -32,7 +33,7 @@ class Symbol {
   Symbol* parent = nullptr;
 
   bool is_directory() const { return is_directory_; }
-  const std::vector<std::unique_ptr<Symbol>>& children() const { return children_; }
+  const std::vector<Symbol*>& children() const { return children_; }
 
   // Appends a new entry; names must not already be taken in their name space.
   Symbol* add_directory(std::string dir_name);
@@ -86,21 +87,23 @@ class Symbol {
   void keep_only(const Symbol* keep);
 
  private:
+  friend class SymbolArena;
   Symbol(std::string entry_name, Symbol* parent_dir, bool directory);
+  void reset(std::string entry_name, Symbol* parent_dir, bool directory);
   static constexpr std::size_t kLinearLookup = 16;  // entries scanned without an index
-  Symbol* append(std::unique_ptr<Symbol> entry);
-  void index(Symbol* entry);
+  Symbol* append(std::string entry_name, bool directory);
   Symbol* find(std::string_view entry_name, bool directory) const;
 
   bool is_directory_ = true;
-  bool indexed_ = false;
-  std::vector<std::unique_ptr<Symbol>> children_;
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  std::vector<Symbol*> children_;
+  // Large directories (nodout's states) get hash lookups; small ones scan.
+  // The keys view the entries' own names.
+  struct Index {
+    std::unordered_map<std::string_view, Symbol*> dirs, vars;
   };
-  std::unordered_map<std::string, Symbol*, Hash, std::equal_to<>> dirs_;
-  std::unordered_map<std::string, Symbol*, Hash, std::equal_to<>> vars_;
+  std::unique_ptr<Index> index_;
+  SymbolArena* arena_ = nullptr;
+  std::unique_ptr<SymbolArena> own_arena_;  // the root's
 };
 
 }  // namespace sm::lsda

@@ -200,7 +200,12 @@ std::string time_text(double t) {
 }  // namespace
 
 RunData BaseIndicator::load_run(const RunContext& ctx) const {
-  RunData run = load_simulation_data(ctx.folder_path, *s_.max_time);
+  // The indicators look at these nodes only: reading no other coordinates
+  // keeps a run's arrays small.
+  std::vector<std::int64_t> wanted = {ctx.l_ASIS, ctx.r_ASIS, kOriginId, kYEndId, kZEndId};
+  if (ctx.belt_node_ids != nullptr)
+    wanted.insert(wanted.end(), ctx.belt_node_ids->begin(), ctx.belt_node_ids->end());
+  RunData run = load_simulation_data(ctx.folder_path, *s_.max_time, &wanted);
   if (ctx.notes == nullptr) return run;
   std::vector<std::string>& warnings = ctx.notes->warnings;
   if (run.last_stored_time < *s_.max_time) {

@@ -133,15 +133,36 @@ std::size_t step_count(const std::vector<double>& times, double max_time) {
                                                     : static_cast<std::size_t>(steps);
 }
 
-RunData load_simulation_data(const std::string& folder_path, double max_time) {
+void RunData::unread(std::size_t column) const {
+  throw LookupError(fmt::format("The coordinates of node column {} were not read.", column));
+}
+
+namespace {
+
+// Sorted columns of the first occurrences of the wanted IDs present in ids.
+std::vector<std::size_t> columns_of(const std::vector<std::int64_t>& ids,
+                                    const std::vector<std::int64_t>& wanted) {
+  std::unordered_map<std::int64_t, std::size_t> first;
+  first.reserve(wanted.size());
+  for (const std::int64_t id : wanted) first.emplace(id, std::string::npos);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto it = first.find(ids[i]);
+    if (it != first.end() && it->second == std::string::npos) it->second = i;
+  }
+  std::vector<std::size_t> columns;
+  for (const auto& [id, column] : first) {
+    if (column != std::string::npos) columns.push_back(column);
+  }
+  std::sort(columns.begin(), columns.end());
+  return columns;
+}
+
+}  // namespace
+
+RunData load_simulation_data(const std::string& folder_path, double max_time,
+                             const std::vector<std::int64_t>* wanted_ids) {
   const Binout binout(binout_files(folder_path));
-  auto arrays =
-      binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
   RunData run;
-  const std::vector<double> all_times = as_reals(std::move(arrays[0]));
-  const std::size_t steps = step_count(all_times, max_time);
-  run.times.assign(all_times.begin(), all_times.begin() + static_cast<std::ptrdiff_t>(steps));
-  run.last_stored_time = all_times.back();
   run.files = binout.filelist();
   const ReadResult ids = binout.read({"nodout", "ids"});
   const auto* id_array = std::get_if<Array>(&ids);
@@ -149,21 +170,37 @@ RunData load_simulation_data(const std::string& folder_path, double max_time) {
   if (id_values == nullptr) throw ValueError("The nodout node IDs are not whole numbers.");
   run.ids = *id_values;
   run.nodes = run.ids.size();
+  std::vector<std::size_t> columns;
+  if (wanted_ids != nullptr) {
+    columns = columns_of(run.ids, *wanted_ids);
+    run.slot.assign(run.nodes, RunData::kUnread);
+    for (std::size_t j = 0; j < columns.size(); ++j)
+      run.slot[columns[j]] = static_cast<std::uint32_t>(j);
+    run.columns_read = columns.size();
+  }
+  auto arrays =
+      binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"},
+                         wanted_ids != nullptr ? &columns : nullptr);
+  const std::vector<double> all_times = as_reals(std::move(arrays[0]));
+  const std::size_t steps = step_count(all_times, max_time);
+  run.times.assign(all_times.begin(), all_times.begin() + static_cast<std::ptrdiff_t>(steps));
+  run.last_stored_time = all_times.back();
   run.steps = steps;
+  const std::size_t width = wanted_ids != nullptr ? columns.size() : run.nodes;
   const char* names[] = {"x", "y", "z"};
   std::vector<double>* out[] = {&run.x, &run.y, &run.z};
   for (int k = 0; k < 3; ++k) {
     Array& a = arrays[static_cast<std::size_t>(k) + 1];
-    if (a.rows() != all_times.size() || a.columns() != run.nodes ||
+    if (a.rows() != all_times.size() || a.stored_columns != run.nodes ||
         (run.nodes != 1 && a.ndim() != 2)) {
       throw ValueError(
           fmt::format("The nodout {} coordinates hold {} states of {} nodes, but the binout has {} "
                       "times and {} node IDs; "
                       "a state without time or coordinates would misalign them.",
-                      names[k], a.rows(), a.columns(), all_times.size(), run.nodes));
+                      names[k], a.rows(), a.stored_columns, all_times.size(), run.nodes));
     }
     std::vector<double> values = as_reals(std::move(a));
-    values.resize(steps * run.nodes);
+    values.resize(steps * width);
     for (const double v : values) {
       if (!std::isfinite(v))
         throw ValueError(fmt::format("The nodout {} coordinates hold {}.", names[k], v));

@@ -18,13 +18,24 @@ struct RunData {
   std::vector<std::int64_t> ids;   // node IDs, column order
   std::size_t steps = 0;           // T
   std::size_t nodes = 0;           // N
-  std::vector<double> x, y, z;     // T x N row-major, model length unit
+  std::vector<double> x, y, z;     // T rows, model length unit (see slot)
   double last_stored_time = 0;     // before the cut at max_time
   std::vector<std::string> files;  // the binout files read
+  // Empty when x, y and z hold all N columns; otherwise the position of each
+  // column in their rows, kUnread for the columns that were not read.
+  static constexpr std::uint32_t kUnread = 0xffffffff;
+  std::vector<std::uint32_t> slot;
+  std::size_t columns_read = 0;  // row width of x, y and z when slot is given
 
   double at(const std::vector<double>& a, std::size_t step, std::size_t column) const {
-    return a[step * nodes + column];
+    if (slot.empty()) return a[step * nodes + column];
+    const std::uint32_t s = slot[column];
+    if (s == kUnread) unread(column);
+    return a[step * columns_read + s];
   }
+
+ private:
+  [[noreturn]] void unread(std::size_t column) const;
 };
 
 // The binout file pattern of a run folder.
@@ -38,8 +49,11 @@ std::vector<std::string> binout_files(const std::string& folder_path);
 std::string binout_numbering_gap(const std::vector<std::string>& files);
 
 // Opens the run's binout and reads time, ids and coordinates in one pass,
-// cut to the step count of max_time.
-RunData load_simulation_data(const std::string& folder_path, double max_time);
+// cut to the step count of max_time. With wanted_ids, only the coordinates
+// of the columns of those IDs (first occurrences) are read; IDs missing from
+// the run are left to the lookups that need them.
+RunData load_simulation_data(const std::string& folder_path, double max_time,
+                             const std::vector<std::int64_t>* wanted_ids = nullptr);
 
 // Number of leading steps evaluated for max_time.
 std::size_t step_count(const std::vector<double>& times, double max_time);

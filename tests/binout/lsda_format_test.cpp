@@ -418,7 +418,8 @@ TEST(LsdaFormat, DataRecordMustMatchItsSymbol) {
     }
     EXPECT_THROW((void)x->read(1, 2), LsdaError);
     BlockReader block;
-    block.add(x);
+    std::int64_t values[2];
+    block.add(x, values);
     EXPECT_THROW(block.load(), LsdaError) << c.message;
   }
   test::write_file(dir.file("f"), valid_file());
