@@ -147,15 +147,15 @@ void Lsda::read_symbol_tables(Diskfile& f) {
         const std::int64_t type = load_int(fields, T, f.big_endian());
         const std::int64_t offset = load_int(fields + T, f.offsetsize(), f.big_endian());
         const std::int64_t count = load_int(fields + T + O, f.lengthsize(), f.big_endian());
-        std::string name(reinterpret_cast<const char*>(bytes), n);
-        enter_variable(f, record, std::move(name), type, offset, count);
+        const std::string_view name(reinterpret_cast<const char*>(bytes), n);
+        enter_variable(f, record, name, type, offset, count);
       }
       f.seek(record + static_cast<std::uint64_t>(length));
     }
   }
 }
 
-void Lsda::enter_variable(Diskfile& f, std::uint64_t record_pos, std::string name,
+void Lsda::enter_variable(Diskfile& f, std::uint64_t record_pos, std::string_view name,
                           std::int64_t type, std::int64_t offset, std::int64_t count) {
   if (offset < 0 || count < 0) {
     throw LsdaError(fmt::format("{}: VARIABLE record at offset {} holds offset {} and count {}",
@@ -179,7 +179,7 @@ void Lsda::enter_variable(Diskfile& f, std::uint64_t record_pos, std::string nam
     }
   }
   Symbol* var = cwd_->variable(name);
-  if (var == nullptr) var = cwd_->add_variable(std::move(name));
+  if (var == nullptr) var = cwd_->add_variable(name);
   var->type = type;
   var->offset = static_cast<std::uint64_t>(offset);
   var->length = static_cast<std::uint64_t>(count);
@@ -220,7 +220,7 @@ Symbol* Lsda::cd(std::string_view path, int create) {
         throw LsdaError(fmt::format("directories nested deeper than {} levels", kMaxDepth));
       }
       // Written variables share the directories' names: one stops the walk.
-      dir = dir->add_directory(std::string(element));
+      dir = dir->add_directory(element);
       ++depth;
     } else {
       break;

@@ -61,8 +61,8 @@ class Lsda {
 
  private:
   void read_symbol_tables(Diskfile& file);
-  void enter_variable(Diskfile& file, std::uint64_t record_pos, std::string name, std::int64_t type,
-                      std::int64_t offset, std::int64_t count);
+  void enter_variable(Diskfile& file, std::uint64_t record_pos, std::string_view name,
+                      std::int64_t type, std::int64_t offset, std::int64_t count);
   void write_symbol_table();
 
   std::vector<std::unique_ptr<Diskfile>> files_;

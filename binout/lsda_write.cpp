@@ -172,7 +172,7 @@ Symbol* Lsda::write(std::string_view name, int type, const WriteValues& values) 
     lastpath_ = path;
   }
   Symbol* entry = cwd_->variable(name);
-  if (entry == nullptr) entry = cwd_->add_variable(std::string(name));
+  if (entry == nullptr) entry = cwd_->add_variable(name);
   entry->type = type;
   entry->length = encoded.size() / static_cast<std::size_t>(element_size(type));
   fw_->writedata(*entry, encoded);

@@ -18,13 +18,13 @@ Symbol::Symbol() : name("/"), own_arena_(std::make_unique<SymbolArena>()) {
   arena_ = own_arena_.get();
 }
 
-Symbol::Symbol(std::string entry_name, Symbol* parent_dir, bool directory)
-    : name(std::move(entry_name)), parent(parent_dir), is_directory_(directory) {}
+Symbol::Symbol(std::string_view entry_name, Symbol* parent_dir, bool directory)
+    : name(entry_name), parent(parent_dir), is_directory_(directory) {}
 
 Symbol::~Symbol() = default;
 
-void Symbol::reset(std::string entry_name, Symbol* parent_dir, bool directory) {
-  name = std::move(entry_name);
+void Symbol::reset(std::string_view entry_name, Symbol* parent_dir, bool directory) {
+  name = entry_name;
   type = 0;
   offset = 0;
   length = 0;
@@ -35,8 +35,8 @@ void Symbol::reset(std::string entry_name, Symbol* parent_dir, bool directory) {
   index_.reset();
 }
 
-Symbol* Symbol::append(std::string entry_name, bool directory) {
-  Symbol* entry = arena_->make(std::move(entry_name), this, directory);
+Symbol* Symbol::append(std::string_view entry_name, bool directory) {
+  Symbol* entry = arena_->make(entry_name, this, directory);
   children_.push_back(entry);
   length = children_.size();
   if (children_.size() <= kLinearLookup) return entry;
@@ -50,9 +50,9 @@ Symbol* Symbol::append(std::string entry_name, bool directory) {
   return entry;
 }
 
-Symbol* Symbol::add_directory(std::string dir_name) { return append(std::move(dir_name), true); }
+Symbol* Symbol::add_directory(std::string_view dir_name) { return append(dir_name, true); }
 
-Symbol* Symbol::add_variable(std::string var_name) { return append(std::move(var_name), false); }
+Symbol* Symbol::add_variable(std::string_view var_name) { return append(var_name, false); }
 
 Symbol* Symbol::find(std::string_view entry_name, bool directory) const {
   if (!index_) {

@@ -36,8 +36,8 @@ class Symbol {
   const std::vector<Symbol*>& children() const { return children_; }
 
   // Appends a new entry; names must not already be taken in their name space.
-  Symbol* add_directory(std::string dir_name);
-  Symbol* add_variable(std::string var_name);
+  Symbol* add_directory(std::string_view dir_name);
+  Symbol* add_variable(std::string_view var_name);
   // Lookups in one name space of this directory.
   Symbol* subdirectory(std::string_view dir_name) const;
   Symbol* variable(std::string_view var_name) const;
@@ -88,10 +88,10 @@ class Symbol {
 
  private:
   friend class SymbolArena;
-  Symbol(std::string entry_name, Symbol* parent_dir, bool directory);
-  void reset(std::string entry_name, Symbol* parent_dir, bool directory);
+  Symbol(std::string_view entry_name, Symbol* parent_dir, bool directory);
+  void reset(std::string_view entry_name, Symbol* parent_dir, bool directory);
   static constexpr std::size_t kLinearLookup = 16;  // entries scanned without an index
-  Symbol* append(std::string entry_name, bool directory);
+  Symbol* append(std::string_view entry_name, bool directory);
   Symbol* find(std::string_view entry_name, bool directory) const;
 
   bool is_directory_ = true;

@@ -15,18 +15,18 @@ SymbolArena::~SymbolArena() {
   }
 }
 
-Symbol* SymbolArena::make(std::string name, Symbol* parent, bool directory) {
+Symbol* SymbolArena::make(std::string_view name, Symbol* parent, bool directory) {
   if (!free_.empty()) {
     Symbol* entry = free_.back();
     free_.pop_back();
-    entry->reset(std::move(name), parent, directory);
+    entry->reset(name, parent, directory);
     return entry;
   }
   if (used_ == kBlock) {
     blocks_.emplace_back(static_cast<Symbol*>(::operator new(kBlock * sizeof(Symbol))));
     used_ = 0;
   }
-  Symbol* entry = new (blocks_.back().get() + used_) Symbol(std::move(name), parent, directory);
+  Symbol* entry = new (blocks_.back().get() + used_) Symbol(name, parent, directory);
   ++used_;
   entry->arena_ = this;
   return entry;

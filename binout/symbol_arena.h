@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace sm::lsda {
@@ -19,7 +19,7 @@ class SymbolArena {
   SymbolArena& operator=(const SymbolArena&) = delete;
   ~SymbolArena();
 
-  Symbol* make(std::string name, Symbol* parent, bool directory);
+  Symbol* make(std::string_view name, Symbol* parent, bool directory);
   // Gives back an entry and everything below it for reuse.
   void release(Symbol* entry);
 
