@@ -16,6 +16,10 @@ namespace {
 constexpr std::uint64_t kMergeGap = 4 * 1024;
 // Spans stop growing here, so the buffer stays in the processor's cache.
 constexpr std::uint64_t kMaxSpan = 256 * 1024;
+// Spans announced to the system ahead of a read that had to wait for the disk.
+constexpr std::size_t kHintAhead = 1024;
+// Every this many spans, a read asks whether the system holds the bytes.
+constexpr std::size_t kProbeEvery = 32;
 
 std::uint64_t first_byte(const Symbol* e) { return e->offset + e->data_header_size(); }
 
@@ -78,31 +82,52 @@ void BlockReader::load() {
   if (!std::is_sorted(targets_.begin(), targets_.end(), before))
     std::stable_sort(targets_.begin(), targets_.end(), before);
 
-  // The largest span decides the buffer, allocated once and not zeroed.
-  std::unique_ptr<unsigned char[]> buffer;
-  std::uint64_t capacity = 0;
+  struct Span {
+    const Diskfile* file;
+    std::uint64_t begin, end;  // the first record's header is read and checked too
+    std::size_t first, last;   // targets [first, last)
+  };
+  std::vector<Span> spans;
+  std::uint64_t largest = 0;
   for (std::size_t first = 0; first < targets_.size();) {
-    const Diskfile* file = targets_[first].entry->file;
-    const std::uint64_t begin = targets_[first].entry->offset;  // the header is checked too
-    std::uint64_t end = end_byte(targets_[first].entry);
-    std::size_t last = first + 1;
-    for (; last < targets_.size(); ++last) {
-      const Symbol* e = targets_[last].entry;
-      const std::uint64_t e_end = std::max(end, end_byte(e));
-      if (e->file != file || e->offset > end + kMergeGap || e_end - begin > kMaxSpan) break;
-      end = e_end;
+    const Symbol* head = targets_[first].entry;
+    Span span{head->file, head->offset, end_byte(head), first, first + 1};
+    for (; span.last < targets_.size(); ++span.last) {
+      const Symbol* e = targets_[span.last].entry;
+      const std::uint64_t e_end = std::max(span.end, end_byte(e));
+      if (e->file != span.file || e->offset > span.end + kMergeGap || e_end - span.begin > kMaxSpan)
+        break;
+      span.end = e_end;
     }
-    if (end - begin > capacity) {
-      capacity = std::max(end - begin, std::min(kMaxSpan, 2 * capacity));
-      buffer.reset(new unsigned char[capacity]);
+    largest = std::max(largest, span.end - span.begin);
+    first = span.last;
+    spans.push_back(span);
+  }
+
+  // Allocated once and not zeroed: every byte used is read first.
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[largest]);
+  std::size_t hinted = 0;  // spans [0, hinted) were announced to the system
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Span& s = spans[i];
+    const std::size_t size = s.end - s.begin;
+    // Files in memory cost one call per span. When a span probed now and
+    // then would have to wait for the disk, the next ones are announced, so
+    // that the disk reads them together instead of one small read at a time.
+    std::size_t got = 0;
+    if (i % kProbeEvery == 0) {
+      got = s.file->read_cached_at(s.begin, buffer.get(), size);
+      if (got < size) {
+        for (std::size_t k = std::max(hinted, i + 1); k < spans.size() && k < i + kHintAhead; ++k)
+          spans[k].file->hint(spans[k].begin, spans[k].end - spans[k].begin);
+        hinted = std::max(hinted, i + kHintAhead);
+      }
     }
-    file->read_at(begin, buffer.get(), end - begin);
-    for (std::size_t i = first; i < last; ++i) {
-      const Symbol* e = targets_[i].entry;
-      e->check_data_header(buffer.get() + (e->offset - begin));
-      decode(targets_[i], buffer.get() + (first_byte(e) - begin));
+    if (got < size) s.file->read_at(s.begin + got, buffer.get() + got, size - got);
+    for (std::size_t k = s.first; k < s.last; ++k) {
+      const Symbol* e = targets_[k].entry;
+      e->check_data_header(buffer.get() + (e->offset - s.begin));
+      decode(targets_[k], buffer.get() + (first_byte(e) - s.begin));
     }
-    first = last;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,8 +141,9 @@ void Diskfile::check_range(std::uint64_t pos, std::uint64_t count_bytes,
 const unsigned char* Diskfile::window(std::uint64_t pos, std::size_t count_bytes) const {
   check_range(pos, count_bytes, "read");
   if (pos < window_pos_ || pos + count_bytes > window_pos_ + window_.size()) {
-    // Reads are positional, so a seek costs nothing; read ahead for the next records.
-    constexpr std::uint64_t kAhead = 64 * 1024;
+    // Reads are positional, so a seek costs nothing; read ahead for the next
+    // records: a solver's symbol table of a hundred states fits in one read.
+    constexpr std::uint64_t kAhead = 128 * 1024;
     const std::uint64_t want =
         std::min<std::uint64_t>(std::max<std::uint64_t>(count_bytes, kAhead), size_ - pos);
     window_.resize(want);
@@ -149,6 +151,33 @@ const unsigned char* Diskfile::window(std::uint64_t pos, std::size_t count_bytes
     read_at(pos, window_.data(), want);
   }
   return reinterpret_cast<const unsigned char*>(window_.data()) + (pos - window_pos_);
+}
+
+void Diskfile::read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
+  // A table's length comes from the file: bounded, it is only a size hint.
+  constexpr std::uint64_t kMaxAhead = 64 * 1024 * 1024;
+  if (pos >= size_) return;
+  const std::uint64_t want = std::min({count_bytes, kMaxAhead, size_ - pos});
+  if (pos >= window_pos_ && pos + want <= window_pos_ + window_.size()) return;
+  (void)window(pos, static_cast<std::size_t>(want));
+}
+
+std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
+  if (!probe_cache_.load(std::memory_order_relaxed) || fd_ < 0 || pos + count_bytes > disk_size_)
+    return 0;
+  iovec io{out, count_bytes};
+  for (;;) {
+    const ssize_t got = ::preadv2(fd_, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    // Not in memory, or a system or file system that cannot tell.
+    if (errno != EAGAIN) probe_cache_.store(false, std::memory_order_relaxed);
+    return 0;
+  }
+}
+
+void Diskfile::hint(std::uint64_t pos, std::uint64_t count_bytes) const {
+  if (fd_ >= 0) (void)::readahead(fd_, static_cast<off64_t>(pos), count_bytes);
 }
 
 void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {

@@ -2,6 +2,7 @@
 // positional reads, and the record writers of the create and append modes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,14 @@ class Diskfile {
   // parse of symbol tables at open (one thread); valid until the next call.
   const unsigned char* window(std::uint64_t pos, std::size_t count_bytes) const;
   std::int64_t read_field_at(std::uint64_t pos, int width) const;
+  // Makes the window hold up to count_bytes from pos (a symbol table whose
+  // length is known), so that its records come from one read.
+  void read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const;
+  // Reads what of [pos, pos + count_bytes) the system holds in memory, without
+  // waiting for the disk; the number of bytes read from pos on (0 when none).
+  std::size_t read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const;
+  // Asks the system to start reading a range that will be needed soon.
+  void hint(std::uint64_t pos, std::uint64_t count_bytes) const;
   // Throws unless [pos, pos + count_bytes) lies inside the file.
   void check_range(std::uint64_t pos, std::uint64_t count_bytes, std::string_view what) const;
 
@@ -104,8 +113,9 @@ class Diskfile {
   int typesize_ = 1;
   bool big_endian_ = false;
   bool writable_ = false;
-  mutable std::string wbuf_;             // bytes appended at the end, not yet written
-  mutable std::uint64_t disk_size_ = 0;  // bytes the system holds
+  mutable std::string wbuf_;                     // bytes appended at the end, not yet written
+  mutable std::uint64_t disk_size_ = 0;          // bytes the system holds
+  mutable std::atomic<bool> probe_cache_{true};  // false once the system cannot tell
 };
 
 }  // namespace sm::lsda

@@ -106,8 +106,12 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     // A chain that returns to a table already read ends there.
     if (!tables_read.insert(table).second) break;
     f.seek(static_cast<std::uint64_t>(table));
-    if (const std::int64_t begin = f.readcommand().second; begin != BEGINSYMBOLTABLE)
+    const auto [table_length, begin] = f.readcommand();
+    if (begin != BEGINSYMBOLTABLE)
       throw unexpected(BEGINSYMBOLTABLE, begin, static_cast<std::uint64_t>(table));
+    // The begin record gives the table's length: its records then come in one read.
+    if (table_length > 0)
+      f.read_ahead(static_cast<std::uint64_t>(table), static_cast<std::uint64_t>(table_length));
     for (;;) {
       const std::uint64_t record = f.tell();
       const auto [length, command] = f.readcommand();
