@@ -12,7 +12,7 @@
 #include "binout/errors.h"
 #include "engine/figure.h"
 #include "plot/figure_renderer.h"
-#include "plot/png_writer.h"
+#include "plot/raster_writers.h"
 
 namespace sm {
 
@@ -48,7 +48,36 @@ Figure clipped_to_limits(Figure figure) {
   return figure;
 }
 
-bool write_figure(const Figure& model, const std::string& ext, const QString& file) {
+// Images up to this size are drawn in one piece; larger ones in bands.
+constexpr std::int64_t kBandBytes = 64 << 20;
+
+// Draws the plot at `scale` a band of rows at a time into `out`: only one
+// band is ever in memory. Each band is drawn at a whole-pixel offset, which
+// gives the pixels of the image drawn whole, except that the toolkit starts
+// dash patterns anew where a dashed curve leaves a band.
+bool draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out) {
+  const int width = qRound(w * scale);
+  const int height = qRound(h * scale);
+  if (band_rows <= 0)
+    band_rows = static_cast<int>(std::max<std::int64_t>(1, kBandBytes / (4 * std::max(width, 1))));
+  band_rows = std::min(band_rows, height);
+  QImage band(width, band_rows, QImage::Format_RGB32);
+  if (band.isNull()) return false;
+  for (int top = 0; top < height; top += band_rows) {
+    const int rows = std::min(band_rows, height - top);
+    band.fill(Qt::white);
+    QCPPainter painter(&band);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, -top);
+    painter.scale(scale, scale);
+    plot.toPainter(&painter, w, h);
+    painter.end();
+    if (!out.write_rows(band, rows)) return false;
+  }
+  return out.finish();
+}
+
+bool write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows) {
   const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
   QCustomPlot plot;
   const double logical = QPixmap(1, 1).logicalDpiY();
@@ -57,19 +86,15 @@ bool write_figure(const Figure& model, const std::string& ext, const QString& fi
   plot.resize(w, h);
   render_figure(figure, plot);
   const double scale = figure.dpi / logical;
-  if (ext == ".png") {
-    QImage image(qRound(w * scale), qRound(h * scale), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QCPPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    plot.toPainter(&painter, w, h);
-    painter.end();
-    return write_png(image, file, figure.dpi);
+  if (ext == ".png" || ext == ".bmp") {
+    const int width = qRound(w * scale);
+    const int height = qRound(h * scale);
+    const auto out = ext == ".png" ? png_row_writer(file, width, height, figure.dpi)
+                                   : bmp_row_writer(file, width, height, figure.dpi);
+    return draw_in_bands(plot, w, h, scale, band_rows, *out);
   }
   if (ext == ".jpg" || ext == ".jpeg")
     return plot.saveJpg(file, w, h, scale, 95, figure.dpi, QCP::ruDotsPerInch);
-  if (ext == ".bmp") return plot.saveBmp(file, w, h, scale, figure.dpi, QCP::ruDotsPerInch);
   if (ext == ".pdf") {
     // savePdf enlarges fonts by 4/3: draw into a writer of the true page size.
     QPdfWriter writer(file);
@@ -102,7 +127,8 @@ const std::vector<std::string>& supported_figure_extensions() {
   return extensions;
 }
 
-void save_fig(const Figure& figure, const std::string& path, const std::string& shown_as) {
+void save_fig(const Figure& figure, const std::string& path, const std::string& shown_as,
+              int band_rows) {
   const std::string& name = shown_as.empty() ? path : shown_as;
   const std::string ext = extension_of(path);
   const auto& known = supported_figure_extensions();
@@ -116,7 +142,7 @@ void save_fig(const Figure& figure, const std::string& path, const std::string& 
   const fs::path temp =
       target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
   std::error_code ec;
-  if (!write_figure(figure, ext, QString::fromStdString(temp.string()))) {
+  if (!write_figure(figure, ext, QString::fromStdString(temp.string()), band_rows)) {
     fs::remove(temp, ec);
     throw IOError(fmt::format("cannot write the figure {}", name));
   }

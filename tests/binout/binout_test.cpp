@@ -1,13 +1,16 @@
 // Path-style reads of a binout: listings, metadata, state gathering in time order.
 #include "binout/binout.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <variant>
 
 #include "binout/errors.h"
 #include "binout/lsda.h"
+#include "binout/lsda_error.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -104,6 +107,43 @@ TEST(Binout, StatesComeInTimeOrderAcrossSplitFiles) {
   // One pass for several variables gives the same arrays.
   const auto both = b.read_states({"nodout"}, {"time", "x_coordinate"});
   EXPECT_EQ(std::get<Reals>(both[1].data), std::get<Reals>(x.data));
+}
+
+TEST(Binout, ColumnsReadAreThoseOfTheWholeRows) {
+  TempDir dir;
+  // Out of time order, so that the selected rows are sorted too.
+  write_nodout(dir.file("job.binout"),
+               {{"d000002", 0.2, {5, 6, 7, 8}}, {"d000001", 0.1, {1, 2, 3, 4}}}, 4);
+  const Binout b(dir.file("job.binout*"));
+  const std::vector<std::size_t> columns = {3, 0, 0};
+  const auto some = b.read_states({"nodout"}, {"time", "x_coordinate"}, &columns);
+  EXPECT_EQ(std::get<Reals>(some[0].data), (Reals{0.1, 0.2}));  // one value per state: whole
+  EXPECT_EQ(some[1].shape, (std::vector<std::size_t>{2, 3}));
+  EXPECT_EQ(some[1].stored_columns, 4u);
+  EXPECT_EQ(std::get<Reals>(some[1].data), (Reals{4, 1, 1, 8, 5, 5}));
+  const std::vector<std::size_t> none;
+  EXPECT_EQ(b.read_states({"nodout"}, {"x_coordinate"}, &none)[0].shape,
+            (std::vector<std::size_t>{2, 0}));
+  const std::vector<std::size_t> past = {4};
+  try {
+    b.read_states({"nodout"}, {"x_coordinate"}, &past);
+    FAIL();
+  } catch (const ValueError& e) {
+    EXPECT_STREQ(e.what(), "Cannot read column 4 of x_coordinate: states hold 4 values");
+  }
+}
+
+TEST(Binout, FileCutAfterOpeningFailsTheRead) {
+  TempDir dir;
+  std::vector<State> states;
+  for (int s = 0; s < 50; ++s) {
+    states.push_back({fmt::format("d{:06}", s + 1), 0.1 * s, std::vector<double>(100, s)});
+  }
+  write_nodout(dir.file("job.binout"), states, 100);
+  const Binout b(dir.file("job.binout*"));
+  std::filesystem::resize_file(dir.file("job.binout"),
+                               std::filesystem::file_size(dir.file("job.binout")) / 2);
+  EXPECT_THROW(b.read_states({"nodout"}, {"time", "x_coordinate"}), LsdaError);
 }
 
 TEST(Binout, StateWithoutTimeLeavesGatheringOrder) {

@@ -64,6 +64,32 @@ test::RunFixture small_run(std::size_t states) {
   return r;
 }
 
+TEST(LoadSimulationData, WantedNodesReadOnlyTheirColumns) {
+  TempDir dir;
+  test::RunFixture r = small_run(6);
+  r.at = [](std::size_t k, std::size_t s) {
+    return test::Position{double(10 * k + s), double(-s), double(k)};
+  };
+  test::write_run(dir.path(), r);
+  const RunData all = load_simulation_data(dir.path().string(), 1.0);
+  // 5 twice (its first column counts), 9 missing: left to the lookups.
+  const std::vector<std::int64_t> wanted = {7, 5, 9, 5};
+  const RunData some = load_simulation_data(dir.path().string(), 1.0, &wanted);
+  EXPECT_EQ(some.ids, all.ids);
+  EXPECT_EQ(some.times, all.times);
+  EXPECT_EQ(some.columns_read, 2u);
+  EXPECT_EQ(some.x.size(), 3u * 2u);
+  for (std::size_t step = 0; step < 3; ++step) {
+    for (const std::size_t column : {0u, 3u}) {
+      EXPECT_EQ(some.at(some.x, step, column), all.at(all.x, step, column));
+      EXPECT_EQ(some.at(some.y, step, column), all.at(all.y, step, column));
+      EXPECT_EQ(some.at(some.z, step, column), all.at(all.z, step, column));
+    }
+  }
+  EXPECT_THROW((void)some.at(some.x, 0, 1), LookupError);  // column of 6, not read
+  EXPECT_THROW((void)some.at(some.x, 0, 2), LookupError);  // the second 5
+}
+
 TEST(LoadSimulationData, CutsAndLooksUp) {
   TempDir dir;
   test::write_run(dir.path(), small_run(6));

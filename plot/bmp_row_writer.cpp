@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "plot/raster_writers.h"
+
+namespace sm {
+
+namespace {
+
+void put16(unsigned char* p, std::uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void put32(unsigned char* p, std::uint32_t v) {
+  put16(p, v & 0xffff);
+  put16(p + 2, v >> 16);
+}
+
+class BmpRowWriter : public RowWriter {
+ public:
+  BmpRowWriter(const QString& path, int width, int height, int dots_per_inch)
+      : width_(width),
+        height_(height),
+        stride_((3 * static_cast<std::uint64_t>(width) + 3) / 4 * 4) {
+    fd_ = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::uint64_t size = kHeader + stride_ * static_cast<std::uint64_t>(height);
+    if (fd_ < 0 || size > 0xffffffffu) return;
+    unsigned char h[kHeader] = {'B', 'M'};
+    put32(h + 2, static_cast<std::uint32_t>(size));
+    put32(h + 10, kHeader);
+    put32(h + 14, 40);  // BITMAPINFOHEADER
+    put32(h + 18, static_cast<std::uint32_t>(width));
+    put32(h + 22, static_cast<std::uint32_t>(height));  // positive: bottom row first
+    put16(h + 26, 1);
+    put16(h + 28, 24);
+    put32(h + 34, static_cast<std::uint32_t>(size - kHeader));
+    const auto per_metre = static_cast<std::uint32_t>(std::lround(dots_per_inch / 0.0254));
+    put32(h + 38, per_metre);
+    put32(h + 42, per_metre);
+    ok_ = write_at(h, kHeader, 0);
+  }
+  ~BmpRowWriter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BmpRowWriter(const BmpRowWriter&) = delete;
+  BmpRowWriter& operator=(const BmpRowWriter&) = delete;
+
+  bool write_rows(const QImage& band, int rows) override {
+    if (!ok_ || next_ + rows > height_) return ok_ = false;
+    // The band's rows lie bottom-up in the file: its last row comes first.
+    std::vector<unsigned char> bytes(stride_ * static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+      unsigned char* out = bytes.data() + stride_ * static_cast<std::size_t>(rows - 1 - y);
+      for (int x = 0; x < width_; ++x) {
+        out[3 * x] = static_cast<unsigned char>(qBlue(in[x]));
+        out[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
+        out[3 * x + 2] = static_cast<unsigned char>(qRed(in[x]));
+      }
+    }
+    const std::uint64_t bottom = static_cast<std::uint64_t>(height_ - next_ - rows);
+    next_ += rows;
+    return ok_ = write_at(bytes.data(), bytes.size(), kHeader + bottom * stride_);
+  }
+
+  bool finish() override {
+    const bool complete = ok_ && next_ == height_;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return complete && closed;
+  }
+
+ private:
+  static constexpr std::uint32_t kHeader = 54;
+
+  bool write_at(const unsigned char* data, std::size_t count, std::uint64_t pos) const {
+    while (count > 0) {
+      const ssize_t n = ::pwrite(fd_, data, count, static_cast<off_t>(pos));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      pos += static_cast<std::uint64_t>(n);
+      count -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  int fd_ = -1;
+  int width_, height_;
+  std::uint64_t stride_;
+  int next_ = 0;  // rows written from the top
+  bool ok_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<RowWriter> bmp_row_writer(const QString& path, int width, int height,
+                                          int dots_per_inch) {
+  return std::make_unique<BmpRowWriter>(path, width, height, dots_per_inch);
+}
+
+}  // namespace sm
