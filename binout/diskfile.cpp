@@ -157,9 +157,7 @@ void Diskfile::read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
   // A table's length comes from the file: bounded, it is only a size hint.
   constexpr std::uint64_t kMaxAhead = 64 * 1024 * 1024;
   if (pos >= size_) return;
-  const std::uint64_t want = std::min({count_bytes, kMaxAhead, size_ - pos});
-  if (pos >= window_pos_ && pos + want <= window_pos_ + window_.size()) return;
-  (void)window(pos, static_cast<std::size_t>(want));
+  (void)window(pos, static_cast<std::size_t>(std::min({count_bytes, kMaxAhead, size_ - pos})));
 }
 
 std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {

@@ -23,7 +23,9 @@ Symbol* SymbolArena::make(std::string_view name, Symbol* parent, bool directory)
     return entry;
   }
   if (used_ == kBlock) {
-    blocks_.emplace_back(static_cast<Symbol*>(::operator new(kBlock * sizeof(Symbol))));
+    std::unique_ptr<Symbol, FreeBlock> block(
+        static_cast<Symbol*>(::operator new(kBlock * sizeof(Symbol))));
+    blocks_.push_back(std::move(block));
     used_ = 0;
   }
   Symbol* entry = new (blocks_.back().get() + used_) Symbol(name, parent, directory);

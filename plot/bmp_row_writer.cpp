@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -55,10 +56,12 @@ class BmpRowWriter : public RowWriter {
   bool write_rows(const QImage& band, int rows) override {
     if (!ok_ || next_ + rows > height_) return ok_ = false;
     // The band's rows lie bottom-up in the file: its last row comes first.
-    std::vector<unsigned char> bytes(stride_ * static_cast<std::size_t>(rows));
+    // One buffer for all bands: rows are overwritten, padding stays zero.
+    bytes_.resize(stride_ * static_cast<std::size_t>(rows));
+    unsigned char* bytes = bytes_.data();
     for (int y = 0; y < rows; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-      unsigned char* out = bytes.data() + stride_ * static_cast<std::size_t>(rows - 1 - y);
+      unsigned char* out = bytes + stride_ * static_cast<std::size_t>(rows - 1 - y);
       for (int x = 0; x < width_; ++x) {
         out[3 * x] = static_cast<unsigned char>(qBlue(in[x]));
         out[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
@@ -67,7 +70,7 @@ class BmpRowWriter : public RowWriter {
     }
     const std::uint64_t bottom = static_cast<std::uint64_t>(height_ - next_ - rows);
     next_ += rows;
-    return ok_ = write_at(bytes.data(), bytes.size(), kHeader + bottom * stride_);
+    return ok_ = write_at(bytes, bytes_.size(), kHeader + bottom * stride_);
   }
 
   bool finish() override {
@@ -96,6 +99,7 @@ class BmpRowWriter : public RowWriter {
   int width_, height_;
   std::uint64_t stride_;
   int next_ = 0;  // rows written from the top
+  std::vector<unsigned char> bytes_;
   bool ok_ = false;
 };
 
