@@ -11,6 +11,7 @@
 
 #include "binout/errors.h"
 #include "engine/figure.h"
+#include "plot/banded_drawing.h"
 #include "plot/figure_renderer.h"
 #include "plot/raster_writers.h"
 
@@ -46,35 +47,6 @@ Figure clipped_to_limits(Figure figure) {
     }
   }
   return figure;
-}
-
-// Images up to this size are drawn in one piece; larger ones in bands.
-constexpr std::int64_t kBandBytes = 64 << 20;
-
-// Draws the plot at `scale` a band of rows at a time into `out`: only one
-// band is ever in memory. Each band is drawn at a whole-pixel offset, which
-// gives the pixels of the image drawn whole, except that the toolkit starts
-// dash patterns anew where a dashed curve leaves a band.
-bool draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out) {
-  const int width = qRound(w * scale);
-  const int height = qRound(h * scale);
-  if (band_rows <= 0)
-    band_rows = static_cast<int>(std::max<std::int64_t>(1, kBandBytes / (4 * std::max(width, 1))));
-  band_rows = std::min(band_rows, height);
-  QImage band(width, band_rows, QImage::Format_RGB32);
-  if (band.isNull()) return false;
-  for (int top = 0; top < height; top += band_rows) {
-    const int rows = std::min(band_rows, height - top);
-    band.fill(Qt::white);
-    QCPPainter painter(&band);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(0, -top);
-    painter.scale(scale, scale);
-    plot.toPainter(&painter, w, h);
-    painter.end();
-    if (!out.write_rows(band, rows)) return false;
-  }
-  return out.finish();
 }
 
 bool write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows) {

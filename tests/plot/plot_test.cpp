@@ -202,7 +202,8 @@ int differing_pixels(const QImage& a, const QImage& b) {
 }
 
 TEST_F(Export, BandsGiveThePixelsOfOnePiece) {
-  // Bands of 7 rows cut every cell, curve, label and mark of a small figure.
+  // Bands of 7 rows cut every cell, curve, dash pattern, label and mark of a
+  // small figure; the toolkit neither rounds them nor dashes them otherwise.
   Figure f = grid(2, 2, 6, 4, 1);
   f.dpi = 100;
   const auto pixels = [&](const std::string& name, int band_rows) {
@@ -211,24 +212,13 @@ TEST_F(Export, BandsGiveThePixelsOfOnePiece) {
   };
   const QImage whole = pixels("whole.png", 1 << 20);
   ASSERT_EQ(whole.size(), QSize(600, 400));
-  const int all = whole.width() * whole.height();
-  // Drawn in one band, BMP holds the PNG's pixels exactly.
   EXPECT_EQ(differing_pixels(pixels("one.bmp", 0), whole), 0);
-  // The toolkit's rasterizer is not exact under a change of origin: a few
-  // antialiased edge pixels differ by a level or two, and dashed curves
-  // restart their pattern where they leave a band.
   for (const char* name : {"bands.png", "bands.bmp"}) {
     const QImage banded = pixels(name, 7);
     ASSERT_EQ(banded.size(), whole.size()) << name;
     EXPECT_EQ(banded.dotsPerMeterX(), whole.dotsPerMeterX()) << name;
-    EXPECT_LT(differing_pixels(banded, whole), all / 200) << name;
+    EXPECT_EQ(differing_pixels(banded, whole), 0) << name;
   }
-  for (PlotCell& c : f.cells) {
-    for (Line& l : c.lines) l.style = LineStyle::Solid;
-    for (RefLine& r : c.ref_lines) r.style = LineStyle::Solid;
-  }
-  EXPECT_LT(differing_pixels(pixels("solid-bands.png", 7), pixels("solid-whole.png", 1 << 20)),
-            all / 10000);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "plot/band_canvas.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace sm {
+
+namespace {
+
+// Huge pages make committing a band a few dozen faults instead of thousands.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+BandCanvas::BandCanvas(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  bytes_per_line_ = static_cast<std::size_t>(width) * 4;
+  size_ = bytes_per_line_ * static_cast<std::size_t>(height);
+  // Reserved, not committed: pages come into being as a band is drawn.
+  void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return;
+  bytes_ = static_cast<unsigned char*>(p);
+  madvise(bytes_, size_, MADV_HUGEPAGE);  // only a hint: the canvas works without
+  image_ =
+      QImage(bytes_, width, height, static_cast<qsizetype>(bytes_per_line_), QImage::Format_RGB32);
+}
+
+BandCanvas::~BandCanvas() {
+  image_ = QImage();
+  if (bytes_ != nullptr) munmap(bytes_, size_);
+}
+
+QImage BandCanvas::rows(int top, int rows) {
+  return QImage(bytes_ + static_cast<std::size_t>(top) * bytes_per_line_, image_.width(), rows,
+                static_cast<qsizetype>(bytes_per_line_), QImage::Format_RGB32);
+}
+
+void BandCanvas::release(int top, int rows) {
+  // Whole huge pages around the rows: their other rows belong to a band that
+  // is written already or to the next one, which is filled before drawing.
+  const auto base = reinterpret_cast<std::uintptr_t>(bytes_);
+  const std::uintptr_t first = base + static_cast<std::size_t>(top) * bytes_per_line_;
+  const std::uintptr_t last = first + static_cast<std::size_t>(rows) * bytes_per_line_;
+  const std::uintptr_t begin = std::max(base, first / kHugePage * kHugePage);
+  const std::uintptr_t end = std::min(base + size_, (last + kHugePage - 1) / kHugePage * kHugePage);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+}  // namespace sm

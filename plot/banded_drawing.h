@@ -1,0 +1,16 @@
+// Raster figures drawn a band of rows at a time, so a figure far larger than
+// memory allows (a superplot of hundreds of cells) is never held whole.
+#pragma once
+
+class QCustomPlot;
+
+namespace sm {
+
+class RowWriter;
+
+// Draws `plot`, laid out at w x h, at `scale` into `out`, `band_rows` rows at
+// a time; 0 picks bands of 64 MiB. The file holds exactly the pixels of the
+// figure drawn in one piece. False when the canvas or a write failed.
+bool draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out);
+
+}  // namespace sm
