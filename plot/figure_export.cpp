@@ -58,15 +58,14 @@ bool write_figure(const Figure& model, const std::string& ext, const QString& fi
   plot.resize(w, h);
   render_figure(figure, plot);
   const double scale = figure.dpi / logical;
-  if (ext == ".png" || ext == ".bmp") {
+  if (ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg") {
     const int width = qRound(w * scale);
     const int height = qRound(h * scale);
-    const auto out = ext == ".png" ? png_row_writer(file, width, height, figure.dpi)
-                                   : bmp_row_writer(file, width, height, figure.dpi);
+    const auto out = ext == ".png"   ? png_row_writer(file, width, height, figure.dpi)
+                     : ext == ".bmp" ? bmp_row_writer(file, width, height, figure.dpi)
+                                     : jpeg_row_writer(file, width, height, figure.dpi, 95);
     return draw_in_bands(plot, w, h, scale, band_rows, *out);
   }
-  if (ext == ".jpg" || ext == ".jpeg")
-    return plot.saveJpg(file, w, h, scale, 95, figure.dpi, QCP::ruDotsPerInch);
   if (ext == ".pdf") {
     // savePdf enlarges fonts by 4/3: draw into a writer of the true page size.
     QPdfWriter writer(file);

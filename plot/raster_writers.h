@@ -29,4 +29,8 @@ std::unique_ptr<RowWriter> png_row_writer(const QString& path, int width, int he
 std::unique_ptr<RowWriter> bmp_row_writer(const QString& path, int width, int height,
                                           int dots_per_inch);
 
+// Baseline JPEG (YCbCr 4:2:0) at `quality` (1 to 100) with the dots per inch.
+std::unique_ptr<RowWriter> jpeg_row_writer(const QString& path, int width, int height,
+                                           int dots_per_inch, int quality);
+
 }  // namespace sm

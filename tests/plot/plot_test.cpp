@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "binout/errors.h"
@@ -219,6 +221,37 @@ TEST_F(Export, BandsGiveThePixelsOfOnePiece) {
     EXPECT_EQ(banded.dotsPerMeterX(), whole.dotsPerMeterX()) << name;
     EXPECT_EQ(differing_pixels(banded, whole), 0) << name;
   }
+}
+
+TEST_F(Export, JpegIsTheFigureAndTheSameInBands) {
+  // 97 dpi gives 582 x 388 pixels: neither is a whole number of 16-pixel
+  // blocks, so the right and bottom edges are padded blocks.
+  Figure f = grid(2, 2, 6, 4, 1);
+  f.dpi = 97;
+  save_fig(f, dir.file("whole.png"), "", 1 << 20);
+  save_fig(f, dir.file("whole.jpg"), "", 1 << 20);
+  save_fig(f, dir.file("bands.jpg"), "", 7);
+  EXPECT_EQ(test::read_file(dir.file("bands.jpg")), test::read_file(dir.file("whole.jpg")));
+  const QImage png = QImage(QString::fromStdString(dir.file("whole.png")));
+  const QImage jpg = QImage(QString::fromStdString(dir.file("whole.jpg")));
+  ASSERT_EQ(jpg.size(), QSize(582, 388));
+  EXPECT_EQ(qRound(jpg.dotsPerMeterX() * 0.0254), 97);  // JFIF keeps whole dots per inch
+  // Decoded by the toolkit's reader, the picture is the figure's within the
+  // loss of quality 95: a wrong transform, table or bit order is far off.
+  double squared = 0;
+  int far = 0;
+  for (int y = 0; y < png.height(); ++y) {
+    for (int x = 0; x < png.width(); ++x) {
+      const QRgb a = png.pixel(x, y), b = jpg.pixel(x, y);
+      for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+        squared += d * d;
+        far += std::abs(d) > 64;
+      }
+    }
+  }
+  const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / (3.0 * 582 * 388)));
+  EXPECT_GT(psnr, 32.0);
+  EXPECT_LT(far, 582 * 388 / 100);
 }
 
 }  // namespace
