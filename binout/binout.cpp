@@ -291,4 +291,21 @@ std::vector<Array> Binout::read_states(const std::vector<std::string>& dir_path,
   return gather(*dir, variables, columns);
 }
 
+void Binout::prefetch_states(const std::vector<std::string>& dir_path,
+                             const std::vector<std::string>& variables) const {
+  std::string missing;
+  const Symbol* dir = walk(dir_path, dir_path.size(), &missing);
+  if (dir == nullptr) throw ValueError("Cannot find: " + missing);
+  std::vector<const Symbol*> entries;
+  entries.reserve(dir->children().size() * (variables.size() + 1));
+  for (const auto& state : dir->children()) {
+    if (!state->is_directory() || state->name == "metadata") continue;
+    if (const Symbol* time = state->variable("time")) entries.push_back(&numeric(*time));
+    for (const std::string& v : variables) {
+      if (const Symbol* entry = state->variable(v)) entries.push_back(&numeric(*entry));
+    }
+  }
+  lsda::BlockReader::announce(entries);
+}
+
 }  // namespace sm

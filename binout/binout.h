@@ -54,6 +54,11 @@ class Binout {
   std::vector<Array> read_states(const std::vector<std::string>& dir_path,
                                  const std::vector<std::string>& variables,
                                  const std::vector<std::size_t>* columns = nullptr) const;
+  // Asks the system to start reading what read_states of these variables
+  // will read, and returns at once. Throws as read_states does when the
+  // directory or an entry is unusable.
+  void prefetch_states(const std::vector<std::string>& dir_path,
+                       const std::vector<std::string>& variables) const;
 
  private:
   const lsda::Symbol* walk(const std::vector<std::string>& names, std::size_t count,

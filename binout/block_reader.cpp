@@ -72,37 +72,52 @@ void BlockReader::decode(const Target& t, const unsigned char* values) {
   }
 }
 
-void BlockReader::load() {
+struct BlockReader::Span {
+  const Diskfile* file;
+  std::uint64_t begin, end;  // the first record's header is read and checked too
+  std::size_t first, last;   // targets [first, last)
+};
+
+std::vector<BlockReader::Span> BlockReader::plan(std::vector<Target>& targets,
+                                                 std::uint64_t* largest) {
   const auto before = [](const Target& a, const Target& b) {
     const Symbol* x = a.entry;
     const Symbol* y = b.entry;
     return x->file != y->file ? x->file < y->file : x->offset < y->offset;
   };
   // Solvers write states in time order, so this is mostly already sorted.
-  if (!std::is_sorted(targets_.begin(), targets_.end(), before))
-    std::stable_sort(targets_.begin(), targets_.end(), before);
-
-  struct Span {
-    const Diskfile* file;
-    std::uint64_t begin, end;  // the first record's header is read and checked too
-    std::size_t first, last;   // targets [first, last)
-  };
+  if (!std::is_sorted(targets.begin(), targets.end(), before))
+    std::stable_sort(targets.begin(), targets.end(), before);
   std::vector<Span> spans;
-  std::uint64_t largest = 0;
-  for (std::size_t first = 0; first < targets_.size();) {
-    const Symbol* head = targets_[first].entry;
+  *largest = 0;
+  for (std::size_t first = 0; first < targets.size();) {
+    const Symbol* head = targets[first].entry;
     Span span{head->file, head->offset, end_byte(head), first, first + 1};
-    for (; span.last < targets_.size(); ++span.last) {
-      const Symbol* e = targets_[span.last].entry;
+    for (; span.last < targets.size(); ++span.last) {
+      const Symbol* e = targets[span.last].entry;
       const std::uint64_t e_end = std::max(span.end, end_byte(e));
       if (e->file != span.file || e->offset > span.end + kMergeGap || e_end - span.begin > kMaxSpan)
         break;
       span.end = e_end;
     }
-    largest = std::max(largest, span.end - span.begin);
+    *largest = std::max(*largest, span.end - span.begin);
     first = span.last;
     spans.push_back(span);
   }
+  return spans;
+}
+
+void BlockReader::announce(const std::vector<const Symbol*>& entries) {
+  std::vector<Target> targets;
+  targets.reserve(entries.size());
+  for (const Symbol* e : entries) targets.push_back({e, nullptr, nullptr, Kind::Real});
+  std::uint64_t largest = 0;
+  for (const Span& s : plan(targets, &largest)) s.file->hint(s.begin, s.end - s.begin);
+}
+
+void BlockReader::load() {
+  std::uint64_t largest = 0;
+  std::vector<Span> spans = plan(targets_, &largest);
 
   // Allocated once and not zeroed: every byte used is read first.
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[largest]);

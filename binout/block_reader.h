@@ -27,6 +27,11 @@ class BlockReader {
   // may then be partly written.
   void load();
 
+  // Asks the system to start reading the values of these entries (numeric
+  // variables checked at open) in the spans load() would read them, without
+  // waiting: a reader that comes later finds them in memory.
+  static void announce(const std::vector<const Symbol*>& entries);
+
  private:
   enum class Kind : unsigned char { Int, UInt, Real };
   struct Target {
@@ -35,7 +40,10 @@ class BlockReader {
     const std::vector<std::size_t>* columns;
     Kind kind;
   };
+  struct Span;
   void add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns, Kind kind);
+  // Sorts the targets into file order and groups them into spans.
+  static std::vector<Span> plan(std::vector<Target>& targets, std::uint64_t* largest);
   static void decode(const Target& t, const unsigned char* values);
 
   std::vector<Target> targets_;

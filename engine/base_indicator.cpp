@@ -9,11 +9,13 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "binout/errors.h"
 #include "engine/keyword_file.h"
 #include "engine/run_folders.h"
+#include "engine/run_prefetcher.h"
 
 namespace sm {
 
@@ -154,8 +156,17 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   std::atomic<int> first_failed{n};
   std::atomic<int> done{0};
   std::mutex progress_mutex;
+  const int jobs = std::clamp(s_.jobs, 1, n);
+  // With a core to spare, a thread reads the next runs while the workers
+  // compute; when every core has a worker, their reads overlap already.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::optional<RunPrefetcher> prefetcher;
+  if (jobs < cores && n > 1)
+    prefetcher.emplace(n, jobs + 1,
+                       [&](int i) { return folders.find(runs[static_cast<std::size_t>(i)]); });
   const auto worker = [&] {
     for (int i = next++; i < n; i = next++) {
+      if (prefetcher) prefetcher->taken(i);
       if (cancelled()) return;
       if (i > first_failed.load()) continue;  // an earlier run failed: this one is never reported
       const auto k = static_cast<std::size_t>(i);
@@ -173,7 +184,6 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
       }
     }
   };
-  const int jobs = std::clamp(s_.jobs, 1, n);
   std::vector<std::thread> threads;
   for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
   worker();

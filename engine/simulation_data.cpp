@@ -159,6 +159,14 @@ std::vector<std::size_t> columns_of(const std::vector<std::int64_t>& ids,
 
 }  // namespace
 
+void prefetch_simulation_data(const std::string& folder_path) noexcept {
+  try {
+    const Binout binout(binout_files(folder_path));
+    binout.prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
+  }
+}
+
 RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids) {
   const Binout binout(binout_files(folder_path));

@@ -55,6 +55,11 @@ std::string binout_numbering_gap(const std::vector<std::string>& files);
 RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids = nullptr);
 
+// Opens the run's binout and asks the system to start reading what
+// load_simulation_data will read, then returns: a load that follows finds the
+// files in memory. Problems are left for that load to report.
+void prefetch_simulation_data(const std::string& folder_path) noexcept;
+
 // Number of leading steps evaluated for max_time.
 std::size_t step_count(const std::vector<double>& times, double max_time);
 

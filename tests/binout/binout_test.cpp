@@ -144,6 +144,9 @@ TEST(Binout, FileCutAfterOpeningFailsTheRead) {
   std::filesystem::resize_file(dir.file("job.binout"),
                                std::filesystem::file_size(dir.file("job.binout")) / 2);
   EXPECT_THROW(b.read_states({"nodout"}, {"time", "x_coordinate"}), LsdaError);
+  // Asking the system for bytes past the end is harmless; the read reports it.
+  EXPECT_NO_THROW(b.prefetch_states({"nodout"}, {"x_coordinate"}));
+  EXPECT_THROW(b.prefetch_states({"elout"}, {"x_coordinate"}), ValueError);
 }
 
 TEST(Binout, StateWithoutTimeLeavesGatheringOrder) {
