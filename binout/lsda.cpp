@@ -94,6 +94,7 @@ void Lsda::read_symbol_tables(Diskfile& f) {
   if (first_command != SYMBOLTABLEOFFSET)
     throw unexpected(SYMBOLTABLEOFFSET, first_command, f.first_record());
   std::unordered_set<std::int64_t> tables_read;
+  std::uint64_t previous_table = 0;
   for (;;) {
     f.lastoffset = f.tell();
     const std::int64_t table = f.readoffset();
@@ -112,6 +113,16 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     // The begin record gives the table's length: its records then come in one read.
     if (table_length > 0)
       f.read_ahead(static_cast<std::uint64_t>(table), static_cast<std::uint64_t>(table_length));
+    // Solvers write a table after every so many states, so tables mostly lie
+    // at one stride: asking for the next one now hides the wait for the disk
+    // that walking the chain would otherwise pay table after table.
+    const auto here = static_cast<std::uint64_t>(table);
+    if (previous_table != 0 && here > previous_table && here - previous_table < f.size() - here) {
+      const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(table_length, 0));
+      f.hint(2 * here - previous_table,
+             std::clamp<std::uint64_t>(length, 128 * 1024, 64 * 1024 * 1024));
+    }
+    previous_table = here;
     for (;;) {
       const std::uint64_t record = f.tell();
       const auto [length, command] = f.readcommand();
