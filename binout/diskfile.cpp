@@ -174,6 +174,25 @@ std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t c
   }
 }
 
+bool looks_in_memory(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool cached = ::fstat(fd, &st) == 0 && st.st_size > 0;
+  const auto size = static_cast<std::uint64_t>(cached ? st.st_size : 0);
+  for (const std::uint64_t pos : {std::uint64_t{0}, size / 2, size - 1}) {
+    char byte = 0;
+    iovec io{&byte, 1};
+    ssize_t got = -1;
+    while (cached && (got = ::preadv2(fd, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT)) < 0 &&
+           errno == EINTR) {
+    }
+    cached = cached && got == 1;
+  }
+  ::close(fd);
+  return cached;
+}
+
 void Diskfile::hint(std::uint64_t pos, std::uint64_t count_bytes) const {
   if (fd_ >= 0) (void)::readahead(fd_, static_cast<off64_t>(pos), count_bytes);
 }

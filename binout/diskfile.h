@@ -25,6 +25,11 @@ struct Layout {
   static Layout native();
 };
 
+// Whether the system holds the file's first, middle and last pages in memory
+// (a file read before): a cheap sign that reading it will not wait for the
+// disk. False when the file cannot be opened or the system cannot tell.
+bool looks_in_memory(const std::string& path);
+
 class Diskfile {
  public:
   // mode: "r", "r+" (read, then append), "w" or "w+" (create).

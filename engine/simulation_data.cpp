@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "binout/binout.h"
+#include "binout/diskfile.h"
 #include "binout/errors.h"
 #include "binout/file_pattern.h"
 
@@ -161,7 +162,10 @@ std::vector<std::size_t> columns_of(const std::vector<std::int64_t>& ids,
 
 void prefetch_simulation_data(const std::string& folder_path) noexcept {
   try {
-    const Binout binout(binout_files(folder_path));
+    const std::vector<std::string> files = binout_files(folder_path);
+    // Files read before need nothing, not even the walk over their tables.
+    if (std::all_of(files.begin(), files.end(), lsda::looks_in_memory)) return;
+    const Binout binout(files);
     binout.prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
   }
