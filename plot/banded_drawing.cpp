@@ -17,9 +17,10 @@ namespace {
 // Images up to this size are drawn in one piece; larger ones in bands.
 constexpr std::int64_t kBandBytes = 64 << 20;
 
-// Curves and marks are clipped to their cell's axes: those of cells the band
+// Curves and marks are clipped to their cell's axes, and a cell's axes,
+// ticks, labels and legend lie within its outer rectangle: cells the band
 // does not reach draw nothing in it and are left out, which keeps a band's
-// cost to its own cells. What they were is restored on destruction.
+// cost to its own cells. What was shown is shown again on destruction.
 class CellsOutsideHidden {
  public:
   CellsOutsideHidden(QCustomPlot& plot, const QRectF& band) {
@@ -34,6 +35,12 @@ class CellsOutsideHidden {
     for (int i = 0; i < plot.plottableCount(); ++i) {
       QCPAbstractPlottable* p = plot.plottable(i);
       if (p->keyAxis() != nullptr) hide_outside(p, p->keyAxis()->axisRect());
+    }
+    // A cell's axes, ticks, labels and legend lie within its outer rectangle.
+    for (QCPAxisRect* rect : plot.axisRects()) {
+      if (!rect->visible() || QRectF(rect->outerRect()).intersects(reach)) continue;
+      rect->setVisible(false);
+      hidden_.push_back(rect);
     }
     for (int i = 0; i < plot.itemCount(); ++i) {
       QCPAbstractItem* item = plot.item(i);
