@@ -160,18 +160,28 @@ void Diskfile::read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
   (void)window(pos, static_cast<std::size_t>(std::min({count_bytes, kMaxAhead, size_ - pos})));
 }
 
+namespace {
+
+// A positional read that takes only what the system holds in memory; -1 with
+// errno EAGAIN when the bytes at pos would have to come from the disk.
+ssize_t read_without_waiting(int fd, void* out, std::size_t count_bytes, std::uint64_t pos) {
+  iovec io{out, count_bytes};
+  for (;;) {
+    const ssize_t got = ::preadv2(fd, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+}  // namespace
+
 std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
   if (!probe_cache_.load(std::memory_order_relaxed) || fd_ < 0 || pos + count_bytes > disk_size_)
     return 0;
-  iovec io{out, count_bytes};
-  for (;;) {
-    const ssize_t got = ::preadv2(fd_, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno == EINTR) continue;
-    // Not in memory, or a system or file system that cannot tell.
-    if (errno != EAGAIN) probe_cache_.store(false, std::memory_order_relaxed);
-    return 0;
-  }
+  const ssize_t got = read_without_waiting(fd_, out, count_bytes, pos);
+  if (got >= 0) return static_cast<std::size_t>(got);
+  // Not in memory, or a system or file system that cannot tell.
+  if (errno != EAGAIN) probe_cache_.store(false, std::memory_order_relaxed);
+  return 0;
 }
 
 bool looks_in_memory(const std::string& path) {
@@ -182,12 +192,7 @@ bool looks_in_memory(const std::string& path) {
   const auto size = static_cast<std::uint64_t>(cached ? st.st_size : 0);
   for (const std::uint64_t pos : {std::uint64_t{0}, size / 2, size - 1}) {
     char byte = 0;
-    iovec io{&byte, 1};
-    ssize_t got = -1;
-    while (cached && (got = ::preadv2(fd, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT)) < 0 &&
-           errno == EINTR) {
-    }
-    cached = cached && got == 1;
+    cached = cached && read_without_waiting(fd, &byte, 1, pos) == 1;
   }
   ::close(fd);
   return cached;

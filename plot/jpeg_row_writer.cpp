@@ -34,16 +34,16 @@ constexpr std::array<int, 64> kChromaQuant = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-struct HuffmanSpec {
+struct HuffmanTable {
   std::array<std::uint8_t, 16> counts;  // codes of each length 1..16
   std::vector<std::uint8_t> symbols;
 };
 
-const HuffmanSpec kDcLuma = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec kDcChroma = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                               {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec kAcLuma = {
+const HuffmanTable kDcLuma = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const HuffmanTable kDcChroma = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const HuffmanTable kAcLuma = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
      0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
@@ -56,7 +56,7 @@ const HuffmanSpec kAcLuma = {
      0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3,
      0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
      0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa}};
-const HuffmanSpec kAcChroma = {
+const HuffmanTable kAcChroma = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
     {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
      0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
@@ -74,13 +74,13 @@ const HuffmanSpec kAcChroma = {
 struct HuffmanCodes {
   std::array<std::uint16_t, 256> code{};
   std::array<std::uint8_t, 256> length{};
-  explicit HuffmanCodes(const HuffmanSpec& spec) {
+  explicit HuffmanCodes(const HuffmanTable& table) {
     std::uint16_t next = 0;
     std::size_t k = 0;
     for (int len = 1; len <= 16; ++len) {
-      for (int i = 0; i < spec.counts[static_cast<std::size_t>(len - 1)]; ++i, ++k) {
-        code[spec.symbols[k]] = next++;
-        length[spec.symbols[k]] = static_cast<std::uint8_t>(len);
+      for (int i = 0; i < table.counts[static_cast<std::size_t>(len - 1)]; ++i, ++k) {
+        code[table.symbols[k]] = next++;
+        length[table.symbols[k]] = static_cast<std::uint8_t>(len);
       }
       next = static_cast<std::uint16_t>(next << 1);
     }
@@ -135,8 +135,8 @@ class JpegRowWriter : public RowWriter {
       : width_(width),
         height_(height),
         padded_((width + 15) / 16 * 16),
-        luma_(kDcLuma),
-        chroma_(kDcChroma),
+        dc_luma_(kDcLuma),
+        dc_chroma_(kDcChroma),
         ac_luma_(kAcLuma),
         ac_chroma_(kAcChroma) {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return;
@@ -212,7 +212,7 @@ class JpegRowWriter : public RowWriter {
           for (int i = 0; i < 8; ++i)
             std::copy_n(strip_[0].data() + static_cast<std::size_t>(by + i) * padded_ + x0 + bx, 8,
                         block.data() + 8 * i);
-          encode_block(block, luma_div_, dc_[0], luma_, ac_luma_);
+          encode_block(block, luma_div_, dc_[0], dc_luma_, ac_luma_);
         }
       }
       for (int c = 1; c <= 2; ++c) {
@@ -225,7 +225,7 @@ class JpegRowWriter : public RowWriter {
             block[static_cast<std::size_t>(8 * i + j)] =
                 0.25f * (r0[2 * j] + r0[2 * j + 1] + r1[2 * j] + r1[2 * j + 1]);
         }
-        encode_block(block, chroma_div_, dc_[c], chroma_, ac_chroma_);
+        encode_block(block, chroma_div_, dc_[c], dc_chroma_, ac_chroma_);
       }
     }
   }
@@ -341,15 +341,15 @@ class JpegRowWriter : public RowWriter {
     }
     put16(0xffc4);
     unsigned length = 2;
-    for (const HuffmanSpec* s : {&kDcLuma, &kAcLuma, &kDcChroma, &kAcChroma})
+    for (const HuffmanTable* s : {&kDcLuma, &kAcLuma, &kDcChroma, &kAcChroma})
       length += 17 + static_cast<unsigned>(s->symbols.size());
     put16(length);
-    const std::array<std::pair<std::uint8_t, const HuffmanSpec*>, 4> tables = {
+    const std::array<std::pair<std::uint8_t, const HuffmanTable*>, 4> tables = {
         {{0x00, &kDcLuma}, {0x10, &kAcLuma}, {0x01, &kDcChroma}, {0x11, &kAcChroma}}};
-    for (const auto& [id, spec] : tables) {
+    for (const auto& [id, table] : tables) {
       put_byte(id);
-      for (const std::uint8_t n : spec->counts) put_byte(n);
-      for (const std::uint8_t s : spec->symbols) put_byte(s);
+      for (const std::uint8_t n : table->counts) put_byte(n);
+      for (const std::uint8_t s : table->symbols) put_byte(s);
     }
     put16(0xffda);  // one scan of all three components
     put16(12);
@@ -365,7 +365,7 @@ class JpegRowWriter : public RowWriter {
 
   int fd_ = -1;
   int width_, height_, padded_;
-  HuffmanCodes luma_, chroma_, ac_luma_, ac_chroma_;
+  HuffmanCodes dc_luma_, dc_chroma_, ac_luma_, ac_chroma_;
   std::array<float, 64> luma_div_{}, chroma_div_{};
   std::array<std::vector<float>, 3> strip_;
   std::array<int, 3> dc_{};
