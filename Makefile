@@ -24,7 +24,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# check-deps fails when the build used a package that install-deps does not bring.
 test: build
+	scripts/check-deps $(BUILD)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Every test built with clang's AddressSanitizer and UndefinedBehaviorSanitizer.

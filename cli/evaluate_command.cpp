@@ -86,6 +86,7 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--format", o.format,
                "Result table on standard output: table (aligned), csv, or json")
       ->check(CLI::IsMember({"table", "csv", "json"}));
+  c.add_flag("--quiet", o.quiet, "No progress line on a terminal");
   c.add_option("--curves", o.curves,
                "Folder for one CSV of distance histories per run (run_<number>_distances.csv)");
 }

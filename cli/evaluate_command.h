@@ -31,6 +31,7 @@ struct EvaluateOptions {
   int jobs = default_jobs();  // every hardware thread
   std::string format = "table";
   std::string curves;  // folder of the distance histories; none when empty
+  bool quiet = false;  // no progress line
 };
 
 void add_evaluate_options(CLI::App& command, EvaluateOptions& options);

@@ -14,6 +14,7 @@
 #include "binout/errors.h"
 #include "cli/binout_commands.h"
 #include "cli/evaluate_command.h"
+#include "cli/progress_line.h"
 #include "cli/report_error.h"
 #include "cli/result_output.h"
 #include "engine/demo_batch.h"
@@ -91,15 +92,14 @@ int main(int argc, char** argv) try {
       sm::write_demo_batch(demo_dir, demo_options);
     } else if (evaluate->parsed()) {
       // Progress only for a person watching a terminal.
-      if (::isatty(STDERR_FILENO) != 0) {
-        const auto start = std::chrono::steady_clock::now();
-        request.progress = [start](int done, int total) {
-          const double s =
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-          std::cerr << "\r" << done << " of " << total << " runs, " << static_cast<int>(s) << " s"
-                    << std::flush;
-          if (done == total) std::cerr << '\n';
-        };
+      std::unique_ptr<sm::cli::ProgressLine> progress;
+      if (::isatty(STDERR_FILENO) != 0 && !evaluate_options.quiet) {
+        progress = std::make_unique<sm::cli::ProgressLine>(std::cerr, [] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+        });
+        request.progress = [&progress](int done, int total) { progress->runs(done, total); };
+        request.writing = [&progress] { progress->writing(); };
       }
       // Figures are drawn with the GUI toolkit: without a display, off screen.
       std::unique_ptr<QApplication> qt;
@@ -127,7 +127,16 @@ int main(int argc, char** argv) try {
       ::sigaction(SIGINT, &action, nullptr);
       ::sigaction(SIGTERM, &action, nullptr);
       request.cancel = &interrupted;
-      const sm::Evaluation result = sm::evaluate(request);
+      const sm::Evaluation result = [&] {
+        // The line goes before anything else is printed, also after a failure.
+        struct Clear {
+          sm::cli::ProgressLine* line;
+          ~Clear() {
+            if (line != nullptr) line->finish();
+          }
+        } clear{progress.get()};
+        return sm::evaluate(request);
+      }();
       // Standard output carries the result table only.
       for (const std::string& f : result.figures_written) std::cerr << "saved " << f << '\n';
       if (!evaluate_options.curves.empty()) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "cli/json.h"
 #include "engine/detail_workbook.h"
@@ -11,6 +12,9 @@
 namespace sm::cli {
 
 namespace {
+
+// Widest text of a label cell in the aligned table.
+constexpr std::size_t kMaxText = 12;
 
 void write_text_or_null(std::ostream& out, const std::string& text) {
   if (text.empty()) {
@@ -38,14 +42,25 @@ void key(std::ostream& out, const char* name) {
 }  // namespace
 
 void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows) {
+  // Short headers keep a row within a terminal's width; CSV, JSON and the
+  // workbook carry the full names and every digit.
+  static const std::array<const char*, 11> kShort = {"Run",     "Obs L",  "Obs R",  "Pred L",
+                                                     "Pred R",  "Band L", "Band R", "Class L",
+                                                     "Class R", "Min L",  "Min R"};
+  // A label file may hold any text: long ones are cut here.
+  const auto fit = [](std::string text) {
+    if (text.size() > kMaxText) text = text.substr(0, kMaxText - 3) + "...";
+    return text;
+  };
   std::vector<std::vector<std::string>> cells;
-  cells.emplace_back(kResultColumns.begin(), kResultColumns.end());
+  cells.emplace_back(kShort.begin(), kShort.end());
   for (const ResultRow& r : rows) {
-    cells.push_back({std::to_string(r.run), cell_text(r.left_observed), cell_text(r.right_observed),
-                     r.left_prediction, r.right_prediction, r.left_band, r.right_band, r.left_class,
-                     r.right_class, fmt::format("{}", r.left_min), fmt::format("{}", r.right_min)});
+    cells.push_back({std::to_string(r.run), fit(cell_text(r.left_observed)),
+                     fit(cell_text(r.right_observed)), r.left_prediction, r.right_prediction,
+                     r.left_band, r.right_band, r.left_class, r.right_class,
+                     fmt::format("{:.6g}", r.left_min), fmt::format("{:.6g}", r.right_min)});
   }
-  std::vector<std::size_t> width(kResultColumns.size(), 0);
+  std::vector<std::size_t> width(kShort.size(), 0);
   for (const auto& row : cells) {
     for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
   }
@@ -53,11 +68,15 @@ void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows) {
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (c > 0) line += "  ";
-      line += fmt::format("{:<{}}", row[c], width[c]);
+      // Numbers to the right, texts to the left.
+      line += c == 0 || c >= 9 ? fmt::format("{:>{}}", row[c], width[c])
+                               : fmt::format("{:<{}}", row[c], width[c]);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out << line << '\n';
   }
+  out << "Obs: observed, Pred: predicted (x distance below 0), Band: critical band, Class: "
+         "classification, Min: minimal x distance\n";
 }
 
 void print_result_json(std::ostream& out, const std::string& indicator,

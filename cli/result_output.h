@@ -9,7 +9,8 @@
 
 namespace sm::cli {
 
-// The result table as aligned text.
+// The result table as aligned text within 120 columns: short headers and a
+// legend line below; minima with six significant digits.
 void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows);
 
 // {"indicator": NAME, "rows": [{column: value, ...}], "summary": {...}}; numbers

@@ -1,6 +1,7 @@
 #include <csv.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -51,6 +52,11 @@ Table read_csv(const std::string& file_path) {
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
     throw IOError("cannot set up the CSV reader");
   }
+  // Spreadsheets in comma-decimal locales separate fields with ";": a header
+  // line without a comma but with semicolons says so.
+  const std::string_view header(bytes.data(), std::min(bytes.find('\n'), bytes.size()));
+  if (header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos)
+    csv_set_delim(&parser, ';');
   Collector c;
   const std::size_t done = csv_parse(&parser, bytes.data(), bytes.size(), on_field, on_record, &c);
   const bool ok = done == bytes.size() && csv_fini(&parser, on_field, on_record, &c) == 0;

@@ -14,6 +14,12 @@ std::optional<std::size_t> Table::column(std::string_view name) const {
   return std::nullopt;
 }
 
+std::string Table::column_list() const {
+  std::string out;
+  for (const std::string& c : columns) out += fmt::format("{}\"{}\"", out.empty() ? "" : ", ", c);
+  return out.empty() ? "none" : out;
+}
+
 std::string cell_text(const Cell& c) {
   if (const auto* t = text_of(c)) return *t;
   if (const auto* n = number_of(c)) return fmt::format("{}", *n);

@@ -23,6 +23,8 @@ struct Table {
 
   // Index of a column, or nothing.
   std::optional<std::size_t> column(std::string_view name) const;
+  // The column names for a message: "\"a\", \"b\"".
+  std::string column_list() const;
 };
 
 // Text of a cell for messages and plain output.

@@ -29,7 +29,8 @@ const Cell& LabelTable::cell(std::size_t row, std::string_view column) const {
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (columns[c] == column) return rows[row][c];
   }
-  throw LookupError(fmt::format("The true-label table has no column \"{}\".", column));
+  throw LookupError(fmt::format("The true-label table has no column \"{}\"; its columns are {}.",
+                                column, Table{columns, {}}.column_list()));
 }
 
 bool LabelTable::has_complete_row() const {
@@ -44,7 +45,10 @@ bool LabelTable::has_complete_row() const {
 LabelTable LabelTable::from_file(const std::string& path) {
   Table t = load_tabular_input(path);
   const auto key = t.column("Simulation run");
-  if (!key) throw LookupError(fmt::format("{} has no column \"Simulation run\".", path));
+  if (!key) {
+    throw LookupError(fmt::format("{} has no column \"Simulation run\"; its columns are {}.", path,
+                                  t.column_list()));
+  }
   LabelTable out;
   for (std::size_t c = 0; c < t.columns.size(); ++c) {
     if (c != *key) out.columns.push_back(t.columns[c]);

@@ -12,9 +12,15 @@ namespace sm {
 PretensioningMap read_excel_to_dict(const std::string& file_path) {
   const Table t = read_xlsx(file_path);
   const auto time = t.column("Pretensioning time");
-  if (!time) throw LookupError(fmt::format("{} has no column \"Pretensioning time\".", file_path));
+  if (!time) {
+    throw LookupError(fmt::format("{} has no column \"Pretensioning time\"; its columns are {}.",
+                                  file_path, t.column_list()));
+  }
   const auto run = t.column("Simulation Run");
-  if (!run) throw LookupError(fmt::format("{} has no column \"Simulation Run\".", file_path));
+  if (!run) {
+    throw LookupError(fmt::format("{} has no column \"Simulation Run\"; its columns are {}.",
+                                  file_path, t.column_list()));
+  }
   PretensioningMap map;
   for (const auto& row : t.rows) {
     const double* key = number_of(row[*run]);

@@ -1,5 +1,6 @@
 #include "plot/banded_drawing.h"
 
+#include <fmt/format.h>
 #include <qcustomplot.h>
 
 #include <QPaintEngine>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "binout/errors.h"
 #include "plot/band_canvas.h"
 #include "plot/raster_writers.h"
 
@@ -59,14 +61,15 @@ class CellsOutsideHidden {
 
 }  // namespace
 
-bool draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out) {
+void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out) {
   const int width = qRound(w * scale);
   const int height = qRound(h * scale);
   if (band_rows <= 0)
     band_rows = static_cast<int>(std::max<std::int64_t>(1, kBandBytes / (4 * std::max(width, 1))));
   band_rows = std::min(band_rows, height);
   BandCanvas canvas(width, height);
-  if (canvas.image().isNull()) return false;
+  if (canvas.image().isNull())
+    throw IOError(fmt::format("no memory for an image of {} x {} pixels", width, height));
   // Lays the cells out where they will be drawn, as drawing does, to know
   // which cells each band reaches.
   plot.setViewport(QRect(0, 0, w, h));
@@ -91,10 +94,10 @@ bool draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows,
     painter.scale(scale, scale);
     plot.toPainter(&painter, w, h);
     painter.end();
-    if (!out.write_rows(band, rows)) return false;
+    out.write_rows(band, rows);
     canvas.release(top, rows);
   }
-  return out.finish();
+  out.finish();
 }
 
 }  // namespace sm

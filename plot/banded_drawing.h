@@ -10,7 +10,8 @@ class RowWriter;
 
 // Draws `plot`, laid out at w x h, at `scale` into `out`, `band_rows` rows at
 // a time; 0 picks bands of 64 MiB. The file holds exactly the pixels of the
-// figure drawn in one piece. False when the canvas or a write failed.
-bool draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out);
+// figure drawn in one piece. IOError with the cause when the canvas cannot be
+// had or a write fails.
+void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out);
 
 }  // namespace sm

@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <filesystem>
@@ -49,7 +50,27 @@ Figure clipped_to_limits(Figure figure) {
   return figure;
 }
 
-bool write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows) {
+// A file opened for a vector writer, so that its failures keep their reason.
+class VectorFile {
+ public:
+  explicit VectorFile(const QString& path) : file_(path) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw IOError(file_.errorString().toStdString());
+  }
+  QFile& device() { return file_; }
+  void finish(bool painted) {
+    if (file_.error() != QFileDevice::NoError) throw IOError(file_.errorString().toStdString());
+    if (!painted) throw IOError("the figure could not be drawn");
+    if (!file_.flush()) throw IOError(file_.errorString().toStdString());
+    file_.close();
+    if (file_.error() != QFileDevice::NoError) throw IOError(file_.errorString().toStdString());
+  }
+
+ private:
+  QFile file_;
+};
+
+void write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows) {
   const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
   QCustomPlot plot;
   const double logical = QPixmap(1, 1).logicalDpiY();
@@ -64,30 +85,37 @@ bool write_figure(const Figure& model, const std::string& ext, const QString& fi
     const auto out = ext == ".png"   ? png_row_writer(file, width, height, figure.dpi)
                      : ext == ".bmp" ? bmp_row_writer(file, width, height, figure.dpi)
                                      : jpeg_row_writer(file, width, height, figure.dpi, 95);
-    return draw_in_bands(plot, w, h, scale, band_rows, *out);
+    draw_in_bands(plot, w, h, scale, band_rows, *out);
+    return;
   }
+  VectorFile out(file);
+  bool painted = false;
   if (ext == ".pdf") {
     // savePdf enlarges fonts by 4/3: draw into a writer of the true page size.
-    QPdfWriter writer(file);
+    QPdfWriter writer(&out.device());
     writer.setPageSize(QPageSize(QSizeF(figure.width_in, figure.height_in), QPageSize::Inch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(qRound(logical));
     writer.setCreator("submarining");
     QCPPainter painter(&writer);
-    if (!painter.isActive()) return false;
-    plot.toPainter(&painter, w, h);
-    return painter.end();
+    if (painter.isActive()) {
+      plot.toPainter(&painter, w, h);
+      painted = painter.end();
+    }
+  } else {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&out.device());
+    svg.setSize(QSize(w, h));
+    svg.setViewBox(QRect(0, 0, w, h));
+    svg.setResolution(qRound(logical));
+    svg.setTitle(QString::fromStdString(figure.title));
+    QCPPainter painter(&svg);
+    if (painter.isActive()) {
+      plot.toPainter(&painter, w, h);
+      painted = painter.end();
+    }
   }
-  QSvgGenerator svg;
-  svg.setFileName(file);
-  svg.setSize(QSize(w, h));
-  svg.setViewBox(QRect(0, 0, w, h));
-  svg.setResolution(qRound(logical));
-  svg.setTitle(QString::fromStdString(figure.title));
-  QCPPainter painter(&svg);
-  if (!painter.isActive()) return false;
-  plot.toPainter(&painter, w, h);
-  return painter.end();
+  out.finish(painted);
 }
 
 }  // namespace
@@ -113,9 +141,14 @@ void save_fig(const Figure& figure, const std::string& path, const std::string& 
   const fs::path temp =
       target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
   std::error_code ec;
-  if (!write_figure(figure, ext, QString::fromStdString(temp.string()), band_rows)) {
+  try {
+    write_figure(figure, ext, QString::fromStdString(temp.string()), band_rows);
+  } catch (const IOError& e) {
     fs::remove(temp, ec);
-    throw IOError(fmt::format("cannot write the figure {}", name));
+    throw IOError(fmt::format("cannot write the figure {}: {}", name, e.what()));
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
   }
   fs::rename(temp, target, ec);
   if (ec) {

@@ -1,8 +1,9 @@
 // Raster files written a band of rows at a time, so that a figure far larger
 // than memory allows (a superplot of hundreds of cells) is never held whole.
+// Failures throw IOError with their cause: the system's error text or the
+// format's limit.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 
 class QImage;
@@ -14,9 +15,9 @@ class RowWriter {
  public:
   virtual ~RowWriter() = default;
   // Appends the first `rows` rows of a band (RGB32, the image's width).
-  virtual bool write_rows(const QImage& band, int rows) = 0;
-  // Completes the file; false when anything failed.
-  virtual bool finish() = 0;
+  virtual void write_rows(const QImage& band, int rows) = 0;
+  // Completes and closes the file.
+  virtual void finish() = 0;
 };
 
 // PNG tuned for figures: large flat areas compress well with the cheapest
@@ -29,7 +30,8 @@ std::unique_ptr<RowWriter> png_row_writer(const QString& path, int width, int he
 std::unique_ptr<RowWriter> bmp_row_writer(const QString& path, int width, int height,
                                           int dots_per_inch);
 
-// Baseline JPEG (YCbCr 4:2:0) at `quality` (1 to 100) with the dots per inch.
+// JPEG (YCbCr 4:2:0) at `quality` (1 to 100) with the dots per inch, through
+// libjpeg-turbo.
 std::unique_ptr<RowWriter> jpeg_row_writer(const QString& path, int width, int height,
                                            int dots_per_inch, int quality);
 

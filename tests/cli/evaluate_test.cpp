@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/demo_batch.h"
 #include "engine/tabular_input.h"
@@ -51,11 +53,23 @@ TEST_F(Evaluate, BatchWritesWorkbookAndPrintsTheTable) {
                        demo("/model.key") + " --max-time 2 --labels " + demo("/labels.csv") +
                        " --out '" + out.file("o") + "' --jobs 2");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.substr(0, r.out.find("  ")), "Simulation number");
+  // Short headers, a legend below, and a terminal's width.
+  EXPECT_EQ(
+      r.out.substr(0, r.out.find('\n')),
+      "Run  Obs L  Obs R  Pred L  Pred R  Band L  Band R  Class L  Class R     Min L      Min R");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1)
+    lines.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+  ASSERT_EQ(lines.size(), 5u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 120u) << line;
+  EXPECT_EQ(lines.back().rfind("Obs: observed, Pred: predicted", 0), 0u);
   // Ascending, duplicates kept as "Confirm" does.
   std::vector<std::string> first_column;
-  for (std::size_t at = r.out.find('\n') + 1; at < r.out.size(); at = r.out.find('\n', at) + 1) {
-    first_column.push_back(r.out.substr(at, r.out.find(' ', at) - at));
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    std::istringstream fields(lines[i]);
+    std::string run;
+    fields >> run;
+    first_column.push_back(run);
   }
   EXPECT_EQ(first_column, (std::vector<std::string>{"1", "2", "4"}));
   const Table t = read_xlsx(out.file("o/Nearest_Node_Global_Detail_Output.xlsx"));
@@ -72,7 +86,7 @@ TEST_F(Evaluate, EveryIndicatorRunsOneRunWithoutLabels) {
                          " --max-time 1 --pretensioning-time 0=0.5 --z-select min" +
                          " --neg-threshold -1 --pos-threshold 1 --label 0=1,0");
     EXPECT_EQ(r.status, 0) << indicator << ": " << r.err;
-    EXPECT_NE(r.out.find("\n0 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  0  "), std::string::npos) << r.out;
   }
 }
 
@@ -106,44 +120,11 @@ TEST_F(Evaluate, FailuresByKindAndUsage) {
   }
 }
 
-// A flat JSON object of scalars, as the rows and the summary are: key to the
-// value's text (strings without their quotes; null as "null").
-using JsonObject = std::map<std::string, std::string>;
-
-std::vector<JsonObject> flat_objects(const std::string& json, std::size_t from, std::size_t to) {
-  std::vector<JsonObject> objects;
-  for (std::size_t at = json.find('{', from); at < to; at = json.find('{', at)) {
-    JsonObject o;
-    std::size_t i = at + 1;
-    while (json[i] != '}') {
-      const std::size_t k0 = json.find('"', i) + 1;
-      const std::size_t k1 = json.find('"', k0);
-      std::size_t v0 = json.find_first_not_of(" :", k1 + 1);
-      std::size_t v1;
-      std::string value;
-      if (json[v0] == '"') {
-        v1 = json.find('"', v0 + 1) + 1;
-        value = json.substr(v0 + 1, v1 - v0 - 2);
-      } else {
-        v1 = json.find_first_of(",}", v0);
-        value = json.substr(v0, v1 - v0);
-      }
-      o[json.substr(k0, k1 - k0)] = value;
-      i = json.find_first_of(",}", v1);
-      if (json[i] == ',') ++i;
-    }
-    objects.push_back(o);
-    at = i;
-  }
-  return objects;
-}
-
-Cell json_cell(const std::string& text) {
-  if (text == "null") return Cell(std::string());
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != nullptr && *end == '\0' && !text.empty()) return Cell(v);
-  return Cell(text);
+// A JSON scalar as the workbook has it: null as empty text.
+Cell json_cell(const nlohmann::json& value) {
+  if (value.is_null()) return Cell(std::string());
+  if (value.is_number()) return Cell(value.get<double>());
+  return Cell(value.get<std::string>());
 }
 
 // --format csv and json give the workbook's rows, numbers to the bit, for every indicator.
@@ -169,14 +150,11 @@ TEST_F(Evaluate, CsvAndJsonOutputsEqualTheWorkbook) {
     const Table table = read_csv(out.file("t.csv"));
     ASSERT_EQ(table.rows.size(), book.rows.size());
 
-    EXPECT_EQ(json.out.rfind("{\"indicator\": \"", 0), 0u) << json.out;
-    const std::size_t rows_at = json.out.find("\"rows\": [");
-    const std::size_t summary_at = json.out.find("\"summary\": {");
-    ASSERT_NE(summary_at, std::string::npos);
-    const auto rows = flat_objects(json.out, rows_at, summary_at);
-    const auto summary = flat_objects(json.out, summary_at, json.out.size());
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    EXPECT_TRUE(parsed.at("indicator").is_string());
+    const nlohmann::json& rows = parsed.at("rows");
+    const nlohmann::json& summary = parsed.at("summary");
     ASSERT_EQ(rows.size() + 1, book.rows.size());
-    ASSERT_EQ(summary.size(), 1u);
     for (std::size_t i = 0; i + 1 < book.rows.size(); ++i) {
       for (std::size_t c = 0; c < 9; ++c) {
         const Cell& expected = book.rows[i][c];
@@ -189,7 +167,7 @@ TEST_F(Evaluate, CsvAndJsonOutputsEqualTheWorkbook) {
       EXPECT_EQ(rows[i].size(), 11u);
     }
     for (std::size_t c = 9; c < 13; ++c) {
-      EXPECT_EQ(json_cell(summary[0].at(book.columns[c])), book.rows.back()[c]);
+      EXPECT_EQ(json_cell(summary.at(book.columns[c])), book.rows.back()[c]);
       EXPECT_EQ(table.rows.back()[*table.column(book.columns[c])], book.rows.back()[c]);
     }
   }

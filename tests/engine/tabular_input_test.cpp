@@ -42,6 +42,40 @@ TEST(Csv, Refusals) {
             Cell(std::string("nan")));  // only finite numbers
 }
 
+// Spreadsheets in comma-decimal locales save ";" between fields; a comma file
+// with semicolons in its fields reads as before.
+TEST(Csv, SemicolonFilesAndColumnsNamedInMismatches) {
+  TempDir dir;
+  test::write_file(dir.file("de.csv"),
+                   "Simulation run;Left Body Side Submarining;Right Body Side Submarining\r\n"
+                   "1;Yes;No\r\n2;\"a;b\";1,5\r\n");
+  const LabelTable de = LabelTable::from_file(dir.file("de.csv"));
+  EXPECT_EQ(de.cell(de.row_of(1), kRightLabelColumn), Cell(std::string("No")));
+  EXPECT_EQ(de.cell(de.row_of(2), kLeftLabelColumn), Cell(std::string("a;b")));
+  EXPECT_EQ(de.cell(de.row_of(2), kRightLabelColumn), Cell(std::string("1,5")));
+  test::write_file(dir.file("comma.csv"), "Simulation run,Note\n1,a;b\n");
+  const Table comma = read_csv(dir.file("comma.csv"));
+  EXPECT_EQ(comma.columns.size(), 2u);
+  EXPECT_EQ(comma.rows[0][1], Cell(std::string("a;b")));
+  test::write_file(dir.file("tab.csv"), "Simulation run\tLeft\n1\tYes\n");
+  try {
+    LabelTable::from_file(dir.file("tab.csv"));
+    ADD_FAILURE() << "no error";
+  } catch (const LookupError& e) {
+    EXPECT_EQ(std::string(e.what()), dir.file("tab.csv") +
+                                         " has no column \"Simulation run\"; its columns are "
+                                         "\"Simulation run\tLeft\".");
+  }
+  try {
+    de.cell(0, "Overall");
+    ADD_FAILURE() << "no error";
+  } catch (const LookupError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The true-label table has no column \"Overall\"; its columns are \"Left Body Side "
+              "Submarining\", \"Right Body Side Submarining\".");
+  }
+}
+
 TEST(Xlsx, WrittenByLibxlsxwriterWithGapsAndTypes) {
   TempDir dir;
   const std::string path = dir.file("labels.xlsx");

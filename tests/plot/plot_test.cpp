@@ -13,6 +13,7 @@
 #include "engine/figure.h"
 #include "plot/figure_export.h"
 #include "plot/figure_renderer.h"
+#include "plot/raster_writers.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -188,7 +189,13 @@ TEST_F(Export, EveryFormatAndUnknownExtensions) {
     EXPECT_THROW(save_fig(f, dir.file(bad)), ValueError) << bad;
     EXPECT_FALSE(std::filesystem::exists(dir.file(bad))) << bad;
   }
-  EXPECT_THROW(save_fig(f, dir.file("missing/folder/a.png")), IOError);
+  try {
+    save_fig(f, dir.file("missing/folder/a.png"));
+    ADD_FAILURE() << "no error";
+  } catch (const IOError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write the figure " + dir.file("missing/folder/a.png") +
+                                         ": No such file or directory");
+  }
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();  // nothing half-written stays
   }
@@ -220,6 +227,44 @@ TEST_F(Export, BandsGiveThePixelsOfOnePiece) {
     ASSERT_EQ(banded.size(), whole.size()) << name;
     EXPECT_EQ(banded.dotsPerMeterX(), whole.dotsPerMeterX()) << name;
     EXPECT_EQ(differing_pixels(banded, whole), 0) << name;
+  }
+}
+
+TEST_F(Export, WritersReportTheirCause) {
+  // The format's limit: JPEG images are at most 65,500 pixels on a side.
+  Figure wide(1, 1);
+  wide.width_in = 700;
+  wide.height_in = 0.5;
+  wide.dpi = 100;
+  try {
+    save_fig(wide, dir.file("wide.jpg"));
+    ADD_FAILURE() << "no error";
+  } catch (const IOError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write the figure " + dir.file("wide.jpg") +
+                                         ": JPEG: Maximum supported image dimension is 65500 "
+                                         "pixels");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("wide.jpg")));
+  // The system's reason for a failed write, from every raster writer.
+  QImage band(64, 8, QImage::Format_RGB32);
+  band.fill(Qt::white);
+  for (const auto& make : {png_row_writer, bmp_row_writer}) {
+    try {
+      auto out = make("/dev/full", 64, 4096, 100);
+      for (int i = 0; i < 512; ++i) out->write_rows(band, 8);
+      out->finish();
+      ADD_FAILURE() << "no error";
+    } catch (const IOError& e) {
+      EXPECT_EQ(std::string(e.what()), "No space left on device");
+    }
+  }
+  try {
+    auto out = jpeg_row_writer("/dev/full", 64, 4096, 100, 95);
+    for (int i = 0; i < 512; ++i) out->write_rows(band, 8);
+    out->finish();
+    ADD_FAILURE() << "no error";
+  } catch (const IOError& e) {
+    EXPECT_EQ(std::string(e.what()), "No space left on device");
   }
 }
 
