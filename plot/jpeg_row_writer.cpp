@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off: jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+
+#include <cstddef>
+#include <cstdio>
+// clang-format on
 
 #include <QImage>
 #include <QString>
