@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// clang-format off: jpeglib.h needs size_t and FILE declared before it.
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <stddef.h>
+#include <stdio.h>
 #include <jpeglib.h>
-
-#include <cstddef>
-#include <cstdio>
 // clang-format on
 
 #include <QImage>
