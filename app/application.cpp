@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/error_dialog.h"
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 
@@ -14,12 +14,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    // Every failure is an analysis error here, whatever its kind.
-    dialogs_->error(activeWindow(), "Analysis Error",
-                    QString::fromStdString(error_report(Error(e.what())).text));
+    // Shown by its kind, as the run action shows it.
+    show_error(*dialogs_, activeWindow(), e);
   } catch (...) {
-    dialogs_->error(activeWindow(), "Analysis Error",
-                    QString::fromStdString(error_report(Error("an unknown failure")).text));
+    show_error(*dialogs_, activeWindow(), Error("an unknown failure"));
   }
   return false;
 }

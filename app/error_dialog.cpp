@@ -3,13 +3,13 @@
 #include <iostream>
 #include <typeinfo>
 
-#include "binout/errors.h"
+#include "base/error_table.h"
 
 namespace sm {
 
 void show_error(Dialogs& dialogs, QWidget* parent, const std::exception& e) {
   const ErrorReport report = error_report(e);
-  if (report.prefix == "Analysis Error") {
+  if (report.unexpected) {
     std::cerr << "Analysis error (" << typeid(e).name() << "): " << e.what() << std::endl;
   }
   dialogs.error(parent, QString::fromStdString(report.title),

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 

@@ -11,7 +11,7 @@
 
 #include "app/base_tab.h"
 #include "app/form_values.h"
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/run_numbers.h"
 
 namespace sm {

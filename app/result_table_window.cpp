@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/error_dialog.h"
+#include "base/write_all.h"
 #include "engine/detail_workbook.h"
 #include "engine/result_csv.h"
 
@@ -167,7 +168,7 @@ void ResultTableWindow::save_csv() {
   const auto path = dialogs_->choose_save_file(this, "CSV files (*.csv)");
   if (!path) return;
   try {
-    write_text_file(path->toStdString(), result_table_csv(evaluation_->rows));
+    write_file_atomically(path->toStdString(), result_table_csv(evaluation_->rows));
   } catch (const std::exception& e) {
     show_error(*dialogs_, this, e);
   }

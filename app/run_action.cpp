@@ -14,7 +14,7 @@
 #include "app/error_dialog.h"
 #include "app/evaluation_controller.h"
 #include "app/form_values.h"
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "plot/figure_export.h"
 
 namespace sm {
@@ -24,6 +24,17 @@ namespace {
 std::optional<std::string> text_of(const QLineEdit* e) {
   if (e == nullptr) return std::nullopt;
   return e->text().toStdString();
+}
+
+// A setting that does not convert ends the action without a dialog; this
+// line on the error stream is all that says why.
+std::nullopt_t not_converted(const std::string& why) {
+  std::cerr << "Start Evaluation: " << why << std::endl;
+  return std::nullopt;
+}
+
+std::string typed(const QLineEdit* e) {
+  return "\"" + (e == nullptr ? std::string() : e->text().toStdString()) + "\"";
 }
 
 }  // namespace
@@ -40,19 +51,30 @@ std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) con
     s.multi_sim_direc = text_of(entry("multi_sim_direc_entry"));
   }
   s.max_time = entry_real(entry("max_time_entry"));
-  if (!s.max_time) return std::nullopt;
+  if (!s.max_time)
+    return not_converted("the max time is not a number: " + typed(entry("max_time_entry")));
   if (!sim_indices.empty()) s.multi_sim_indices = sim_indices;
   s.has_critical_area = has_critical_area_var == "Yes";
   if (s.has_critical_area) {
     s.pos_threshold = entry_real(entry("pos_thresholdy_entry"));
+    if (!s.pos_threshold) {
+      return not_converted("the positive threshold is not a number: " +
+                           typed(entry("pos_thresholdy_entry")));
+    }
     s.neg_threshold = entry_real(entry("neg_thresholdy_entry"));
-    if (!s.pos_threshold || !s.neg_threshold) return std::nullopt;
+    if (!s.neg_threshold) {
+      return not_converted("the negative threshold is not a number: " +
+                           typed(entry("neg_thresholdy_entry")));
+    }
   }
   if (const QLineEdit* f = entry("true_label_file_entry"); f != nullptr && !f->text().isEmpty()) {
     s.true_data_file = f->text().toStdString();
   }
   s.true_data = get_true_label_data();
-  if (!s.true_data) return std::nullopt;
+  if (!s.true_data) {
+    return not_converted(
+        "the typed labels cannot be read: confirm the simulation indices with \"Confirm\"");
+  }
   s.has_same_keyfile = same_keyfile_var == "Yes";
   if (*s.has_same_keyfile) {
     s.same_keyfile_path = text_of(entry("key_file_entry"));
@@ -68,7 +90,10 @@ std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) con
     const QLineEdit* e = entry(name);
     if (e == nullptr || e->text().isEmpty()) continue;
     const auto v = entry_whole(e);
-    if (!v) return std::nullopt;
+    if (!v) {
+      return not_converted(std::string(name == std::string("x_min_entry") ? "x_min" : "x_max") +
+                           " is not a whole number: " + typed(e));
+    }
     *target = static_cast<double>(*v);
   }
   r.use_max_z = z_selection_var == "max";
@@ -85,8 +110,9 @@ void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
   }
   EvaluationRequest request = given;
   // Drawn on the worker: the figures go into images and writers, never on screen.
-  request.save_figure = [](const Figure& figure, const std::string& path,
-                           const std::string& target) { save_fig(figure, path, target); };
+  request.save_figures = [](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
+    for (const FigureFile& f : figures) draw_figure_file(*f.figure, f.path, f.target);
+  };
   show_warnings({});
   update_status("I am calculating, please wait...");
   const bool one = request.settings.one_sim_run.value_or(false);

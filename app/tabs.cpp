@@ -1,13 +1,16 @@
 #include "app/tabs.h"
 
+#include <fmt/format.h>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <iostream>
 
 #include "app/form_values.h"
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/run_numbers.h"
 
 namespace sm {
@@ -173,16 +176,32 @@ bool VezidLocalTab::add_pretensioning(EvaluationRequest& request) const {
     request.pretensioning_time = PretensioningMap{};
     return true;
   }
+  // A time that does not convert ends the action without a dialog; this line
+  // on the error stream is all that says why.
+  const auto not_converted = [](const std::string& why) {
+    std::cerr << "Start Evaluation: " << why << std::endl;
+    return false;
+  };
+  const auto text = [](const QLineEdit* e) {
+    return "\"" + (e == nullptr ? std::string() : e->text().toStdString()) + "\"";
+  };
   PretensioningMap map;
   if (sim_run_type == "One Simulation Run") {
-    const auto t = entry_real(entry("pretensioning_time_entry"));
-    if (!t) return false;
+    const QLineEdit* e = entry("pretensioning_time_entry");
+    const auto t = entry_real(e);
+    if (!t) return not_converted("the pretensioning time is not a number: " + text(e));
     map[0] = *t;
   } else {
-    if (!pretensioning_time_entries) return false;
+    if (!pretensioning_time_entries) {
+      return not_converted(
+          "no pretensioning times were typed: confirm the simulation indices with \"Confirm\"");
+    }
     for (const auto& [run, e] : *pretensioning_time_entries) {
       const auto t = entry_real(e.data());
-      if (!t) return false;
+      if (!t) {
+        return not_converted(fmt::format("the pretensioning time of run {} is not a number: {}",
+                                         run, text(e.data())));
+      }
       map[run] = *t;
     }
   }

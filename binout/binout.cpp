@@ -7,8 +7,8 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "base/errors.h"
 #include "binout/block_reader.h"
-#include "binout/errors.h"
 #include "binout/file_pattern.h"
 #include "binout/lsda_error.h"
 #include "binout/utf8.h"

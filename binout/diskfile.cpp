@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/errors.h"
 #include "binout/byte_order.h"
-#include "binout/errors.h"
 #include "binout/lsda_error.h"
 #include "binout/symbol.h"
 #include "binout/utf8.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "base/errors.h"
 #include "binout/byte_order.h"
-#include "binout/errors.h"
 #include "binout/lsda_error.h"
 #include "binout/utf8.h"
 

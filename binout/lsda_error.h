@@ -1,7 +1,7 @@
 // The error of the LSDA layer: a file that does not follow the LSDA layout.
 #pragma once
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/errors.h"
 #include "binout/byte_order.h"
-#include "binout/errors.h"
 #include "binout/lsda.h"
 #include "binout/utf8.h"
 

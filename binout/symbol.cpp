@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "base/errors.h"
 #include "binout/byte_order.h"
 #include "binout/decode.h"
 #include "binout/diskfile.h"
-#include "binout/errors.h"
 #include "binout/lsda_error.h"
 #include "binout/symbol_arena.h"
 #include "binout/utf8.h"

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <thread>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/run_numbers.h"
 
 namespace sm::cli {

@@ -3,23 +3,16 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <QApplication>
 #include <atomic>
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
 
-#include "binout/errors.h"
+#include "base/error_table.h"
 #include "cli/binout_commands.h"
+#include "cli/checked_output.h"
 #include "cli/evaluate_command.h"
-#include "cli/progress_line.h"
-#include "cli/report_error.h"
-#include "cli/result_output.h"
+#include "cli/run_evaluation.h"
 #include "engine/demo_batch.h"
-#include "engine/result_csv.h"
-#include "plot/figure_export.h"
 
 namespace {
 
@@ -31,6 +24,8 @@ void on_interrupt(int) { interrupted.store(true); }
 }  // namespace
 
 int main(int argc, char** argv) try {
+  // Write failures on either stream fail the command.
+  sm::cli::CheckedStandardStreams streams;
   // A batch allocates the same large arrays run after run: keep freed memory
   // for the next run instead of returning it and faulting it in again.
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
@@ -75,14 +70,15 @@ int main(int argc, char** argv) try {
     app.parse(argc, argv);
     if (evaluate->parsed()) request = sm::cli::make_request(evaluate_options);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return streams.finish(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return streams.finish(app.exit(e));
   } catch (const CLI::ParseError& e) {
     app.exit(e);
-    return 2;
+    return streams.finish(2);
   }
 
+  int status = 0;
   try {
     if (read->parsed()) {
       sm::cli::binout_read(std::cout, pattern, names, json);
@@ -91,78 +87,22 @@ int main(int argc, char** argv) try {
     } else if (demo->parsed()) {
       sm::write_demo_batch(demo_dir, demo_options);
     } else if (evaluate->parsed()) {
-      // Progress only for a person watching a terminal.
-      std::unique_ptr<sm::cli::ProgressLine> progress;
-      if (::isatty(STDERR_FILENO) != 0 && !evaluate_options.quiet) {
-        progress = std::make_unique<sm::cli::ProgressLine>(std::cerr, [] {
-          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-              .count();
-        });
-        request.progress = [&progress](int done, int total) { progress->runs(done, total); };
-        request.writing = [&progress] { progress->writing(); };
-      }
-      // Figures are drawn with the GUI toolkit: without a display, off screen.
-      std::unique_ptr<QApplication> qt;
-      if (request.settings.save_direc && !request.settings.save_direc->empty()) {
-        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-          qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        // The toolkit's notes about the session (no runtime folder, fonts) are not the user's
-        // business.
-        qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-              if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::cerr << message.toStdString() << '\n';
-            });
-        static int qt_argc = 1;
-        static char qt_name[] = "submarining-cli";
-        static char* qt_argv[] = {qt_name, nullptr};
-        qt = std::make_unique<QApplication>(qt_argc, qt_argv);
-        request.save_figure = [](const sm::Figure& figure, const std::string& path,
-                                 const std::string& target) { sm::save_fig(figure, path, target); };
-      }
       struct sigaction action {};
       action.sa_handler = on_interrupt;
       sigemptyset(&action.sa_mask);
       ::sigaction(SIGINT, &action, nullptr);
       ::sigaction(SIGTERM, &action, nullptr);
       request.cancel = &interrupted;
-      const sm::Evaluation result = [&] {
-        // The line goes before anything else is printed, also after a failure.
-        struct Clear {
-          sm::cli::ProgressLine* line;
-          ~Clear() {
-            if (line != nullptr) line->finish();
-          }
-        } clear{progress.get()};
-        return sm::evaluate(request);
-      }();
-      // Standard output carries the result table only.
-      for (const std::string& f : result.figures_written) std::cerr << "saved " << f << '\n';
-      if (!evaluate_options.curves.empty()) {
-        const auto files = sm::write_distance_curves(evaluate_options.curves, result.rows,
-                                                     result.superplot, result.notes);
-        std::cerr << "saved " << files.size() << " distance histories in "
-                  << evaluate_options.curves << std::endl;
-      }
-      for (const std::string& w : result.warnings) std::cerr << "warning: " << w << '\n';
-      if (evaluate_options.format == "csv") {
-        std::cout << sm::result_table_csv(result.rows);
-      } else if (evaluate_options.format == "json") {
-        sm::cli::print_result_json(std::cout, result.indicator_name, result.rows);
-      } else {
-        sm::cli::print_result_table(std::cout, result.rows);
-      }
+      sm::cli::run_evaluation(std::move(request), evaluate_options, std::cout, std::cerr);
     }
-    std::cout.flush();
-  } catch (const sm::Cancelled& e) {
-    std::cerr << e.what() << '\n';
-    return 130;
   } catch (const std::exception& e) {
-    return sm::cli::report_error(std::cerr, e);
+    const sm::ErrorReport report = sm::error_report(e);
+    std::cerr << report.line(e) << '\n';
+    status = report.exit_status;
   }
-  return 0;
+  return streams.finish(status);
 } catch (const std::exception& e) {  // setting up the options failed
-  std::cerr << "Analysis Error: " << e.what() << '\n';
-  return 1;
+  const sm::ErrorReport report = sm::error_report(e);
+  std::cerr << report.line(e) << '\n';
+  return report.exit_status;
 }

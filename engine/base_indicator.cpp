@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/keyword_file.h"
 #include "engine/run_folders.h"
 #include "engine/run_prefetcher.h"
@@ -142,7 +142,8 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
   }
 
   const int n = num_of_sim();
-  if (n == 0) throw ValueError("No simulation run numbers were given for the batch.");
+  // A general error, as the window has always shown it ("Analysis Error").
+  if (n == 0) throw Error("No simulation run numbers were given for the batch.");
   if (!s_.multi_sim_direc) throw ValueError("No parent folder of the run folders was given.");
   const RunFolders folders(*s_.multi_sim_direc);
   const auto& runs = *s_.multi_sim_indices;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/tabular_input.h"
 
 namespace sm {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "binout/lsda.h"
 
 namespace sm {

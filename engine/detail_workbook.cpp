@@ -6,12 +6,15 @@
 #include <xlsxwriter.h>
 
 #include <cctype>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 
-#include "binout/errors.h"
+#include "base/errors.h"
+#include "base/output_transaction.h"
 #include "engine/base_indicator.h"
 #include "engine/xlsx_numbers.h"
 
@@ -79,18 +82,14 @@ std::pair<double, double> calculate_precision_recall(const std::vector<ResultRow
   return {precision, recall};
 }
 
-void write_detail_workbook(const std::vector<ResultRow>& rows, const std::string& full_path) {
-  namespace fs = std::filesystem;
+void write_detail_workbook(const std::vector<ResultRow>& rows, const std::string& full_path,
+                           const std::string& shown_as) {
+  const std::string& name = shown_as.empty() ? full_path : shown_as;
   const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
   const auto [rp, rr] = calculate_precision_recall(rows, Side::Right);
-  // Written beside the target and renamed over it, so that a failure never
-  // leaves a half-written workbook under the user's name.
-  const fs::path target(full_path);
-  const fs::path temp =
-      target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
   const CNumericLocale c_locale;
-  lxw_workbook* book = workbook_new(temp.c_str());
-  if (book == nullptr) throw IOError(fmt::format("cannot create the workbook {}", full_path));
+  lxw_workbook* book = workbook_new(full_path.c_str());
+  if (book == nullptr) throw IOError(fmt::format("cannot create the workbook {}", name));
   lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
   const char* header[] = {kResultColumns[0], kResultColumns[1], kResultColumns[2],
                           kResultColumns[3], kResultColumns[4], kResultColumns[7],
@@ -117,28 +116,21 @@ void write_detail_workbook(const std::vector<ResultRow>& rows, const std::string
   write_cell(sheet, r, 10, lr, numbers);
   write_cell(sheet, r, 11, rp, numbers);
   write_cell(sheet, r, 12, rr, numbers);
+  // The writer's codes name no reason of the system; errno, when set, does.
+  errno = 0;
   const lxw_error status = workbook_close(book);
-  std::error_code ec;
+  const int error = errno;
   if (status != LXW_NO_ERROR) {
-    fs::remove(temp, ec);
-    throw IOError(fmt::format("cannot write the workbook {}: {}", full_path, lxw_strerror(status)));
+    throw IOError(fmt::format("cannot write the workbook {}: {}{}", name, lxw_strerror(status),
+                              error != 0 ? std::string(" (") + std::strerror(error) + ")" : ""));
   }
-  try {
-    write_exact_numbers(temp.string(), numbers);
-  } catch (...) {
-    fs::remove(temp, ec);
-    throw;
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw IOError(fmt::format("cannot write the workbook {}: {}", full_path, ec.message()));
-  }
+  write_exact_numbers(full_path, numbers, name);
 }
 
 void BaseIndicator::save_data_frame_to_excel(const std::string& full_path) const {
-  write_detail_workbook(table_, full_path);
+  OutputTransaction out;
+  write_detail_workbook(table_, out.add(full_path, "the workbook"));
+  out.commit();
 }
 
 }  // namespace sm

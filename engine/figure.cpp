@@ -1,6 +1,6 @@
 #include "engine/figure.h"
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 

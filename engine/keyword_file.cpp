@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 

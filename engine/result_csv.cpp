@@ -1,16 +1,14 @@
 #include "engine/result_csv.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <set>
 
-#include "binout/errors.h"
+#include "base/errors.h"
+#include "base/output_transaction.h"
+#include "base/write_all.h"
 #include "engine/detail_workbook.h"
-#include "engine/output_folder.h"
 
 namespace sm {
 
@@ -68,61 +66,42 @@ std::string result_table_csv(const std::vector<ResultRow>& rows) {
   return out + line_of(summary);
 }
 
+std::string distance_curves_name(std::int64_t run) {
+  return fmt::format("run_{}_distances.csv", run);
+}
+
+std::string distance_curves_csv(const Line& left, const Line& right, const RunNotes* notes) {
+  const bool with_nodes = notes != nullptr && notes->left_nodes.size() == left.x.size() &&
+                          notes->right_nodes.size() == right.x.size();
+  std::string text = with_nodes ? "time,left,right,left_node,right_node\n" : "time,left,right\n";
+  for (std::size_t k = 0; k < left.x.size() && k < right.y.size(); ++k) {
+    text += fmt::format("{},{},{}", left.x[k], left.y[k], right.y[k]);
+    if (with_nodes) text += fmt::format(",{},{}", notes->left_nodes[k], notes->right_nodes[k]);
+    text += "\n";
+  }
+  return text;
+}
+
 std::vector<std::string> write_distance_curves(const std::string& dir,
                                                const std::vector<ResultRow>& rows,
                                                const Figure& superplot,
                                                const std::vector<RunNotes>& notes) {
   const fs::path folder(dir);
-  make_output_folder(folder);
-  std::vector<std::string> written;
+  OutputTransaction out;
+  out.make_folder(folder);
+  std::set<std::int64_t> runs;
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    // A run listed twice has one file.
+    if (!runs.insert(rows[i].run).second) continue;
     if (i >= superplot.cells.size() || superplot.cells[i].lines.size() < 2) {
       throw Error(fmt::format("the distance histories of run {} are missing", rows[i].run));
     }
-    const Line& left = superplot.cells[i].lines[0];
-    const Line& right = superplot.cells[i].lines[1];
-    const RunNotes* n = i < notes.size() ? &notes[i] : nullptr;
-    const bool with_nodes = n != nullptr && n->left_nodes.size() == left.x.size() &&
-                            n->right_nodes.size() == right.x.size();
-    std::string text = with_nodes ? "time,left,right,left_node,right_node\n" : "time,left,right\n";
-    for (std::size_t k = 0; k < left.x.size() && k < right.y.size(); ++k) {
-      text += fmt::format("{},{},{}", left.x[k], left.y[k], right.y[k]);
-      if (with_nodes) text += fmt::format(",{},{}", n->left_nodes[k], n->right_nodes[k]);
-      text += "\n";
-    }
-    const std::string path = (folder / fmt::format("run_{}_distances.csv", rows[i].run)).string();
-    write_text_file(path, text);
-    written.push_back(path);
+    const std::string temp = out.add(folder / distance_curves_name(rows[i].run),
+                                     fmt::format("the distance histories of run {}", rows[i].run));
+    write_file(temp, distance_curves_csv(superplot.cells[i].lines[0], superplot.cells[i].lines[1],
+                                         i < notes.size() ? &notes[i] : nullptr));
   }
-  return written;
-}
-
-void write_text_file(const std::string& path, const std::string& text) {
-  const fs::path target(path);
-  const fs::path temp =
-      target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw IOError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
-  std::size_t done = 0;
-  int error = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  std::error_code ec;
-  if (error == 0) fs::rename(temp, target, ec);
-  if (error != 0 || ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw IOError(
-        fmt::format("cannot write {}: {}", path, error != 0 ? std::strerror(error) : ec.message()));
-  }
+  return out.commit();
 }
 
 }  // namespace sm

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,19 @@ std::string csv_field(const std::string& text);
 // Shortest text that reads back to the same double.
 std::string real_text(double value);
 
-// "run_<number>_distances.csv" with time, left, right and the belt node of
-// each side per step, one file per run, into dir (created when missing).
-// `superplot` holds the runs' cells in the rows' order; returns the files.
+// "run_<number>_distances.csv": the file name of a run's distance histories.
+std::string distance_curves_name(std::int64_t run);
+
+// A run's distance histories: time, left, right and, when the notes hold them
+// for every step, the belt node of each side (left_node, right_node).
+std::string distance_curves_csv(const Line& left, const Line& right, const RunNotes* notes);
+
+// The distance histories of every run, one file per run number, into dir
+// (created when missing), all written or none. `superplot` holds the runs'
+// cells in the rows' order; returns the files.
 std::vector<std::string> write_distance_curves(const std::string& dir,
                                                const std::vector<ResultRow>& rows,
                                                const Figure& superplot,
                                                const std::vector<RunNotes>& notes);
-
-// Writes through a temporary file beside the target, renamed over it, so that
-// no half-written file is ever left under the user's name.
-void write_text_file(const std::string& path, const std::string& text);
 
 }  // namespace sm

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "base/errors.h"
 #include "binout/binout.h"
 #include "binout/diskfile.h"
-#include "binout/errors.h"
 #include "binout/file_pattern.h"
 
 namespace sm {

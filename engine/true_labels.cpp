@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/tabular_input.h"
 
 namespace sm {

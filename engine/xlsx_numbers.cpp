@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 
@@ -30,9 +30,11 @@ std::string cell_reference(unsigned row, unsigned column) {
   return fmt::format("{}{}", letters, row + 1);
 }
 
-void write_exact_numbers(const std::string& path, const std::map<std::string, double>& numbers) {
+void write_exact_numbers(const std::string& path, const std::map<std::string, double>& numbers,
+                         const std::string& shown_as) {
   const auto fail = [&](const std::string& why) {
-    return IOError(fmt::format("cannot write the workbook {}: {}", path, why));
+    return IOError(
+        fmt::format("cannot write the workbook {}: {}", shown_as.empty() ? path : shown_as, why));
   };
   int error = 0;
   std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(path.c_str(), 0, &error));

@@ -12,6 +12,8 @@ std::string cell_reference(unsigned row, unsigned column);
 
 // Rewrites the values of the given numeric cells of the first worksheet of the
 // workbook at `path` with the shortest text that reads back to the same double.
-void write_exact_numbers(const std::string& path, const std::map<std::string, double>& numbers);
+// Messages name `shown_as` when given.
+void write_exact_numbers(const std::string& path, const std::map<std::string, double>& numbers,
+                         const std::string& shown_as = "");
 
 }  // namespace sm

@@ -8,7 +8,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/tabular_input.h"
 
 namespace sm {

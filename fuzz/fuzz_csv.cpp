@@ -1,5 +1,5 @@
 // libFuzzer entry: arbitrary bytes read as a label file in CSV.
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/true_labels.h"
 #include "fuzz/fuzz_input_file.h"
 

@@ -1,5 +1,5 @@
 // libFuzzer entry: arbitrary bytes read as a keyword file.
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/keyword_file.h"
 #include "fuzz/fuzz_input_file.h"
 

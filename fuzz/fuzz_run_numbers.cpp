@@ -1,7 +1,7 @@
 // libFuzzer entry: arbitrary text typed as run numbers.
 #include <string>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/run_numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

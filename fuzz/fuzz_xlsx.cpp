@@ -1,6 +1,6 @@
 // libFuzzer entry: arbitrary bytes read as a workbook (zip and XML), as a
 // label table and as a pretensioning-time map.
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/true_labels.h"
 #include "fuzz/fuzz_input_file.h"
 #include "indicators/pretensioning.h"

@@ -1,13 +1,17 @@
 #include "indicators/evaluation.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <utility>
 
-#include "binout/errors.h"
-#include "engine/output_folder.h"
+#include "base/errors.h"
+#include "base/output_transaction.h"
+#include "base/write_all.h"
+#include "engine/detail_workbook.h"
+#include "engine/figure_formats.h"
+#include "engine/result_csv.h"
 #include "indicators/nn3_global.h"
 #include "indicators/nn3_local.h"
 #include "indicators/vezid.h"
@@ -36,59 +40,6 @@ std::unique_ptr<BaseIndicator> make_indicator(const EvaluationRequest& r) {
   throw ValueError("unknown indicator");
 }
 
-// Outputs are drawn into temporary files beside their targets and renamed
-// over them only when all are done, so that a failure or a cancel writes
-// nothing: neither a partial file nor some outputs of the set.
-class OutputSet {
- public:
-  OutputSet(fs::path folder, std::vector<fs::path> created)
-      : folder_(std::move(folder)), created_(std::move(created)) {}
-  OutputSet(const OutputSet&) = delete;
-  OutputSet& operator=(const OutputSet&) = delete;
-  ~OutputSet() {
-    if (!committed_) discard();
-  }
-
-  // A temporary path that keeps the name's extension (it chooses the format).
-  std::string add(const std::string& name) {
-    const fs::path target = folder_ / name;
-    const fs::path temp = folder_ / fmt::format(".{}.{}.partial{}", target.stem().string(),
-                                                ::getpid(), target.extension().string());
-    pending_.emplace_back(temp, target);
-    return temp.string();
-  }
-
-  std::vector<std::string> commit() {
-    std::vector<std::string> written;
-    for (auto& [temp, target] : pending_) {
-      std::error_code ec;
-      fs::rename(temp, target, ec);
-      if (ec) {
-        throw IOError(fmt::format("cannot write {}: {}", target.string(), ec.message()));
-      }
-      written.push_back(target.string());
-      temp.clear();
-    }
-    committed_ = true;
-    return written;
-  }
-
- private:
-  void discard() noexcept {
-    std::error_code ec;
-    for (const auto& [temp, target] : pending_) {
-      if (!temp.empty()) fs::remove(temp, ec);
-    }
-    // Folders made for this evaluation go again when they stayed empty.
-    for (auto it = created_.rbegin(); it != created_.rend(); ++it) fs::remove(*it, ec);
-  }
-
-  fs::path folder_;
-  std::vector<fs::path> created_;
-  std::vector<std::pair<fs::path, fs::path>> pending_;  // temporary, target
-  bool committed_ = false;
-};
-
 }  // namespace
 
 OutputNames default_output_names(IndicatorKind kind) {
@@ -116,21 +67,62 @@ Evaluation evaluate(const EvaluationRequest& request) {
   cancelled();
   // An output folder of blanks only is no output folder, for figures and workbook alike.
   const std::string dir = request.settings.save_direc.value_or("");
-  if (blank(dir)) return out;
+  const bool to_folder = !blank(dir);
+  const bool curves = !request.curves_dir.empty();
+  if (!to_folder && !curves) return out;
   if (request.writing) request.writing();
-  const fs::path folder(dir);
-  OutputSet outputs(folder, make_output_folder(folder));
-  if (request.save_figure) {
-    for (const auto& [figure, name] : {std::pair{&out.superplot, &request.names.superplot},
-                                       std::pair{&out.scatterplot, &request.names.scatterplot}}) {
-      request.save_figure(*figure, outputs.add(*name), (folder / *name).string());
-      out.figures_written.push_back((folder / *name).string());
-      cancelled();
+
+  // Every output is named, and every name checked, before anything is drawn.
+  OutputTransaction outputs;
+  std::vector<FigureFile> figures;
+  std::string workbook;
+  if (to_folder) {
+    const fs::path folder(dir);
+    outputs.make_folder(folder);
+    if (request.save_figures) {
+      const std::pair<const Figure*, const char*> named[] = {
+          {&out.superplot, "the superplot"}, {&out.scatterplot, "the scatter-plot figure"}};
+      const std::string* names[] = {&request.names.superplot, &request.names.scatterplot};
+      for (std::size_t k = 0; k < 2; ++k) {
+        const std::string target = (folder / *names[k]).string();
+        (void)figure_extension(target);
+        figures.push_back({named[k].first, outputs.add(target, named[k].second), target});
+      }
+    }
+    workbook = outputs.add(folder / request.names.workbook, "the workbook");
+  }
+  std::vector<std::pair<std::size_t, std::string>> curve_files;  // row, temporary
+  if (curves) {
+    const fs::path folder(request.curves_dir);
+    outputs.make_folder(folder);
+    std::set<std::int64_t> runs;
+    for (std::size_t i = 0; i < out.rows.size(); ++i) {
+      const std::int64_t run = out.rows[i].run;
+      if (!runs.insert(run).second) continue;  // a run listed twice has one file
+      curve_files.emplace_back(i,
+                               outputs.add(folder / distance_curves_name(run),
+                                           fmt::format("the distance histories of run {}", run)));
     }
   }
-  indicator->save_data_frame_to_excel(outputs.add(request.names.workbook));
+
+  if (!figures.empty()) request.save_figures(figures, request.cancel);
   cancelled();
+  if (to_folder) {
+    write_detail_workbook(out.rows, workbook, (fs::path(dir) / request.names.workbook).string());
+    cancelled();
+  }
+  for (const auto& [i, temp] : curve_files) {
+    const PlotCell& cell = out.superplot.cells.at(i);
+    if (cell.lines.size() < 2)
+      throw Error(fmt::format("the distance histories of run {} are missing", out.rows[i].run));
+    write_file(temp, distance_curves_csv(cell.lines[0], cell.lines[1], &out.notes.at(i)));
+    cancelled();
+  }
   out.written = outputs.commit();
+  for (const FigureFile& f : figures) out.figures_written.push_back(f.target);
+  for (const auto& [i, temp] : curve_files)
+    out.curves_written.push_back(
+        (fs::path(request.curves_dir) / distance_curves_name(out.rows[i].run)).string());
   return out;
 }
 

@@ -1,6 +1,6 @@
 // The one evaluation routine that the window and the command line both call:
-// settings in; indicator run; scatter figure; figures and workbook written
-// when an output folder is given.
+// settings in; indicator run; scatter figure; figures, workbook and distance
+// histories written, all or none, when folders for them are given.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,13 @@ struct OutputNames {
 };
 OutputNames default_output_names(IndicatorKind kind);
 
+// A figure to draw into a file.
+struct FigureFile {
+  const Figure* figure = nullptr;
+  std::string path;    // where to draw it
+  std::string target;  // the name it will have, for messages
+};
+
 struct EvaluationRequest {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   AnalysisSettings settings;
@@ -38,10 +45,14 @@ struct EvaluationRequest {
   // Set from any thread to stop: runs in flight finish, nothing is written
   // (no figure, no workbook, no temporary file) and evaluate throws Cancelled.
   const std::atomic<bool>* cancel = nullptr;
-  // Writes a figure to `path`, a temporary name that becomes `target` once every
-  // output is done (messages name the target); without it no figure is written.
-  std::function<void(const Figure&, const std::string& path, const std::string& target)>
-      save_figure;
+  // Draws figures into their `path`s, temporary names that become `target`s
+  // once every output is done (messages name the targets); stops with
+  // Cancelled when *cancel turns true. Without it no figure is written.
+  std::function<void(const std::vector<FigureFile>& figures, const std::atomic<bool>* cancel)>
+      save_figures;
+  // A folder for each run's distance histories (run_<number>_distances.csv);
+  // none when empty. Written in the same transaction as the other outputs.
+  std::string curves_dir;
 };
 
 struct Evaluation {
@@ -53,6 +64,7 @@ struct Evaluation {
   std::vector<std::string> warnings;         // every warning, in evaluation order
   std::vector<std::string> written;          // files written, in order
   std::vector<std::string> figures_written;  // the figures among them
+  std::vector<std::string> curves_written;   // the distance histories among them
 };
 
 Evaluation evaluate(const EvaluationRequest& request);

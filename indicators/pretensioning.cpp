@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/tabular_input.h"
 
 namespace sm {

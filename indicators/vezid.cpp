@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "indicators/nn3_local.h"
 
 namespace sm {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "plot/band_canvas.h"
 #include "plot/raster_writers.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "plot/raster_writers.h"
 
 namespace sm {

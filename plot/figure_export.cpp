@@ -1,17 +1,17 @@
 #include "plot/figure_export.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <qcustomplot.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <filesystem>
 
-#include "binout/errors.h"
+#include "base/errors.h"
+#include "base/output_transaction.h"
 #include "engine/figure.h"
+#include "engine/figure_formats.h"
 #include "plot/banded_drawing.h"
 #include "plot/figure_renderer.h"
 #include "plot/raster_writers.h"
@@ -21,12 +21,6 @@ namespace sm {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string extension_of(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 // SVG output has no clip paths: points outside a cell's fixed limits would be
 // drawn across its neighbours, so they are left out there.
@@ -120,42 +114,24 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
 
 }  // namespace
 
-const std::vector<std::string>& supported_figure_extensions() {
-  static const std::vector<std::string> extensions = {".png", ".jpg", ".jpeg",
-                                                      ".bmp", ".pdf", ".svg"};
-  return extensions;
+void draw_figure_file(const Figure& figure, const std::string& path, const std::string& shown_as,
+                      int band_rows) {
+  const std::string ext = figure_extension(path, shown_as);
+  try {
+    write_figure(figure, ext, QString::fromStdString(path), band_rows);
+  } catch (const IOError& e) {
+    throw IOError(fmt::format("cannot write the figure {}: {}", shown_as.empty() ? path : shown_as,
+                              e.what()));
+  }
 }
 
 void save_fig(const Figure& figure, const std::string& path, const std::string& shown_as,
               int band_rows) {
-  const std::string& name = shown_as.empty() ? path : shown_as;
-  const std::string ext = extension_of(path);
-  const auto& known = supported_figure_extensions();
-  if (std::find(known.begin(), known.end(), ext) == known.end()) {
-    throw ValueError(
-        fmt::format("Cannot save the figure as {}: the file name must end in one of {}.", name,
-                    fmt::join(known, ", ")));
-  }
-  // Drawn beside the target and renamed over it: a failure leaves no partial file.
-  const fs::path target(path);
-  const fs::path temp =
-      target.parent_path() / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid());
-  std::error_code ec;
-  try {
-    write_figure(figure, ext, QString::fromStdString(temp.string()), band_rows);
-  } catch (const IOError& e) {
-    fs::remove(temp, ec);
-    throw IOError(fmt::format("cannot write the figure {}: {}", name, e.what()));
-  } catch (...) {
-    fs::remove(temp, ec);
-    throw;
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw IOError(fmt::format("cannot write the figure {}: {}", name, ec.message()));
-  }
+  (void)figure_extension(path, shown_as);  // refused before anything is written
+  OutputTransaction out;
+  draw_figure_file(figure, out.add(path, "the figure"), shown_as.empty() ? path : shown_as,
+                   band_rows);
+  out.commit();
 }
 
 }  // namespace sm

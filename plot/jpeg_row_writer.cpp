@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "plot/raster_writers.h"
 
 namespace sm {

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "base/error_table.h"
 #include "plot/figure_export.h"
 #include "plot/figure_renderer.h"
 
@@ -251,7 +252,8 @@ void PlotWindow::save() {
   try {
     save_fig(figure_, *file);
   } catch (const std::exception& e) {
-    dialogs_->show_error(this, "Save Error", e.what());
+    const ErrorReport report = error_report(e);
+    dialogs_->show_error(this, report.title, report.text);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "plot/raster_writers.h"
 
 namespace sm {

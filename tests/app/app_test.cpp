@@ -19,12 +19,15 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <tuple>
 
 #include "app/application.h"
 #include "app/main_application.h"
 #include "app/result_table_window.h"
 #include "app/tabs.h"
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/demo_batch.h"
 #include "engine/detail_workbook.h"
 #include "engine/result_csv.h"
@@ -185,6 +188,24 @@ TEST_F(Tab, ConfirmBuildsTheLabelTable) {
   EXPECT_TRUE(dialogs->shown.empty());
 }
 
+// Standard error while it lives.
+class CapturedErrors {
+ public:
+  CapturedErrors() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~CapturedErrors() { std::cerr.rdbuf(saved_); }
+  std::string take() {
+    std::string t = text_.str();
+    text_.str("");
+    return t;
+  }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* saved_;
+};
+
+// Settings that do not convert end the action without a dialog; a line on
+// the error stream says why.
 TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("max_time_entry", " 1e2 ");
   click("critical_area_Yes");
@@ -200,12 +221,16 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   EXPECT_EQ(r->settings.x_max, -5);
   EXPECT_FALSE(r->use_max_z);
   EXPECT_EQ(r->settings.true_data->rows.size(), 1u);
-  for (const auto& [entry, text] : std::vector<std::pair<QString, QString>>{
-           {"x_min_entry", "5.0"}, {"pos_thresholdy_entry", ""}, {"max_time_entry", "abc"}}) {
+  CapturedErrors errors;
+  for (const auto& [entry, text, report] : std::vector<std::tuple<QString, QString, std::string>>{
+           {"x_min_entry", "5.0", "x_min is not a whole number: \"5.0\""},
+           {"pos_thresholdy_entry", "", "the positive threshold is not a number: \"\""},
+           {"max_time_entry", "abc", "the max time is not a number: \"abc\""}}) {
     type(entry, text);
     run_and_wait();
     EXPECT_EQ(tab->status_text(), "Welcome!") << entry.toStdString();
     EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(errors.take(), "Start Evaluation: " + report + "\n");
   }
   click("Multiple Simulation Runs");  // no Confirm yet: labels cannot be read
   type("max_time_entry", "1");
@@ -213,6 +238,9 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("pos_thresholdy_entry", "5");
   run_and_wait();
   EXPECT_EQ(tab->status_text(), "Welcome!");
+  EXPECT_EQ(errors.take(),
+            "Start Evaluation: the typed labels cannot be read: confirm the simulation indices "
+            "with \"Confirm\"\n");
 }
 
 TEST_F(Tab, ResultButtonsBeforeAnyRun) {
@@ -566,16 +594,18 @@ TEST_F(Tab, WheelOverTheLabelTableScrollsTheTab) {
   EXPECT_EQ(tab_bar->value(), tab_before + tab_bar->singleStep());
 }
 
-// An exception leaving a slot is shown as "Analysis Error", and the program goes on.
+// An exception leaving a slot reaches the dialog of its kind, and the program goes on.
 TEST(Application, ExceptionsLeavingSlotsReachTheDialog) {
   auto dialogs = std::static_pointer_cast<FakeDialogs>(app_dialogs);
   dialogs->shown.clear();
   QTimer::singleShot(0, [] { throw std::bad_alloc(); });
   QTimer::singleShot(0, [] { throw ValueError("typed text"); });
+  QTimer::singleShot(0, [] { throw FileExistsError("[Errno 17] File exists: 'out'"); });
   QTest::qWait(20);
-  EXPECT_EQ(dialogs->shown, (std::vector<QString>{
-                                "Analysis Error|An error occurred during analysis:\nstd::bad_alloc",
-                                "Analysis Error|An error occurred during analysis:\ntyped text"}));
+  EXPECT_EQ(dialogs->shown,
+            (std::vector<QString>{
+                "Analysis Error|An error occurred during analysis:\nstd::bad_alloc",
+                "Value Error|typed text", "File Error:|[Errno 17] File exists: 'out'"}));
 }
 
 TEST(Wheel, WholeNotchesScrollTheTab) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <variant>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "binout/lsda.h"
 #include "binout/lsda_error.h"
 #include "tests/temp_dir.h"

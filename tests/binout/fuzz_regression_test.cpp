@@ -1,26 +1,13 @@
-// Fuzz inputs kept as regressions: each opens or fails with our error, never crashes.
+// Fuzz inputs kept as regressions: each goes through every entry point the
+// fuzz target calls, and opens or fails with our error, never crashes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "binout/binout.h"
-#include "binout/errors.h"
+#include "fuzz/binout_reads.h"
 
 namespace sm {
 namespace {
-
-void read_everything(const lsda::Symbol& dir) {
-  for (const auto& entry : dir.children()) {
-    if (entry->is_directory()) {
-      read_everything(*entry);
-      continue;
-    }
-    try {
-      (void)entry->read();
-    } catch (const Error&) {
-    }
-  }
-}
 
 TEST(FuzzRegressions, EveryInputOpensOrFailsCleanly) {
   const auto dir = std::filesystem::path(SUBMARINING_SOURCE_DIR) / "tests/binout/fuzz_regressions";
@@ -28,18 +15,7 @@ TEST(FuzzRegressions, EveryInputOpensOrFailsCleanly) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     if (e.path().extension() == ".md") continue;
     ++inputs;
-    try {
-      const Binout b(e.path().string());
-      read_everything(b.lsda_root());
-      const ReadResult listing = b.read();
-      for (const std::string& top : std::get<lsda::Names>(listing)) {
-        try {
-          (void)b.read({top});
-        } catch (const Error&) {
-        }
-      }
-    } catch (const Error&) {
-    }
+    fuzz::read_binout_every_way(e.path().string());
   }
   EXPECT_GT(inputs, 0);
 }

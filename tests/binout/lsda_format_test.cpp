@@ -4,8 +4,8 @@
 
 #include <variant>
 
+#include "base/errors.h"
 #include "binout/block_reader.h"
-#include "binout/errors.h"
 #include "binout/lsda.h"
 #include "binout/lsda_error.h"
 #include "tests/binout/lsda_bytes.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <variant>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "binout/lsda.h"
 #include "tests/temp_dir.h"
 

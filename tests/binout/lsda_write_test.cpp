@@ -3,8 +3,8 @@
 
 #include <variant>
 
+#include "base/errors.h"
 #include "binout/byte_order.h"
-#include "binout/errors.h"
 #include "binout/lsda.h"
 #include "tests/temp_dir.h"
 

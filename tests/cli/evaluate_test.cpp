@@ -173,6 +173,49 @@ TEST_F(Evaluate, CsvAndJsonOutputsEqualTheWorkbook) {
   }
 }
 
+// A full disk behind standard output or standard error fails the command.
+TEST_F(Evaluate, WriteFailuresOnTheStandardStreamsAreErrors) {
+  const std::string args = std::string(SUBMARINING_CLI) + " evaluate --parent-dir " + demo() +
+                           " --runs 1-2 --key " + demo("/model.key") + " --max-time 1";
+  test::TempDir io;
+  for (const char* format : {"csv", "json", "table"}) {
+    const int status =
+        std::system((args + " --format " + format + " >/dev/full 2>" + io.file("err")).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << format;
+    EXPECT_EQ(test::read_file(io.file("err")),
+              "Analysis Error: cannot write to standard output: No space left on device\n");
+  }
+  const int warned = std::system((args + " --max-time 50 >/dev/null 2>/dev/full").c_str());
+  EXPECT_EQ(WEXITSTATUS(warned), 1);
+  EXPECT_EQ(WEXITSTATUS(std::system((args + " >/dev/null 2>/dev/full").c_str())), 0);
+}
+
+// Figures, workbook and curves are replaced together or not at all.
+TEST_F(Evaluate, OutputsAllOrNothing) {
+  test::TempDir out;
+  test::write_file(out.file("a.png"), "mine");
+  test::write_file(out.file("file"), "mine");
+  const std::string common = "evaluate --parent-dir " + demo() + " --runs 1-2 --key " +
+                             demo("/model.key") + " --max-time 1 --out '" + out.file("") + "'";
+  const Result same = run(common + " --superplot-name a.png --scatterplot-name a.png");
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.err,
+            "Value Error: the superplot and the scatter-plot figure would both be "
+            "written to " +
+                out.file("a.png") + ".\n");
+  const Result curves = run(common + " --superplot-name a.png --curves '" + out.file("file") + "'");
+  EXPECT_EQ(curves.status, 1);
+  EXPECT_EQ(curves.err, "File Error: [Errno 17] File exists: '" + out.file("file") + "'\n");
+  EXPECT_EQ(test::read_file(out.file("a.png")), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+  const Result ok = run(common + " --superplot-name a.png --curves '" + out.file("c") + "'");
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(test::read_file(out.file("a.png")).substr(1, 3), "PNG");
+  EXPECT_TRUE(std::filesystem::exists(out.file("c/run_2_distances.csv")));
+}
+
 // Under a comma-decimal locale every number written keeps the point.
 TEST_F(Evaluate, PointsUnderACommaLocale) {
   test::TempDir out;

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <functional>
 
-#include "binout/errors.h"
+#include "base/error_table.h"
+#include "base/errors.h"
 #include "binout/lsda.h"
 #include "binout/lsda_error.h"
 #include "engine/tabular_input.h"
@@ -20,32 +21,13 @@ namespace {
 
 using test::TempDir;
 
-TEST(ErrorPolicy, KindsToTitlesAndPrefixes) {
-  const struct {
-    std::function<void()> raise;
-    const char* title;
-    const char* prefix;
-    const char* text;
-  } cases[] = {
-      {[] { throw FileExistsError("taken"); }, "File Error:", "File Error", "taken"},
-      {[] { throw ValueError("bad"); }, "Value Error", "Value Error", "bad"},
-      {[] { throw DecodeError("bytes"); }, "Value Error", "Value Error", "bytes"},
-      {[] { throw LsdaError("cut"); }, "Analysis Error", "Analysis Error",
-       "An error occurred during analysis:\ncut"},
-      {[] { throw LookupError("no row"); }, "Analysis Error", "Analysis Error",
-       "An error occurred during analysis:\nno row"},
-      {[] { throw std::bad_alloc(); }, "Analysis Error", "Analysis Error",
-       "An error occurred during analysis:\nstd::bad_alloc"},
-  };
-  for (const auto& c : cases) {
-    try {
-      c.raise();
-    } catch (const std::exception& e) {
-      const ErrorReport r = error_report(e);
-      EXPECT_EQ(r.title, c.title);
-      EXPECT_EQ(r.prefix, c.prefix);
-      EXPECT_EQ(r.text, c.text);
-    }
+// The reader's own error is a format error, shown as every other analysis error.
+TEST(ErrorPolicy, ReaderErrorsAreFormatErrors) {
+  try {
+    throw LsdaError("cut");
+  } catch (const std::exception& e) {
+    EXPECT_NE(dynamic_cast<const FormatError*>(&e), nullptr);
+    EXPECT_EQ(error_report(e).text, "An error occurred during analysis:\ncut");
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "tests/temp_dir.h"
 
 namespace sm {

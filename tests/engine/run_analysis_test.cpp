@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "binout/errors.h"
+#include "base/error_table.h"
+#include "base/errors.h"
 #include "engine/demo_batch.h"
 #include "engine/detail_workbook.h"
 #include "engine/tabular_input.h"
@@ -107,11 +108,13 @@ TEST_F(Batch, ParallelRunsGiveTheSequentialResult) {
       EXPECT_NE(std::string(e.what()).find("run 77"), std::string::npos) << e.what();
     }
   }
+  // A batch without run numbers is a general error: the "Analysis Error" dialog.
   try {
     NN3_Global(settings({})).run_analysis();
     FAIL();
-  } catch (const ValueError& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "No simulation run numbers were given for the batch.");
+    EXPECT_EQ(error_report(e).title, "Analysis Error");
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 
 namespace sm {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/run_folders.h"
 #include "tests/run_fixture.h"
 #include "tests/temp_dir.h"

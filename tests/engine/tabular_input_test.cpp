@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/true_labels.h"
 #include "tests/temp_dir.h"
 

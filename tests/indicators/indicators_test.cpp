@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "indicators/nn3_global.h"
 #include "indicators/nn3_local.h"
 #include "indicators/vezid.h"

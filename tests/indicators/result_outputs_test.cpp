@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/demo_batch.h"
 #include "engine/result_csv.h"
 #include "engine/simulation_data.h"
@@ -200,10 +200,9 @@ TEST_F(Outputs, CancelWritesNothing) {
     r.cancel = &cancel;
     for (const char* dir : {"", "new/deeper"}) {
       r.settings.save_direc = out.file(dir);
-      int figures = 0;
-      r.save_figure = [&](const Figure&, const std::string& path, const std::string&) {
-        test::write_file(path, "figure");
-        if (while_writing && ++figures == 1) cancel = true;
+      r.save_figures = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
+        for (const FigureFile& f : figures) test::write_file(f.path, "figure");
+        if (while_writing) cancel = true;
       };
       r.progress = [&](int done, int) {
         if (!while_writing && done == 1) cancel = true;
@@ -216,8 +215,8 @@ TEST_F(Outputs, CancelWritesNothing) {
     cancel = false;
     r.progress = {};
     r.settings.save_direc = out.file("");
-    r.save_figure = [](const Figure&, const std::string& path, const std::string&) {
-      test::write_file(path, "figure");
+    r.save_figures = [](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
+      for (const FigureFile& f : figures) test::write_file(f.path, "figure");
     };
     const Evaluation e = evaluate(r);
     EXPECT_EQ(e.written.size(), 3u);
@@ -226,6 +225,51 @@ TEST_F(Outputs, CancelWritesNothing) {
                                         out.file("Nearest_Node_Global_Scatterplot.png")}));
     EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 4);
   }
+}
+
+// Figures, workbook and curves form one transaction: a clash of names is
+// refused before anything is drawn, and a failure while writing leaves every
+// old file as it was.
+TEST_F(Outputs, FiguresWorkbookAndCurvesAllOrNothing) {
+  TempDir out;
+  test::write_file(out.file("a.png"), "old");
+  EvaluationRequest r = request(IndicatorKind::NNGlobal);
+  r.settings.save_direc = out.file("");
+  r.curves_dir = out.file("curves");
+  int drawn = 0;
+  r.save_figures = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
+    for (const FigureFile& f : figures) test::write_file(f.path, "new");
+    drawn += static_cast<int>(figures.size());
+  };
+  r.names.superplot = "a.png";
+  r.names.scatterplot = "./a.png";
+  try {
+    evaluate(r);
+    ADD_FAILURE() << "evaluated";
+  } catch (const ValueError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the superplot and the scatter-plot figure would both be "
+              "written to " +
+                  out.file("./a.png") + ".");
+  }
+  r.names.scatterplot = "b.gif";
+  EXPECT_THROW(evaluate(r), ValueError);
+  EXPECT_EQ(drawn, 0);
+  r.names.scatterplot = "b.png";
+  const auto drawing = r.save_figures;
+  r.save_figures = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>* c) {
+    drawing(figures, c);
+    throw IOError("cannot write the figure b.png: No space left on device");
+  };
+  EXPECT_THROW(evaluate(r), IOError);
+  EXPECT_EQ(test::read_file(out.file("a.png")), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+  r.save_figures = drawing;
+  const Evaluation e = evaluate(r);
+  EXPECT_EQ(test::read_file(out.file("a.png")), "new");
+  EXPECT_EQ(e.written.size(), 3u + e.rows.size());
+  EXPECT_EQ(e.curves_written.front(), out.file("curves/run_3_distances.csv"));
+  EXPECT_TRUE(fs::exists(out.file("curves/run_1_distances.csv")));
 }
 
 TEST(BinoutNumbering, GapsBetweenNumberedFiles) {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "binout/errors.h"
+#include "base/errors.h"
 #include "engine/figure.h"
 #include "plot/figure_export.h"
 #include "plot/figure_renderer.h"

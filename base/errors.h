@@ -1,5 +1,5 @@
 // The small set of failure kinds the whole program raises. The kind decides
-// how a failure is reported (which dialog, which CLI prefix).
+// how a failure is reported: base/error_table.h.
 #pragma once
 
 #include <stdexcept>
@@ -57,14 +57,5 @@ class Cancelled : public Error {
  public:
   using Error::Error;
 };
-
-// How a failure is shown: the window's dialog title, the command line's
-// prefix, and the dialog's text. The one place that maps a kind to these.
-struct ErrorReport {
-  std::string title;   // "File Error:", "Value Error" or "Analysis Error"
-  std::string prefix;  // "File Error", "Value Error" or "Analysis Error"
-  std::string text;    // the dialog's text
-};
-ErrorReport error_report(const std::exception& e);
 
 }  // namespace sm

@@ -1,0 +1,65 @@
+// Everything an evaluation (or a Save) writes, replaced all together or not
+// at all: each output is written to a temporary beside its target, every
+// temporary is flushed to disk, and only then are they renamed over their
+// targets. Until then the user's files stay as they were; a failure or a
+// cancel removes the temporaries and the folders made for them.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sm {
+
+class OutputTransaction {
+ public:
+  OutputTransaction() = default;
+  // Discards whatever was not committed.
+  ~OutputTransaction();
+  OutputTransaction(const OutputTransaction&) = delete;
+  OutputTransaction& operator=(const OutputTransaction&) = delete;
+
+  // Creates the folder with its parents; a file of that name is a file-exists
+  // error. Folders made here are removed again when nothing is committed.
+  void make_folder(const std::filesystem::path& folder);
+
+  // The temporary to write `target` to: beside it, with its extension (which
+  // may choose the format). `what` names the output in messages ("the
+  // superplot"). Two outputs that resolve to one file are a value error, and
+  // a folder under the target's name an I/O error, both before anything is
+  // written. The first output into a folder clears it of the temporaries of
+  // evaluations that were killed.
+  std::string add(const std::filesystem::path& target, const std::string& what);
+
+  // Flushes every temporary to disk, then renames each over its target.
+  // Should a rename fail, the outputs already renamed are put back as they
+  // were and the message says what was replaced and what was kept. Returns
+  // the targets in the order they were added.
+  std::vector<std::string> commit();
+
+  // Removes the temporaries and the folders made for them.
+  void discard() noexcept;
+
+ private:
+  struct Output {
+    std::filesystem::path target, temp, backup;
+    std::string what;
+  };
+
+  std::vector<Output> outputs_;
+  std::vector<std::filesystem::path> created_;  // outermost first
+  // Targets as the system resolves them, to their output.
+  std::map<std::filesystem::path, std::size_t> resolved_;
+  std::set<std::filesystem::path> cleaned_;  // folders cleared of stale temporaries
+  bool done_ = false;                        // committed or discarded
+};
+
+// Removes from `folder` the temporaries of this program whose process no
+// longer runs: ".<name>.<pid>-<n>.partial<ext>", ".<name>.<pid>-<n>.backup<ext>"
+// and the ".<name>.<pid>.tmp" and ".<name>.<pid>.partial<ext>" of earlier
+// versions. Returns how many it removed.
+int remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
+
+}  // namespace sm

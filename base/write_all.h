@@ -1,0 +1,21 @@
+// Bytes to a file descriptor or a file, every failure an IOError with the
+// system's reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sm {
+
+// Writes all of `bytes`, retrying short writes; IOError with the system's text.
+void write_all(int fd, std::string_view bytes);
+
+// Creates or truncates `path` and writes `bytes`: "cannot write PATH: REASON".
+// Not atomic by itself: callers write temporaries of an OutputTransaction.
+void write_file(const std::string& path, std::string_view bytes);
+
+// Writes `bytes` to `path` through an OutputTransaction of its own: the old
+// file stays whole until the new one is complete and flushed.
+void write_file_atomically(const std::string& path, std::string_view bytes);
+
+}  // namespace sm

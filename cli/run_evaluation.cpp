@@ -1,0 +1,75 @@
+#include "cli/run_evaluation.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "cli/progress_line.h"
+#include "cli/result_output.h"
+#include "engine/result_csv.h"
+#include "plot/figure_export.h"
+
+namespace sm::cli {
+
+void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, std::ostream& out,
+                    std::ostream& err) {
+  // Progress only for a person watching a terminal.
+  std::unique_ptr<ProgressLine> progress;
+  if (::isatty(STDERR_FILENO) != 0 && !options.quiet) {
+    progress = std::make_unique<ProgressLine>(err, [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    });
+    request.progress = [&progress](int done, int total) { progress->runs(done, total); };
+    request.writing = [&progress] { progress->writing(); };
+  }
+  // Figures are drawn with the GUI toolkit: without a display, off screen.
+  std::unique_ptr<QApplication> qt;
+  if (request.settings.save_direc && !request.settings.save_direc->empty()) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // The toolkit's notes about the session (no runtime folder, fonts) are not the user's
+    // business.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+      if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+    });
+    static int qt_argc = 1;
+    static char qt_name[] = "submarining-cli";
+    static char* qt_argv[] = {qt_name, nullptr};
+    qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+    request.save_figures = [](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
+      for (const FigureFile& f : figures) draw_figure_file(*f.figure, f.path, f.target);
+    };
+  }
+  request.curves_dir = options.curves;
+  const Evaluation result = [&] {
+    // The line goes before anything else is printed, also after a failure.
+    struct Clear {
+      ProgressLine* line;
+      ~Clear() {
+        if (line != nullptr) line->finish();
+      }
+    } clear{progress.get()};
+    return evaluate(request);
+  }();
+  // Standard output carries the result table only.
+  for (const std::string& f : result.figures_written) err << "saved " << f << '\n';
+  if (!options.curves.empty()) {
+    err << "saved " << result.curves_written.size() << " distance histories in " << options.curves
+        << '\n';
+  }
+  for (const std::string& w : result.warnings) err << "warning: " << w << '\n';
+  if (options.format == "csv") {
+    out << result_table_csv(result.rows);
+  } else if (options.format == "json") {
+    print_result_json(out, result.indicator_name, result.rows);
+  } else {
+    print_result_table(out, result.rows);
+  }
+}
+
+}  // namespace sm::cli
