@@ -6,10 +6,11 @@ JOBS       ?= $(shell nproc)
 DEMO       ?= demo
 FUZZ_SECONDS ?= 600
 SAN_BUILD  ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 
 CLI := $(BUILD)/bin/submarining-cli
 
-.PHONY: all deps configure build test check-sanitize run demo bench fuzz clean
+.PHONY: all deps configure build test check-sanitize check-tsan run demo bench fuzz clean
 
 all: build
 
@@ -40,6 +41,19 @@ check-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The threaded parts (engine, indicators, plot, window) built with clang's
+# ThreadSanitizer. Qt's own libraries are not instrumented: the suppressions
+# file names what is left to them, and why.
+TSAN_TESTS := engine_tests indicators_tests plot_tests app_tests
+check-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSUBMARINING_TSAN=ON -DSUBMARINING_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) submarining-draw
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
+	  ctest --output-on-failure -j $(JOBS) -L threaded
 
 # The demo batch: 12 runs in $(DEMO)/, written once.
 demo: build

@@ -132,9 +132,8 @@ void BaseTab::update_status(const QString& message) {
     status_role_ = "secondary";
   }
   status_label_->setStyleSheet("color: " + role_colour(status_role_) + ";");
-  // Layout and redraw now, but take no user input: the message shows before a long run.
+  // Shown at once; the evaluation runs on a worker, so the window keeps drawing anyway.
   status_label_->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString BaseTab::status_text() const { return status_label_->text(); }

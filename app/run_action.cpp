@@ -1,10 +1,12 @@
 // The run action's shared parts: settings read from the widgets and converted,
 // then the evaluation with its status line and dialogs.
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -15,7 +17,6 @@
 #include "app/evaluation_controller.h"
 #include "app/form_values.h"
 #include "base/errors.h"
-#include "plot/figure_export.h"
 
 namespace sm {
 
@@ -109,9 +110,17 @@ void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
     connect_controller();
   }
   EvaluationRequest request = given;
-  // Drawn on the worker: the figures go into images and writers, never on screen.
-  request.save_figures = [](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
-    for (const FigureFile& f : figures) draw_figure_file(*f.figure, f.path, f.target);
+  // Drawn by processes of their own: the toolkit's widgets, on which figures
+  // are laid out, must not be made on the worker. They are laid out for this
+  // screen, as a plot window shows them; its resolution is read here, on the
+  // window's thread.
+  DrawingOptions drawing;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    drawing.logical_dpi = screen->logicalDotsPerInchY();
+  }
+  request.save_figures = [drawing](const std::vector<FigureFile>& figures,
+                                   const std::atomic<bool>* cancel) {
+    draw_figures(figures, cancel, drawing);
   };
   show_warnings({});
   update_status("I am calculating, please wait...");

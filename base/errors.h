@@ -58,4 +58,9 @@ class Cancelled : public Error {
   using Error::Error;
 };
 
+// A failure's kind as a word ("value", "io", ...), so that it can cross into
+// another process; and back: throws an error of the kind the word names.
+const char* kind_name(const std::exception& e);
+[[noreturn]] void throw_of_kind(const std::string& kind, const std::string& message);
+
 }  // namespace sm

@@ -2,15 +2,13 @@
 
 #include <unistd.h>
 
-#include <QApplication>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "cli/progress_line.h"
 #include "cli/result_output.h"
+#include "engine/figure_drawer.h"
 #include "engine/result_csv.h"
-#include "plot/figure_export.h"
 
 namespace sm::cli {
 
@@ -26,25 +24,9 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
     request.progress = [&progress](int done, int total) { progress->runs(done, total); };
     request.writing = [&progress] { progress->writing(); };
   }
-  // Figures are drawn with the GUI toolkit: without a display, off screen.
-  std::unique_ptr<QApplication> qt;
-  if (request.settings.save_direc && !request.settings.save_direc->empty()) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // The toolkit's notes about the session (no runtime folder, fonts) are not the user's
-    // business.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-      if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
-    });
-    static int qt_argc = 1;
-    static char qt_name[] = "submarining-cli";
-    static char* qt_argv[] = {qt_name, nullptr};
-    qt = std::make_unique<QApplication>(qt_argc, qt_argv);
-    request.save_figures = [](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
-      for (const FigureFile& f : figures) draw_figure_file(*f.figure, f.path, f.target);
-    };
-  }
+  // Each figure is drawn by a process of its own, which Ctrl-C stops at once.
+  request.save_figures = [](const std::vector<FigureFile>& figures,
+                            const std::atomic<bool>* cancel) { draw_figures(figures, cancel); };
   request.curves_dir = options.curves;
   const Evaluation result = [&] {
     // The line goes before anything else is printed, also after a failure.

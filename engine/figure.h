@@ -27,6 +27,7 @@ struct Line {
   LineStyle style = LineStyle::Solid;
   Color color;
   std::string label;
+  bool operator==(const Line&) const = default;
 };
 
 // A horizontal (y set) or vertical (x set) reference line across the cell.
@@ -36,6 +37,7 @@ struct RefLine {
   LineStyle style = LineStyle::Dashed;
   Color color;
   double width_pt = 1.0;
+  bool operator==(const RefLine&) const = default;
 };
 
 // Text placed at a fraction of the axes (0,0 lower left; 1,1 upper right).
@@ -45,12 +47,14 @@ struct CornerText {
   enum Align { Left, Right, Center, Top, Bottom } halign = Left, valign = Top;
   double size_pt = 40;
   Color color = Color::named("black");
+  bool operator==(const CornerText&) const = default;
 };
 
 struct Scatter {
   std::vector<double> x, y;
   Color color = Color::default_color();
   std::string label;  // legend entry when the cell has a legend
+  bool operator==(const Scatter&) const = default;
 };
 
 struct Legend {
@@ -60,6 +64,7 @@ struct Legend {
   bool white_face = false;
   std::string title;
   double frame_alpha = 1.0;
+  bool operator==(const Legend&) const = default;
 };
 
 // How an axis places its ticks.
@@ -69,6 +74,7 @@ struct Ticks {
   std::vector<std::pair<double, std::string>> fixed;  // explicit ticks, when not empty
   double label_size_pt = 6;
   double rotation_deg = 0;
+  bool operator==(const Ticks&) const = default;
 };
 
 struct Axis {
@@ -76,6 +82,7 @@ struct Axis {
   double label_size_pt = 7;
   std::optional<std::pair<double, double>> limits;
   Ticks ticks;
+  bool operator==(const Axis&) const = default;
 };
 
 struct GridLines {
@@ -83,6 +90,7 @@ struct GridLines {
   LineStyle style = LineStyle::Solid;
   Color color = Color::rgb(0.69, 0.69, 0.69);  // a light grey that stays behind the curves
   double alpha = 1.0;
+  bool operator==(const GridLines&) const = default;
 };
 
 struct PlotCell {
@@ -96,6 +104,7 @@ struct PlotCell {
   std::vector<Scatter> scatters;
   std::vector<CornerText> texts;
   Legend legend;
+  bool operator==(const PlotCell&) const = default;
 };
 
 struct Figure {
@@ -119,6 +128,7 @@ struct Figure {
   const PlotCell& at(int row, int column) const {
     return cells[static_cast<std::size_t>(row * columns + column)];
   }
+  bool operator==(const Figure&) const = default;
 };
 
 }  // namespace sm

@@ -12,6 +12,7 @@
 
 #include "engine/analysis_settings.h"
 #include "engine/figure.h"
+#include "engine/figure_drawer.h"
 #include "engine/result_row.h"
 #include "engine/run_notes.h"
 #include "indicators/pretensioning.h"
@@ -24,13 +25,6 @@ struct OutputNames {
   std::string superplot, scatterplot, workbook;
 };
 OutputNames default_output_names(IndicatorKind kind);
-
-// A figure to draw into a file.
-struct FigureFile {
-  const Figure* figure = nullptr;
-  std::string path;    // where to draw it
-  std::string target;  // the name it will have, for messages
-};
 
 struct EvaluationRequest {
   IndicatorKind kind = IndicatorKind::NNGlobal;
@@ -47,7 +41,8 @@ struct EvaluationRequest {
   const std::atomic<bool>* cancel = nullptr;
   // Draws figures into their `path`s, temporary names that become `target`s
   // once every output is done (messages name the targets); stops with
-  // Cancelled when *cancel turns true. Without it no figure is written.
+  // Cancelled when *cancel turns true. Without it no figure is written; the
+  // window and the command line give draw_figures (engine/figure_drawer.h).
   std::function<void(const std::vector<FigureFile>& figures, const std::atomic<bool>* cancel)>
       save_figures;
   // A folder for each run's distance histories (run_<number>_distances.csv);

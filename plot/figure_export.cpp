@@ -64,14 +64,14 @@ class VectorFile {
   QFile file_;
 };
 
-void write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows) {
+void write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows,
+                  double logical) {
   const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
   QCustomPlot plot;
-  const double logical = QPixmap(1, 1).logicalDpiY();
   const int w = qRound(figure.width_in * logical);
   const int h = qRound(figure.height_in * logical);
   plot.resize(w, h);
-  render_figure(figure, plot);
+  render_figure(figure, plot, RenderContext{1.0, logical});
   const double scale = figure.dpi / logical;
   if (ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg") {
     const int width = qRound(w * scale);
@@ -114,23 +114,23 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
 
 }  // namespace
 
-void draw_figure_file(const Figure& figure, const std::string& path, const std::string& shown_as,
-                      int band_rows) {
-  const std::string ext = figure_extension(path, shown_as);
+void draw_figure_file(const Figure& figure, const std::string& path,
+                      const FigureFileOptions& options) {
+  const std::string& name = options.shown_as.empty() ? path : options.shown_as;
+  const std::string ext = figure_extension(path, name);
   try {
-    write_figure(figure, ext, QString::fromStdString(path), band_rows);
+    write_figure(figure, ext, QString::fromStdString(path), options.band_rows, options.logical_dpi);
   } catch (const IOError& e) {
-    throw IOError(fmt::format("cannot write the figure {}: {}", shown_as.empty() ? path : shown_as,
-                              e.what()));
+    throw IOError(fmt::format("cannot write the figure {}: {}", name, e.what()));
   }
 }
 
-void save_fig(const Figure& figure, const std::string& path, const std::string& shown_as,
-              int band_rows) {
-  (void)figure_extension(path, shown_as);  // refused before anything is written
+void save_fig(const Figure& figure, const std::string& path, const FigureFileOptions& options) {
+  FigureFileOptions named = options;
+  if (named.shown_as.empty()) named.shown_as = path;
+  (void)figure_extension(path, named.shown_as);  // refused before anything is written
   OutputTransaction out;
-  draw_figure_file(figure, out.add(path, "the figure"), shown_as.empty() ? path : shown_as,
-                   band_rows);
+  draw_figure_file(figure, out.add(path, "the figure"), named);
   out.commit();
 }
 

@@ -20,14 +20,6 @@ QColor qcolor(const Color& c, double alpha = 1.0) {
   return q;
 }
 
-// The factor every size in points is drawn with: 1 for the figure at its own
-// size, less for a window that shows it smaller. Per thread: figures are
-// drawn on workers too.
-thread_local double g_scale = 1.0;
-
-// Pens are given in points; the plot is drawn at 72 points per inch of the logical resolution.
-double px(double points) { return points * g_scale * QPixmap(1, 1).logicalDpiY() / 72.0; }
-
 Qt::PenStyle pen_style(LineStyle s) {
   switch (s) {
     case LineStyle::Dotted:
@@ -40,25 +32,21 @@ Qt::PenStyle pen_style(LineStyle s) {
   return Qt::SolidLine;
 }
 
-QFont font(double points, bool bold = false) {
-  QFont f("DejaVu Sans");
-  f.setPointSizeF(points * g_scale);
-  f.setBold(bold);
-  return f;
-}
-
 // A legend with a drop shadow, as engineers know it from other plotting tools.
+// The offset is fixed when the legend is laid out: it is drawn later, by
+// whatever draws the plot, at the scale of that layout.
 class ShadowLegend : public QCPLegend {
  public:
   bool shadow = false;
+  double shadow_px = 0;
 
  protected:
   void draw(QCPPainter* painter) override {
     if (shadow) {
       painter->setPen(Qt::NoPen);
       painter->setBrush(QColor(0, 0, 0, 90));
-      const double d = px(2);
-      painter->drawRect(mOuterRect.translated(static_cast<int>(d), static_cast<int>(d)));
+      painter->drawRect(
+          mOuterRect.translated(static_cast<int>(shadow_px), static_cast<int>(shadow_px)));
     }
     QCPLegend::draw(painter);
   }
@@ -83,9 +71,11 @@ QSharedPointer<QCPAxisTicker> ticker_for(const Ticks& t) {
 
 // A label longer than the room along its axis is broken at the space nearest
 // its middle, so that it never runs into the neighbouring cells.
-QString fitted_label(const std::string& text, double points, double room_px) {
+QString fitted_label(const RenderContext& rc, const std::string& text, double points,
+                     double room_px) {
   QString label = QString::fromStdString(text);
-  if (room_px <= 0 || QFontMetricsF(font(points)).horizontalAdvance(label) <= room_px) return label;
+  if (room_px <= 0 || QFontMetricsF(rc.font(points)).horizontalAdvance(label) <= room_px)
+    return label;
   const int middle = static_cast<int>(label.size() / 2);
   int best = -1;
   for (int i = 0; i < label.size(); ++i) {
@@ -95,22 +85,22 @@ QString fitted_label(const std::string& text, double points, double room_px) {
   return label;
 }
 
-void style_axis(QCPAxis* axis, const Axis& a, const GridLines& grid, bool grid_on,
-                double room_px = 0) {
-  axis->setLabel(fitted_label(a.label, a.label_size_pt, room_px));
-  axis->setLabelFont(font(a.label_size_pt));
-  axis->setTickLabelFont(font(a.ticks.label_size_pt));
+void style_axis(const RenderContext& rc, QCPAxis* axis, const Axis& a, const GridLines& grid,
+                bool grid_on, double room_px = 0) {
+  axis->setLabel(fitted_label(rc, a.label, a.label_size_pt, room_px));
+  axis->setLabelFont(rc.font(a.label_size_pt));
+  axis->setTickLabelFont(rc.font(a.ticks.label_size_pt));
   axis->setTickLabelRotation(a.ticks.rotation_deg);
   axis->setTicker(ticker_for(a.ticks));
   // Tight paddings, as a constrained layout packs them: long y labels of short cells stay inside
   // their row.
-  axis->setLabelPadding(static_cast<int>(px(2)));
-  axis->setTickLabelPadding(static_cast<int>(px(2)));
+  axis->setLabelPadding(static_cast<int>(rc.px(2)));
+  axis->setTickLabelPadding(static_cast<int>(rc.px(2)));
   axis->setTickLengthIn(0);
-  axis->setTickLengthOut(static_cast<int>(px(3.5)));
+  axis->setTickLengthOut(static_cast<int>(rc.px(3.5)));
   axis->setSubTicks(false);
   axis->grid()->setVisible(grid_on);
-  QPen pen(qcolor(grid.color, grid.alpha), px(0.8), pen_style(grid.style));
+  QPen pen(qcolor(grid.color, grid.alpha), rc.px(0.8), pen_style(grid.style));
   axis->grid()->setPen(pen);
   axis->grid()->setZeroLinePen(Qt::NoPen);
   if (a.limits) axis->setRange(a.limits->first, a.limits->second);
@@ -154,30 +144,33 @@ CellRanges data_ranges(const PlotCell& cell) {
   return r;
 }
 
-void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
+void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
+               const PlotCell& cell) {
   QCPAxis* xa = rect->axis(QCPAxis::atBottom);
   QCPAxis* ya = rect->axis(QCPAxis::atLeft);
   ShadowLegend* legend = nullptr;
   if (cell.legend.shown) {
     legend = new ShadowLegend;
     legend->shadow = cell.legend.shadow;
+    legend->shadow_px = rc.px(2);
     rect->insetLayout()->addElement(legend, cell.legend.place == Legend::LowerLeft
                                                 ? Qt::AlignLeft | Qt::AlignBottom
                                                 : Qt::AlignHCenter | Qt::AlignTop);
     legend->setLayer(QLatin1String("legend"));
-    legend->setFont(font(10));
+    legend->setFont(rc.font(10));
     const int alpha = static_cast<int>(255 * cell.legend.frame_alpha);
     legend->setBrush(cell.legend.white_face ? QBrush(Qt::white)
                                             : QBrush(QColor(255, 255, 255, alpha)));
-    legend->setBorderPen(QPen(QColor(0, 0, 0, cell.legend.white_face ? 255 : alpha), px(0.6)));
-    const int m = static_cast<int>(px(4));
+    legend->setBorderPen(QPen(QColor(0, 0, 0, cell.legend.white_face ? 255 : alpha), rc.px(0.6)));
+    const int m = static_cast<int>(rc.px(4));
     legend->setMargins(QMargins(m, m, m, m));
     // The toolkit's defaults (32 x 18 and 7 pixels), scaled with the rest.
-    legend->setIconSize(qRound(32 * g_scale), qRound(18 * g_scale));
-    legend->setIconTextPadding(qRound(7 * g_scale));
+    legend->setIconSize(qRound(32 * rc.scale), qRound(18 * rc.scale));
+    legend->setIconTextPadding(qRound(7 * rc.scale));
     if (!cell.legend.title.empty()) {
       legend->insertRow(0);
-      auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.legend.title), font(10));
+      auto* title =
+          new QCPTextElement(&plot, QString::fromStdString(cell.legend.title), rc.font(10));
       legend->addElement(0, 0, title);
       title->setLayer(legend->layer());  // above the legend's face
     }
@@ -186,7 +179,7 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
     QCPGraph* g = plot.addGraph(xa, ya);
     g->setData(QVector<double>(l.x.begin(), l.x.end()), QVector<double>(l.y.begin(), l.y.end()),
                true);
-    g->setPen(QPen(qcolor(l.color), px(1.5), pen_style(l.style), Qt::FlatCap));
+    g->setPen(QPen(qcolor(l.color), rc.px(1.5), pen_style(l.style), Qt::FlatCap));
     g->setName(QString::fromStdString(l.label));
     g->setAdaptiveSampling(true);
     if (legend != nullptr && !l.label.empty())
@@ -196,7 +189,7 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
     QCPGraph* g = plot.addGraph(xa, ya);
     g->setData(QVector<double>(s.x.begin(), s.x.end()), QVector<double>(s.y.begin(), s.y.end()));
     g->setLineStyle(QCPGraph::lsNone);
-    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, qcolor(s.color), px(6)));
+    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, qcolor(s.color), rc.px(6)));
     g->setName(QString::fromStdString(s.label));
     if (legend != nullptr && !s.label.empty())
       legend->addItem(new QCPPlottableLegendItem(legend, g));
@@ -216,7 +209,7 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
     }
     line->start->setCoords(l.horizontal ? 0.0 : l.at, l.horizontal ? l.at : 0.0);
     line->end->setCoords(l.horizontal ? 1.0 : l.at, l.horizontal ? l.at : 1.0);
-    line->setPen(QPen(qcolor(l.color), px(l.width_pt * 1.5), pen_style(l.style), Qt::FlatCap));
+    line->setPen(QPen(qcolor(l.color), rc.px(l.width_pt * 1.5), pen_style(l.style), Qt::FlatCap));
   }
   for (const CornerText& t : cell.texts) {
     auto* text = new QCPItemText(&plot);
@@ -228,7 +221,7 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
     align |= t.valign == CornerText::Bottom ? Qt::AlignBottom : Qt::AlignTop;
     text->setPositionAlignment(align);
     text->setText(QString::fromStdString(t.text));
-    text->setFont(font(t.size_pt));
+    text->setFont(rc.font(t.size_pt));
     text->setColor(qcolor(t.color));
     text->setPadding(QMargins(0, 0, 0, 0));
   }
@@ -236,11 +229,7 @@ void draw_cell(QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell) {
 
 }  // namespace
 
-void render_figure(const Figure& figure, QCustomPlot& plot, double scale) {
-  struct Scale {
-    explicit Scale(double s) { g_scale = s; }
-    ~Scale() { g_scale = 1.0; }
-  } scoped(scale);
+void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext& rc) {
   plot.clearItems();
   plot.clearGraphs();
   plot.plotLayout()->clear();
@@ -254,18 +243,18 @@ void render_figure(const Figure& figure, QCustomPlot& plot, double scale) {
   // Whole polylines: dotted pens keep their pattern across points, and draw twice as fast.
   plot.setPlottingHint(QCP::phFastPolylines, true);
   auto* layout = plot.plotLayout();
-  layout->setRowSpacing(static_cast<int>(px(2)));
+  layout->setRowSpacing(static_cast<int>(rc.px(2)));
   int row = 0;
   if (!figure.title.empty()) {
-    auto* title =
-        new QCPTextElement(&plot, QString::fromStdString(figure.title), font(figure.title_size_pt));
+    auto* title = new QCPTextElement(&plot, QString::fromStdString(figure.title),
+                                     rc.font(figure.title_size_pt));
     layout->addElement(row++, 0, title);
   }
   auto* grid = new QCPLayoutGrid;
   layout->addElement(row, 0, grid);
   layout->setRowStretchFactor(row, 1000);
-  grid->setRowSpacing(static_cast<int>(px(figure.separator_at ? 18 : 1)));
-  grid->setColumnSpacing(static_cast<int>(px(8)));
+  grid->setRowSpacing(static_cast<int>(rc.px(figure.separator_at ? 18 : 1)));
+  grid->setColumnSpacing(static_cast<int>(rc.px(8)));
 
   std::vector<QCPAxisRect*> rects;
   std::vector<CellRanges> ranges;
@@ -277,18 +266,18 @@ void render_figure(const Figure& figure, QCustomPlot& plot, double scale) {
       grid->addElement(r, c, box);
       int inner = 0;
       if (!cell.title.empty()) {
-        auto* title =
-            new QCPTextElement(&plot, QString::fromStdString(cell.title), font(cell.title_size_pt));
-        title->setMargins(
-            QMargins(0, 0, 0, static_cast<int>(px(cell.title_pad_pt > 0 ? cell.title_pad_pt : 3))));
+        auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.title),
+                                         rc.font(cell.title_size_pt));
+        title->setMargins(QMargins(
+            0, 0, 0, static_cast<int>(rc.px(cell.title_pad_pt > 0 ? cell.title_pad_pt : 3))));
         box->addElement(inner++, 0, title);
       }
       auto* rect = new QCPAxisRect(&plot);
       box->addElement(inner, 0, rect);
       box->setRowStretchFactor(inner, 1000);
       for (QCPAxis* a : rect->axes()) {
-        a->setBasePen(QPen(Qt::black, px(0.8)));
-        a->setTickPen(QPen(Qt::black, px(0.8)));
+        a->setBasePen(QPen(Qt::black, rc.px(0.8)));
+        a->setTickPen(QPen(Qt::black, rc.px(0.8)));
       }
       rect->axis(QCPAxis::atTop)->setVisible(true);
       rect->axis(QCPAxis::atRight)->setVisible(true);
@@ -296,11 +285,12 @@ void render_figure(const Figure& figure, QCustomPlot& plot, double scale) {
         rect->axis(t)->setTicks(false);
         rect->axis(t)->setTickLabels(false);
       }
-      style_axis(rect->axis(QCPAxis::atBottom), cell.x, cell.grid, cell.grid.x);
+      style_axis(rc, rect->axis(QCPAxis::atBottom), cell.x, cell.grid, cell.grid.x);
       // Room for the y label: the row's height less title and x-axis texts.
-      const double row_px = figure.height_in * scale * QPixmap(1, 1).logicalDpiY() / figure.rows;
-      style_axis(rect->axis(QCPAxis::atLeft), cell.y, cell.grid, cell.grid.y, row_px - px(36));
-      draw_cell(plot, rect, cell);
+      const double row_px = figure.height_in * rc.scale * rc.logical_dpi / figure.rows;
+      style_axis(rc, rect->axis(QCPAxis::atLeft), cell.y, cell.grid, cell.grid.y,
+                 row_px - rc.px(36));
+      draw_cell(rc, plot, rect, cell);
       rects.push_back(rect);
       ranges.push_back(data_ranges(cell));
     }
@@ -358,7 +348,7 @@ void render_figure(const Figure& figure, QCustomPlot& plot, double scale) {
     line->end->setType(QCPItemPosition::ptViewportRatio);
     line->start->setCoords(0, 1.0 - *figure.separator_at);
     line->end->setCoords(1, 1.0 - *figure.separator_at);
-    line->setPen(QPen(Qt::black, px(figure.separator_width_pt)));
+    line->setPen(QPen(Qt::black, rc.px(figure.separator_width_pt)));
   }
 }
 

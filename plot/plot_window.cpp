@@ -175,7 +175,7 @@ void PlotWindow::lay_out() {
   const View view = keep_view ? current_view() : View{};
   scale_ = s;
   plot_->setGeometry(place);
-  render_figure(figure_, *plot_, s);
+  render_figure(figure_, *plot_, RenderContext{s, static_cast<double>(logicalDpiY())});
   plot_->setInteraction(QCP::iRangeZoom, true);
   plot_->setInteraction(QCP::iRangeDrag, action("pan") != nullptr && action("pan")->isChecked());
   for (QCPAxisRect* rect : plot_->axisRects()) {
@@ -250,7 +250,7 @@ void PlotWindow::save() {
   const auto file = dialogs_->save_file_name(this, "figure.png");
   if (!file) return;
   try {
-    save_fig(figure_, *file);
+    save_fig(figure_, *file, {"", 0, static_cast<double>(logicalDpiY())});
   } catch (const std::exception& e) {
     const ErrorReport report = error_report(e);
     dialogs_->show_error(this, report.title, report.text);

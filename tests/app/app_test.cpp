@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,11 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "app/application.h"
@@ -519,6 +522,43 @@ TEST_F(LongRuns, ClosingTheMainWindowCancelsTheRun) {
   EXPECT_FALSE(fs::exists(out.file("o")));
 }
 
+// Widgets made, and made off the window's thread: every widget sends itself
+// a Create event from its constructor, on the thread that makes it, and the
+// test's application object counts them (see main).
+std::thread::id gui_thread;
+std::atomic<int> widgets_made{0};
+std::atomic<int> widgets_off_gui_thread{0};
+
+TEST_F(LongRuns, FiguresMakeNoWidgetOffTheWindowThreadWhileDialogsComeAndGo) {
+  widgets_made = widgets_off_gui_thread = 0;
+  // The user opens and closes windows while the figures are written, as
+  // "Get Superplot" and "Get Result Table" allow.
+  int dialogs_shown = 0;
+  QTimer churn;
+  QObject::connect(&churn, &QTimer::timeout, [&] {
+    auto* d = new QDialog(tab.get());
+    d->show();
+    d->move(dialogs_shown % 200, 10);
+    d->close();
+    delete d;
+    ++dialogs_shown;
+  });
+  churn.start(0);
+  test::TempDir out;
+  for (int round = 0; round < 3; ++round) {
+    fill_long("1-12", out.file("o" + std::to_string(round)));
+    type("superplot_name_entry", round == 1 ? "s.pdf" : "s.png");
+    run_and_wait();
+    EXPECT_EQ(tab->status_role(), "success") << round;
+    EXPECT_TRUE(
+        fs::exists(out.file("o" + std::to_string(round) + "/Nearest_Node_Global_Scatterplot.png")));
+  }
+  churn.stop();
+  EXPECT_GT(dialogs_shown, 3);
+  EXPECT_GE(widgets_made, dialogs_shown);  // the count sees widgets
+  EXPECT_EQ(widgets_off_gui_thread, 0);
+}
+
 TEST(Renaming, RenameAndUndoWithConfirmation) {
   auto dialogs = std::make_shared<FakeDialogs>();
   NN3GlobalTab tab(nullptr, dialogs);
@@ -630,7 +670,20 @@ TEST(Wheel, WholeNotchesScrollTheTab) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   sm::app_dialogs = std::make_shared<sm::FakeDialogs>();
-  sm::Application app(argc, argv, sm::app_dialogs);
+  // Counts the widgets made, and those made off the window's thread.
+  class CountingApplication : public sm::Application {
+   public:
+    using sm::Application::Application;
+    bool notify(QObject* receiver, QEvent* event) override {
+      if (event->type() == QEvent::Create && receiver->isWidgetType()) {
+        ++sm::widgets_made;
+        if (std::this_thread::get_id() != sm::gui_thread) ++sm::widgets_off_gui_thread;
+      }
+      return sm::Application::notify(receiver, event);
+    }
+  };
+  sm::gui_thread = std::this_thread::get_id();
+  CountingApplication app(argc, argv, sm::app_dialogs);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "cli/progress_line.h"
@@ -46,8 +48,14 @@ TEST(ProgressLine, RunsElapsedAndTimeLeftThenWritingThenCleared) {
   EXPECT_EQ(silent.str(), "");
 }
 
-// The command's standard error on a pseudo-terminal, as a person sees it.
-std::string on_terminal(const std::vector<std::string>& args) {
+struct Shown {
+  std::string text;
+  int status = -1;
+};
+
+// The command's standard error on a pseudo-terminal, as a person sees it;
+// Ctrl-C is pressed once `interrupt_at` has been shown.
+Shown on_terminal(const std::vector<std::string>& args, const std::string& interrupt_at = "") {
   int master = -1, slave = -1;
   EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   posix_spawn_file_actions_t actions;
@@ -67,12 +75,18 @@ std::string on_terminal(const std::vector<std::string>& args) {
   ::close(slave);
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  bool interrupted = false;
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (!interrupt_at.empty() && !interrupted && text.find(interrupt_at) != std::string::npos) {
+      ::kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-  return text;
+  return {text, WEXITSTATUS(status)};
 }
 
 TEST(ProgressLine, ShownOnATerminalUnlessQuiet) {
@@ -86,12 +100,36 @@ TEST(ProgressLine, ShownOnATerminalUnlessQuiet) {
       "evaluate", "--parent-dir", dir.file("demo"),           "--runs",
       "1-3",      "--key",        dir.file("demo/model.key"), "--max-time",
       "1"};
-  const std::string shown = on_terminal(args);
+  const auto [shown, status] = on_terminal(args);
+  EXPECT_EQ(status, 0) << shown;
   EXPECT_NE(shown.find("3/3 runs, 0:00 elapsed"), std::string::npos) << shown;
   EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
   std::vector<std::string> quiet = args;
   quiet.push_back("--quiet");
-  EXPECT_EQ(on_terminal(quiet), "");
+  EXPECT_EQ(on_terminal(quiet).text, "");
+}
+
+// Ctrl-C while the figures of 100 runs are drawn (the 10 x 10 superplot):
+// exit 130, and the output folder keeps only what it had.
+TEST(ProgressLine, CtrlCWhileTheFiguresAreDrawn) {
+  test::TempDir dir;
+  DemoOptions o;
+  o.runs = 100;
+  o.states = 20;
+  o.nodes = 40;
+  write_demo_batch(dir.file("demo"), o);
+  std::filesystem::create_directories(dir.file("out"));
+  test::write_file(dir.file("out/mine.txt"), "mine");
+  const auto [shown, status] =
+      on_terminal({"evaluate", "--parent-dir", dir.file("demo"), "--runs", "1-100", "--key",
+                   dir.file("demo/model.key"), "--max-time", "1", "--out", dir.file("out")},
+                  "writing the figures");
+  EXPECT_EQ(status, 130) << shown;
+  EXPECT_NE(shown.find("Evaluation cancelled."), std::string::npos) << shown;
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("out")))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
 }
 
 }  // namespace

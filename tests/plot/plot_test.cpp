@@ -53,7 +53,7 @@ TEST(Render, ModelMapsToPlotObjects) {
   const Figure f = grid(2, 2, 10, 6, 3);
   QCustomPlot plot;
   plot.resize(960, 576);
-  render_figure(f, plot);
+  render_figure(f, plot, RenderContext{1.0, static_cast<double>(plot.logicalDpiY())});
   EXPECT_EQ(plot.axisRects().size(), 4);
   EXPECT_EQ(plot.graphCount(), 6);
   EXPECT_EQ(plot.graph(0)->pen().color(), QColor(255, 0, 0));
@@ -100,7 +100,7 @@ TEST(Render, TickLabelsUseThePointInAnyLocale) {
   f.cells[0].ref_lines.clear();
   QCustomPlot plot;
   plot.resize(480, 288);
-  render_figure(f, plot);
+  render_figure(f, plot, RenderContext{1.0, static_cast<double>(plot.logicalDpiY())});
   plot.replot();
   QLocale::setDefault(before);
   const QVector<QString> labels = plot.axisRect(0)->axis(QCPAxis::atLeft)->tickVectorLabels();
@@ -113,6 +113,28 @@ TEST(Render, TickLabelsUseThePointInAnyLocale) {
   EXPECT_TRUE(fraction);
 }
 
+// The legend's shadow is offset by 2 points at the scale the plot was laid
+// out for, also when it is drawn later (as a plot window redraws).
+TEST(Render, LegendShadowKeepsTheScaleOfItsLayout) {
+  for (const double scale : {1.0, 4.0}) {
+    Figure f = grid(1, 1, 5, 3, 1);
+    QCustomPlot plot;
+    const double dpi = plot.logicalDpiY();
+    plot.resize(qRound(5 * dpi * scale), qRound(3 * dpi * scale));
+    render_figure(f, plot, RenderContext{scale, dpi});
+    plot.replot();
+    const QImage image = plot.toPixmap().toImage();
+    auto* legend = qobject_cast<QCPLegend*>(plot.axisRect(0)->insetLayout()->elementAt(0));
+    ASSERT_NE(legend, nullptr);
+    const QRect box = legend->outerRect();
+    // Grey below the legend's bottom edge, as far down as the offset reaches.
+    const int offset = static_cast<int>(2 * scale * dpi / 72);
+    const int x = box.center().x();
+    EXPECT_NE(image.pixelColor(x, box.bottom() + offset), QColor(Qt::white)) << scale;
+    EXPECT_EQ(image.pixelColor(x, box.bottom() + offset + 3), QColor(Qt::white)) << scale;
+  }
+}
+
 TEST(Render, FixedTicksAndLimits) {
   Figure f(1, 1);
   f.width_in = 5;
@@ -123,7 +145,7 @@ TEST(Render, FixedTicksAndLimits) {
   c.x.limits = std::make_pair(-0.2, 1.2);
   c.x.ticks.rotation_deg = 45;
   QCustomPlot plot;
-  render_figure(f, plot);
+  render_figure(f, plot, RenderContext{1.0, static_cast<double>(plot.logicalDpiY())});
   QCPAxis* x = plot.axisRect()->axis(QCPAxis::atBottom);
   EXPECT_EQ(x->range(), QCPRange(-0.2, 1.2));
   EXPECT_DOUBLE_EQ(x->tickLabelRotation(), 45);
@@ -216,7 +238,7 @@ TEST_F(Export, BandsGiveThePixelsOfOnePiece) {
   Figure f = grid(2, 2, 6, 4, 1);
   f.dpi = 100;
   const auto pixels = [&](const std::string& name, int band_rows) {
-    save_fig(f, dir.file(name), "", band_rows);
+    save_fig(f, dir.file(name), {"", band_rows});
     return QImage(QString::fromStdString(dir.file(name))).convertToFormat(QImage::Format_RGB32);
   };
   const QImage whole = pixels("whole.png", 1 << 20);
@@ -273,9 +295,9 @@ TEST_F(Export, JpegIsTheFigureAndTheSameInBands) {
   // blocks, so the right and bottom edges are padded blocks.
   Figure f = grid(2, 2, 6, 4, 1);
   f.dpi = 97;
-  save_fig(f, dir.file("whole.png"), "", 1 << 20);
-  save_fig(f, dir.file("whole.jpg"), "", 1 << 20);
-  save_fig(f, dir.file("bands.jpg"), "", 7);
+  save_fig(f, dir.file("whole.png"), {"", 1 << 20});
+  save_fig(f, dir.file("whole.jpg"), {"", 1 << 20});
+  save_fig(f, dir.file("bands.jpg"), {"", 7});
   EXPECT_EQ(test::read_file(dir.file("bands.jpg")), test::read_file(dir.file("whole.jpg")));
   const QImage png = QImage(QString::fromStdString(dir.file("whole.png")));
   const QImage jpg = QImage(QString::fromStdString(dir.file("whole.jpg")));

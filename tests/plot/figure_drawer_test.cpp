@@ -1,0 +1,156 @@
+// Figures handed to the drawer process: their bytes, the drawn files against
+// drawing in this process, failures with their kinds, and cancel.
+#include "engine/figure_drawer.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <thread>
+
+#include "base/errors.h"
+#include "engine/figure.h"
+#include "engine/figure_codec.h"
+#include "plot/figure_export.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every kind of element the model has, with values a cut or shifted byte would change.
+Figure every_element(int cells) {
+  Figure f((cells + 1) / 2, 2);
+  f.width_in = 6.5;
+  f.height_in = 4.25;
+  f.dpi = 90;
+  f.title = "Überschrift: Pelvis \"left\"";
+  f.share_y = true;
+  f.share_x_by_row = true;
+  f.separator_at = 0.4;
+  for (int k = 0; k < cells; ++k) {
+    PlotCell& c = f.cells[static_cast<std::size_t>(k)];
+    c.title = "Run " + std::to_string(k + 1);
+    c.title_pad_pt = 2.5;
+    c.x = {"Time [ms]", 7, std::pair{0.0, 120.0}, {Ticks::Every, 20, {}, 5, 0}};
+    c.y.ticks = {Ticks::Auto, 0, {{0.0, "no"}, {1.0, "yes"}}, 6, 45};
+    c.grid = {true, k % 2 == 0, LineStyle::Dotted, Color::rgb(0.5, 0.25, 0.125), 0.5};
+    std::vector<double> t, d;
+    for (int i = 0; i < 50; ++i) {
+      t.push_back(i * 2.5);
+      d.push_back(30 - 0.5 * i + k);
+    }
+    c.lines.push_back({t, d, LineStyle::Dashed, Color::named("orange"), "Left"});
+    c.ref_lines.push_back({false, 42.0, LineStyle::Solid, Color::default_color(), 0.75});
+    c.scatters.push_back({{1, 2, 3}, {0.5, -1.5, 2}, Color::named("blue"), "observed"});
+    c.texts.push_back(
+        {"*", 0.98, 0.02, CornerText::Right, CornerText::Bottom, 30, Color::named("grey")});
+    c.legend = {true, Legend::UpperCenter, true, true, "Side", 0.8};
+  }
+  return f;
+}
+
+TEST(FigureCodec, RoundTripAndEveryCutOrExtraByteIsRefused) {
+  const Figure f = every_element(3);
+  const std::string bytes = encode_figure(f);
+  EXPECT_EQ(decode_figure(bytes), f);
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    EXPECT_THROW(decode_figure(std::string_view(bytes).substr(0, n)), FormatError) << n;
+  }
+  EXPECT_THROW(decode_figure(bytes + '\0'), FormatError);
+  // A count made huge is caught against the bytes there are, not allocated.
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 37) {
+    std::string damaged = bytes;
+    damaged.replace(i, 4, "\xff\xff\xff\x7f", 4);
+    try {
+      (void)decode_figure(damaged);
+    } catch (const FormatError&) {
+    }
+  }
+  const FigureJob job = decode_figure_job(encode_figure_job(f, "/a/b.png", "b.png", 7, 120));
+  EXPECT_EQ(job.figure, f);
+  EXPECT_EQ(job.path, "/a/b.png");
+  EXPECT_EQ(job.shown_as, "b.png");
+  EXPECT_EQ(job.band_rows, 7);
+  EXPECT_EQ(job.logical_dpi, 120);
+}
+
+class Drawer : public testing::Test {
+ protected:
+  void TearDown() override {
+    // Every drawer was waited for: no child is left.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
+  test::TempDir dir;
+};
+
+TEST_F(Drawer, FilesEqualThoseDrawnHereInEveryFormat) {
+  const Figure f = every_element(5);
+  std::vector<FigureFile> files;
+  for (const char* ext : {".png", ".bmp", ".jpg", ".svg", ".pdf"}) {
+    files.push_back({&f, dir.file(std::string("child") + ext), std::string("child") + ext});
+    draw_figure_file(f, dir.file(std::string("here") + ext), {"", 0, 96});
+  }
+  // A screen of other than 96 dots per inch lays text out larger.
+  files.push_back({&f, dir.file("child120.png"), "child120.png"});
+  draw_figures({files.back()}, nullptr, {0, 120});
+  draw_figure_file(f, dir.file("here120.png"), {"", 0, 120});
+  files.pop_back();
+  draw_figures(files, nullptr);
+  for (const char* ext : {".png", ".bmp", ".jpg", "120.png"}) {
+    const QImage child(QString::fromStdString(dir.file(std::string("child") + ext)));
+    ASSERT_FALSE(child.isNull()) << ext;
+    EXPECT_EQ(child, QImage(QString::fromStdString(dir.file(std::string("here") + ext)))) << ext;
+  }
+  // Vector files carry their creation date; their size is close.
+  for (const char* ext : {".svg", ".pdf"}) {
+    const auto child = fs::file_size(dir.file(std::string("child") + ext));
+    const auto here = fs::file_size(dir.file(std::string("here") + ext));
+    EXPECT_NEAR(static_cast<double>(child), static_cast<double>(here), 64.0) << ext;
+  }
+}
+
+TEST_F(Drawer, FailuresKeepTheirKindAndName) {
+  const Figure f = every_element(1);
+  // No folder to write into: the system's reason, under the name the user gave.
+  try {
+    draw_figures({{&f, dir.file("missing/a.png"), "/out/a.png"}}, nullptr);
+    FAIL();
+  } catch (const IOError& e) {
+    EXPECT_NE(std::string(e.what()).find("/out/a.png"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+        << e.what();
+  }
+  // Too large for its format: the format's own reason; the good figure beside it is no excuse.
+  Figure wide = every_element(1);
+  wide.width_in = 800;  // 72000 pixels
+  EXPECT_THROW(draw_figures({{&f, dir.file("fine.png"), "fine.png"},
+                             {&wide, dir.file("wide.jpg"), "wide.jpg"}},
+                            nullptr),
+               Error);
+}
+
+TEST_F(Drawer, CancelStopsADrawerInTheMiddle) {
+  // A superplot of 400 cells takes seconds to draw.
+  Figure big = every_element(400);
+  big.width_in = 100;
+  big.height_in = 60;
+  big.dpi = 200;
+  std::atomic<bool> cancel{false};
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  EXPECT_THROW(draw_figures({{&big, dir.file("big.png"), "big.png"}}, &cancel), Cancelled);
+  presser.join();
+  // Cancelled before it started: nothing is drawn.
+  EXPECT_THROW(draw_figures({{&big, dir.file("big2.png"), "big2.png"}}, &cancel), Cancelled);
+}
+
+}  // namespace
+}  // namespace sm
