@@ -43,8 +43,11 @@ check-sanitize: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 # The threaded parts (engine, indicators, plot, window) built with clang's
-# ThreadSanitizer. Qt's own libraries are not instrumented: the suppressions
-# file names what is left to them, and why.
+# ThreadSanitizer, with no suppressions. Qt's libraries are not instrumented:
+# memory they allocate on one thread and free on a pool thread after a hand-over
+# under their own locks would show as races, so the sanitizer's allocation and
+# memory hooks are not applied to calls made from inside them
+# (ignore_noninstrumented_modules); every access of our code stays checked.
 TSAN_TESTS := engine_tests indicators_tests plot_tests app_tests
 check-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -52,7 +55,7 @@ check-tsan: deps
 	  -DSUBMARINING_TSAN=ON -DSUBMARINING_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) submarining-draw
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
 	  ctest --output-on-failure -j $(JOBS) -L threaded
 
 # The demo batch: 12 runs in $(DEMO)/, written once.
