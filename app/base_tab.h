@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "engine/figure.h"
-#include "engine/true_labels.h"
+#include "figures/figure.h"
 #include "indicators/evaluation.h"
+#include "inputs/true_labels.h"
 
 class QGridLayout;
 class QGroupBox;

@@ -12,7 +12,7 @@
 #include "app/base_tab.h"
 #include "app/form_values.h"
 #include "base/errors.h"
-#include "engine/run_numbers.h"
+#include "inputs/run_numbers.h"
 
 namespace sm {
 

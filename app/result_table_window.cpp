@@ -13,8 +13,9 @@
 
 #include "app/error_dialog.h"
 #include "base/write_all.h"
-#include "engine/detail_workbook.h"
-#include "engine/result_csv.h"
+#include "results/detail_workbook.h"
+#include "results/distance_curves.h"
+#include "results/result_csv.h"
 
 namespace sm {
 
@@ -178,8 +179,7 @@ void ResultTableWindow::save_curves() {
   const auto dir = dialogs_->choose_directory(this);
   if (!dir) return;
   try {
-    write_distance_curves(dir->toStdString(), evaluation_->rows, evaluation_->superplot,
-                          evaluation_->notes);
+    write_distance_curves(dir->toStdString(), evaluation_->records);
   } catch (const std::exception& e) {
     show_error(*dialogs_, this, e);
   }

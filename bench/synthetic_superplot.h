@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base_indicator.h"
+#include "indicators/base_indicator.h"
 
 namespace sm::bench {
 
@@ -26,9 +26,7 @@ class Synthetic : public sm::BaseIndicator {
     s.pos_threshold = 5;
     return s;
   }
-  sm::ResultRow process_simulation(sm::PlotCell&, const sm::RunContext&) const override {
-    return {};
-  }
+  sm::RunRecord evaluate_run(const sm::RunContext&) const override { return {}; }
 
   sm::Figure superplot(int n) {
     sm::Figure fig = prepare_plot();
@@ -42,7 +40,11 @@ class Synthetic : public sm::BaseIndicator {
         left[i] = 35 - (35 - low) * s * s * (3 - 2 * s) + 0.6 * std::sin(300 * t[i] + r);
         right[i] = left[i] + 3 * std::sin(50 * t[i]);
       }
-      sm::ResultRow row;
+      sm::RunRecord record;
+      record.times = t;
+      record.left = left;
+      record.right = right;
+      sm::ResultRow& row = record.row;
       row.run = r + 1;
       row.left_observed = std::string(r % 3 == 0 ? "Yes" : "No");
       row.right_observed = std::string(r % 2 == 0 ? "Yes" : "No");
@@ -52,9 +54,10 @@ class Synthetic : public sm::BaseIndicator {
       row.right_prediction = row.right_min < 0 ? "yes" : "no";
       row.left_band = row.left_min < -5 ? "yes" : row.left_min <= 5 ? "critical" : "no";
       row.right_band = row.right_min < -5 ? "yes" : row.right_min <= 5 ? "critical" : "no";
-      draw_cell(fig.cells[static_cast<std::size_t>(r)], t, row, left, right,
-                sm::Color::named(row.left_prediction == "yes" ? "red" : "green"),
-                sm::Color::named(row.right_prediction == "yes" ? "red" : "green"));
+      sm::draw_run_cell(fig.cells[static_cast<std::size_t>(r)], record,
+                        {SUPERPLOT_BIG_TITLE, SUPERPLOT_Y_LABEL, band()},
+                        sm::Color::named(row.left_prediction == "yes" ? "red" : "green"),
+                        sm::Color::named(row.right_prediction == "yes" ? "red" : "green"));
       table_.push_back(row);
     }
     return fig;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "base/errors.h"
-#include "engine/run_numbers.h"
+#include "inputs/run_numbers.h"
 
 namespace sm::cli {
 

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "cli/json.h"
-#include "engine/detail_workbook.h"
-#include "engine/result_csv.h"
+#include "results/detail_workbook.h"
+#include "results/result_csv.h"
 
 namespace sm::cli {
 

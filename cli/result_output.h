@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/result_row.h"
+#include "results/result_row.h"
 
 namespace sm::cli {
 

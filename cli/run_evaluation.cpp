@@ -7,8 +7,8 @@
 
 #include "cli/progress_line.h"
 #include "cli/result_output.h"
-#include "engine/figure_drawer.h"
-#include "engine/result_csv.h"
+#include "figures/figure_drawer.h"
+#include "results/result_csv.h"
 
 namespace sm::cli {
 

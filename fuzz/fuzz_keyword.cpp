@@ -1,6 +1,6 @@
 // libFuzzer entry: arbitrary bytes read as a keyword file.
 #include "base/errors.h"
-#include "engine/keyword_file.h"
+#include "formats/keyword_file.h"
 #include "fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/errors.h"
-#include "engine/run_numbers.h"
+#include "inputs/run_numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

@@ -9,12 +9,12 @@
 #include "base/errors.h"
 #include "base/output_transaction.h"
 #include "base/write_all.h"
-#include "engine/detail_workbook.h"
-#include "engine/figure_formats.h"
-#include "engine/result_csv.h"
+#include "figures/figure_formats.h"
 #include "indicators/nn3_global.h"
 #include "indicators/nn3_local.h"
 #include "indicators/vezid.h"
+#include "results/detail_workbook.h"
+#include "results/distance_curves.h"
 
 namespace sm {
 
@@ -62,7 +62,7 @@ Evaluation evaluate(const EvaluationRequest& request) {
   out.superplot = indicator->run_analysis(request.progress, request.cancel);
   out.scatterplot = indicator->create_four_scatter_plots();
   out.rows = indicator->resframe();
-  out.notes = indicator->run_notes();
+  out.records = indicator->records();
   out.warnings = indicator->warnings();
   cancelled();
   // An output folder of blanks only is no output folder, for figures and workbook alike.
@@ -112,10 +112,7 @@ Evaluation evaluate(const EvaluationRequest& request) {
     cancelled();
   }
   for (const auto& [i, temp] : curve_files) {
-    const PlotCell& cell = out.superplot.cells.at(i);
-    if (cell.lines.size() < 2)
-      throw Error(fmt::format("the distance histories of run {} are missing", out.rows[i].run));
-    write_file(temp, distance_curves_csv(cell.lines[0], cell.lines[1], &out.notes.at(i)));
+    write_file(temp, distance_curves_csv(out.records.at(i)));
     cancelled();
   }
   out.written = outputs.commit();

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_settings.h"
-#include "engine/figure.h"
-#include "engine/figure_drawer.h"
-#include "engine/result_row.h"
-#include "engine/run_notes.h"
+#include "figures/figure.h"
+#include "figures/figure_drawer.h"
 #include "indicators/pretensioning.h"
+#include "inputs/analysis_settings.h"
+#include "results/result_row.h"
+#include "results/run_record.h"
 
 namespace sm {
 
@@ -42,7 +42,7 @@ struct EvaluationRequest {
   // Draws figures into their `path`s, temporary names that become `target`s
   // once every output is done (messages name the targets); stops with
   // Cancelled when *cancel turns true. Without it no figure is written; the
-  // window and the command line give draw_figures (engine/figure_drawer.h).
+  // window and the command line give draw_figures (figures/figure_drawer.h).
   std::function<void(const std::vector<FigureFile>& figures, const std::atomic<bool>* cancel)>
       save_figures;
   // A folder for each run's distance histories (run_<number>_distances.csv);
@@ -55,7 +55,7 @@ struct Evaluation {
   Figure superplot;
   Figure scatterplot;
   std::vector<ResultRow> rows;
-  std::vector<RunNotes> notes;               // beside rows: belt nodes per step, run warnings
+  std::vector<RunRecord> records;            // beside rows: histories, belt nodes, warnings
   std::vector<std::string> warnings;         // every warning, in evaluation order
   std::vector<std::string> written;          // files written, in order
   std::vector<std::string> figures_written;  // the figures among them

@@ -9,8 +9,9 @@ NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
   set_texts("Nearest Node Global");
 }
 
-ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_run(ctx);
+RunRecord NN3_Global::evaluate_run(const RunContext& ctx) const {
+  RunRecord record;
+  const RunData run = load_run(ctx, record);
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   const auto belt = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   require_candidates(belt.size());
@@ -42,23 +43,20 @@ ResultRow NN3_Global::process_simulation(PlotCell& cell, const RunContext& ctx) 
   };
   std::vector<double> left = history(asis[0], left_nodes);
   std::vector<double> right = history(asis[1], right_nodes);
-  if (ctx.notes != nullptr) {
-    ctx.notes->left_nodes = std::move(left_nodes);
-    ctx.notes->right_nodes = std::move(right_nodes);
-  }
+  record.row.run = ctx.run;
+  record.times = run.times;
+  record.left_nodes = std::move(left_nodes);
+  record.right_nodes = std::move(right_nodes);
+  score(record, std::move(left), std::move(right), true);
+  return record;
+}
 
-  ResultRow row;
-  row.run = ctx.run;
-  fill_row(row, left, right, true);
+std::pair<Color, Color> NN3_Global::curve_colours(const ResultRow& row) const {
   const auto colour = [&](const std::string& prediction, const std::string& band) {
     const std::string& key = s_.has_critical_area ? band : prediction;
     return Color::named(key == "yes" ? "red" : key == "critical" ? "orange" : "green");
   };
-  draw_cell(cell, run.times, row, std::move(left), std::move(right),
-            colour(row.left_prediction, row.left_band),
-            colour(row.right_prediction, row.right_band));
-  score(row);
-  return row;
+  return {colour(row.left_prediction, row.left_band), colour(row.right_prediction, row.right_band)};
 }
 
 }  // namespace sm

@@ -2,16 +2,21 @@
 // candidates), then nearest (or farthest) in z, in global coordinates.
 #pragma once
 
-#include "engine/base_indicator.h"
+#include "indicators/base_indicator.h"
 
 namespace sm {
 
 class NN3_Global : public BaseIndicator {
  public:
   NN3_Global(AnalysisSettings settings, bool use_max_z = false);
-  ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
+  RunRecord evaluate_run(const RunContext& run) const override;
 
   bool use_max_z;
+
+ protected:
+  // By the band class when the critical band is on (orange for "critical"),
+  // else by the prediction.
+  std::pair<Color, Color> curve_colours(const ResultRow& row) const override;
 };
 
 }  // namespace sm

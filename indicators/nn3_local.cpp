@@ -4,16 +4,13 @@
 
 namespace sm {
 
-Color prediction_colour(const std::string& prediction) {
-  return prediction == "yes" ? Color::rgb(1, 0, 0) : Color::rgb(0, 0.5, 0);
-}
-
 NN3_Local::NN3_Local(AnalysisSettings settings) : BaseIndicator(std::move(settings)) {
   set_texts("Nearest Node Local");
 }
 
-ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_run(ctx);
+RunRecord NN3_Local::evaluate_run(const RunContext& ctx) const {
+  RunRecord record;
+  const RunData run = load_run(ctx, record);
   const auto frame = get_local_CoSy(run.ids);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   const std::size_t b = columns.size();
@@ -45,18 +42,12 @@ ResultRow NN3_Local::process_simulation(PlotCell& cell, const RunContext& ctx) c
   };
   std::vector<double> left = history(b, left_nodes);
   std::vector<double> right = history(b + 1, right_nodes);
-  if (ctx.notes != nullptr) {
-    ctx.notes->left_nodes = std::move(left_nodes);
-    ctx.notes->right_nodes = std::move(right_nodes);
-  }
-
-  ResultRow row;
-  row.run = ctx.run;
-  fill_row(row, left, right, false);
-  draw_cell(cell, run.times, row, std::move(left), std::move(right),
-            prediction_colour(row.left_prediction), prediction_colour(row.right_prediction));
-  score(row);
-  return row;
+  record.row.run = ctx.run;
+  record.times = run.times;
+  record.left_nodes = std::move(left_nodes);
+  record.right_nodes = std::move(right_nodes);
+  score(record, std::move(left), std::move(right), false);
+  return record;
 }
 
 }  // namespace sm

@@ -2,17 +2,14 @@
 // the 14 belt nodes nearest to the ASIS in local y.
 #pragma once
 
-#include "engine/base_indicator.h"
+#include "indicators/base_indicator.h"
 
 namespace sm {
 
 class NN3_Local : public BaseIndicator {
  public:
   explicit NN3_Local(AnalysisSettings settings);
-  ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
+  RunRecord evaluate_run(const RunContext& run) const override;
 };
-
-// The colours of the local and Vezid indicators: by prediction only.
-Color prediction_colour(const std::string& prediction);
 
 }  // namespace sm

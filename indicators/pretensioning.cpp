@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/errors.h"
-#include "engine/tabular_input.h"
+#include "formats/tabular_input.h"
 
 namespace sm {
 

@@ -36,10 +36,10 @@ std::optional<double> VezidBase::time_of(std::int64_t run) const {
   return it->second;
 }
 
-ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times,
-                           std::size_t steps, std::size_t columns, const std::vector<double>& xs,
-                           const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
-                           std::size_t left, std::size_t right) const {
+void VezidBase::track(RunRecord& record, const RunContext& ctx, const std::vector<double>& times,
+                      std::size_t steps, std::size_t columns, const std::vector<double>& xs,
+                      const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
+                      std::size_t left, std::size_t right) const {
   const std::size_t b = belt_ids.size();
   const std::size_t r = reference_step(times, time_of(ctx.run));
   require_candidates(b);
@@ -62,18 +62,11 @@ ResultRow VezidBase::track(PlotCell& cell, const RunContext& ctx, const std::vec
   };
   std::vector<double> l = history(left, left_nodes);
   std::vector<double> rt = history(right, right_nodes);
-  if (ctx.notes != nullptr) {
-    ctx.notes->left_nodes = std::move(left_nodes);
-    ctx.notes->right_nodes = std::move(right_nodes);
-  }
-
-  ResultRow row;
-  row.run = ctx.run;
-  fill_row(row, l, rt, false);
-  draw_cell(cell, times, row, std::move(l), std::move(rt), prediction_colour(row.left_prediction),
-            prediction_colour(row.right_prediction));
-  score(row);
-  return row;
+  record.row.run = ctx.run;
+  record.times = times;
+  record.left_nodes = std::move(left_nodes);
+  record.right_nodes = std::move(right_nodes);
+  score(record, std::move(l), std::move(rt), false);
 }
 
 VezidLocal::VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap> map,
@@ -82,8 +75,9 @@ VezidLocal::VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap
   set_texts("Vezid Local");
 }
 
-ResultRow VezidLocal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_run(ctx);
+RunRecord VezidLocal::evaluate_run(const RunContext& ctx) const {
+  RunRecord record;
+  const RunData run = load_run(ctx, record);
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   const auto frame = get_local_CoSy(run.ids);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
@@ -91,8 +85,9 @@ ResultRow VezidLocal::process_simulation(PlotCell& cell, const RunContext& ctx) 
   columns.push_back(asis[0]);
   columns.push_back(asis[1]);
   const LocalPoints local = global_to_local(run, frame, columns);
-  return track(cell, ctx, run.times, run.steps, local.count, local.x, local.y,
-               ids_of(run, columns, b), b, b + 1);
+  track(record, ctx, run.times, run.steps, local.count, local.x, local.y, ids_of(run, columns, b),
+        b, b + 1);
+  return record;
 }
 
 VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> map,
@@ -101,8 +96,9 @@ VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningM
   set_texts("Vezid Global");
 }
 
-ResultRow VezidGlobal::process_simulation(PlotCell& cell, const RunContext& ctx) const {
-  const RunData run = load_run(ctx);
+RunRecord VezidGlobal::evaluate_run(const RunContext& ctx) const {
+  RunRecord record;
+  const RunData run = load_run(ctx, record);
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   const std::size_t b = columns.size();
@@ -117,7 +113,8 @@ ResultRow VezidGlobal::process_simulation(PlotCell& cell, const RunContext& ctx)
       ys[t * n + k] = run.at(run.y, t, columns[k]);
     }
   }
-  return track(cell, ctx, run.times, run.steps, n, xs, ys, ids_of(run, columns, b), b, b + 1);
+  track(record, ctx, run.times, run.steps, n, xs, ys, ids_of(run, columns, b), b, b + 1);
+  return record;
 }
 
 }  // namespace sm

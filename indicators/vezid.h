@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/base_indicator.h"
+#include "indicators/base_indicator.h"
 #include "indicators/pretensioning.h"
 
 namespace sm {
@@ -21,12 +21,12 @@ class VezidBase : public BaseIndicator {
  protected:
   // The pretensioning time of a run; a lookup error when it has none.
   std::optional<double> time_of(std::int64_t run) const;
-  // The shared second half: tracking at the reference step, row, cell, score.
+  // The shared second half: tracking at the reference step, then the score.
   // The first b of the `columns` columns are the belt nodes with IDs belt_ids.
-  ResultRow track(PlotCell& cell, const RunContext& ctx, const std::vector<double>& times,
-                  std::size_t steps, std::size_t columns, const std::vector<double>& xs,
-                  const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
-                  std::size_t left, std::size_t right) const;
+  void track(RunRecord& record, const RunContext& ctx, const std::vector<double>& times,
+             std::size_t steps, std::size_t columns, const std::vector<double>& xs,
+             const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
+             std::size_t left, std::size_t right) const;
 };
 
 class VezidLocal : public VezidBase {
@@ -34,7 +34,7 @@ class VezidLocal : public VezidBase {
   VezidLocal(AnalysisSettings settings,
              std::optional<PretensioningMap> pretensioning_time = std::nullopt,
              const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
-  ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
+  RunRecord evaluate_run(const RunContext& run) const override;
 };
 
 class VezidGlobal : public VezidBase {
@@ -42,7 +42,7 @@ class VezidGlobal : public VezidBase {
   VezidGlobal(AnalysisSettings settings,
               std::optional<PretensioningMap> pretensioning_time = std::nullopt,
               const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
-  ResultRow process_simulation(PlotCell& cell, const RunContext& run) const override;
+  RunRecord evaluate_run(const RunContext& run) const override;
 };
 
 }  // namespace sm

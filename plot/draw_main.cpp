@@ -12,7 +12,7 @@
 
 #include "base/errors.h"
 #include "base/write_all.h"
-#include "engine/figure_codec.h"
+#include "figures/figure_codec.h"
 #include "plot/figure_export.h"
 
 namespace {

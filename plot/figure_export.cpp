@@ -10,8 +10,8 @@
 
 #include "base/errors.h"
 #include "base/output_transaction.h"
-#include "engine/figure.h"
-#include "engine/figure_formats.h"
+#include "figures/figure.h"
+#include "figures/figure_formats.h"
 #include "plot/banded_drawing.h"
 #include "plot/figure_renderer.h"
 #include "plot/raster_writers.h"

@@ -15,7 +15,7 @@ struct FigureFileOptions {
 
 // Draws the figure into `path` (created or overwritten as it is drawn) at W x H
 // inches and its dots per inch (W*D x H*D pixels), in the format of its
-// extension (engine/figure_formats.h): a value error for an unknown one, an
+// extension (figures/figure_formats.h): a value error for an unknown one, an
 // I/O error with the cause when writing fails. PNG, BMP and JPEG are drawn
 // and written in bands of rows, so that memory stays bounded whatever the
 // figure's size. Lays the figure out on a widget: the GUI thread only (the

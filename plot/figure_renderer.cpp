@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/figure.h"
+#include "figures/figure.h"
 
 namespace sm {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/figure.h"
+#include "figures/figure.h"
 
 class QCustomPlot;
 class QLabel;

@@ -31,10 +31,10 @@
 #include "app/result_table_window.h"
 #include "app/tabs.h"
 #include "base/errors.h"
-#include "engine/demo_batch.h"
-#include "engine/detail_workbook.h"
-#include "engine/result_csv.h"
+#include "demo/demo_batch.h"
 #include "plot/plot_window.h"
+#include "results/detail_workbook.h"
+#include "results/result_csv.h"
 #include "tests/temp_dir.h"
 
 namespace sm {

@@ -9,7 +9,7 @@
 #include "binout/binout.h"
 #include "binout/lsda.h"
 #include "cli/binout_commands.h"
-#include "engine/demo_batch.h"
+#include "demo/demo_batch.h"
 #include "tests/temp_dir.h"
 
 namespace sm {

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/demo_batch.h"
-#include "engine/tabular_input.h"
+#include "demo/demo_batch.h"
+#include "formats/tabular_input.h"
 #include "tests/temp_dir.h"
 
 namespace sm {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "cli/progress_line.h"
-#include "engine/demo_batch.h"
+#include "demo/demo_batch.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;

@@ -10,11 +10,12 @@
 #include <sstream>
 
 #include "base/errors.h"
-#include "engine/demo_batch.h"
-#include "engine/result_csv.h"
-#include "engine/simulation_data.h"
-#include "engine/tabular_input.h"
+#include "demo/demo_batch.h"
+#include "formats/tabular_input.h"
 #include "indicators/evaluation.h"
+#include "results/distance_curves.h"
+#include "results/result_csv.h"
+#include "runs/simulation_data.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -114,7 +115,7 @@ TEST_F(Outputs, DistanceHistoriesAndTheirBeltNodes) {
   for (const IndicatorKind kind : kAll) {
     TempDir out;
     const Evaluation e = evaluate(request(kind));
-    const auto files = write_distance_curves(out.file("curves"), e.rows, e.superplot, e.notes);
+    const auto files = write_distance_curves(out.file("curves"), e.records);
     ASSERT_EQ(files.size(), 4u);
     for (std::size_t i = 0; i < e.rows.size(); ++i) {
       const ResultRow& row = e.rows[i];

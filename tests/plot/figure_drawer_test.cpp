@@ -1,6 +1,6 @@
 // Figures handed to the drawer process: their bytes, the drawn files against
 // drawing in this process, failures with their kinds, and cancel.
-#include "engine/figure_drawer.h"
+#include "figures/figure_drawer.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "base/errors.h"
-#include "engine/figure.h"
-#include "engine/figure_codec.h"
+#include "figures/figure.h"
+#include "figures/figure_codec.h"
 #include "plot/figure_export.h"
 #include "tests/temp_dir.h"
 

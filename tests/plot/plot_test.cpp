@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "base/errors.h"
-#include "engine/figure.h"
+#include "figures/figure.h"
 #include "plot/figure_export.h"
 #include "plot/figure_renderer.h"
 #include "plot/raster_writers.h"

@@ -1,0 +1,221 @@
+#include "demo/demo_batch.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "base/errors.h"
+#include "binout/lsda.h"
+
+namespace sm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kOrigin = 99999900;
+constexpr std::int64_t kYEnd = 99999901;
+constexpr std::int64_t kZEnd = 99999902;
+constexpr std::int64_t kFirstFiller = 3001;
+
+// splitmix64: a small generator whose sequence is the same everywhere.
+struct Random {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  double uniform(double lo, double hi) {
+    return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53;
+  }
+};
+
+struct Node {
+  std::int64_t id;
+  double x, y, z;  // initial position, mm
+};
+
+// How far each pelvis side slides toward (and maybe under) the belt.
+struct RunMotion {
+  double left_depth;   // mm the x distance drops at the peak
+  double right_depth;  // mm
+  double sled_travel;  // mm the whole model moves forward
+  double pitch;        // rad the local frame rotates about y at the peak
+};
+
+std::vector<Node> make_nodes(int count, int belt) {
+  std::vector<Node> nodes;
+  nodes.reserve(static_cast<std::size_t>(count));
+  nodes.push_back({DemoNodes::left_asis, 120.0, 120.0, 480.0});
+  nodes.push_back({DemoNodes::right_asis, 120.0, -120.0, 480.0});
+  nodes.push_back({kOrigin, 0.0, 0.0, 400.0});
+  nodes.push_back({kYEnd, 0.0, 100.0, 400.0});
+  nodes.push_back({kZEnd, 0.0, 0.0, 500.0});
+  for (int i = 0; i < belt; ++i) {
+    // The belt runs across the lap, bowed forward at its ends.
+    const double y = -300.0 + 600.0 * i / (belt - 1);
+    nodes.push_back(
+        {DemoNodes::first_belt + i, 100.0 + 0.0002 * y * y, y, 470.0 + 0.05 * std::abs(y)});
+  }
+  Random r{12345};
+  for (int i = 0; static_cast<int>(nodes.size()) < count; ++i) {
+    nodes.push_back(
+        {kFirstFiller + i, r.uniform(-200, 400), r.uniform(-400, 400), r.uniform(0, 1200)});
+  }
+  return nodes;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw IOError(fmt::format("cannot write {}", path.string()));
+}
+
+std::string keyword_file(const std::vector<Node>& nodes, int belt) {
+  std::string key = "*KEYWORD\n$ Demo human body model: history nodes and the lap-belt set\n";
+  key +=
+      "*DATABASE_HISTORY_NODE_ID\n$#      id                                                       "
+      "      heading\n";
+  key += fmt::format("{:>10}{:>70}\n", DemoNodes::left_asis, "LEFT-ASIS");
+  key += fmt::format("{:>10}{:>70}\n", DemoNodes::right_asis, "RIGHT-ASIS");
+  key += fmt::format("{:>10}{:>70}\n", kOrigin, "CoSy origin");
+  key += fmt::format("{:>10}{:>70}\n", kYEnd, "CoSy y end");
+  key += fmt::format("{:>10}{:>70}\n", kZEnd, "CoSy z end");
+  key += "*SET_NODE_LIST_TITLE\nLapBelt_All_Nodes\n";
+  key += "$#     sid       da1       da2       da3       da4    solver\n";
+  key += "  99999850       0.0       0.0       0.0       0.0MECH\n";
+  key += "$#    nid1      nid2      nid3      nid4      nid5      nid6      nid7      nid8\n";
+  for (int i = 0; i < belt; ++i) {
+    key += fmt::format("{:>10}", nodes[5 + static_cast<std::size_t>(i)].id);
+    if (i % 8 == 7 || i + 1 == belt) key += '\n';
+  }
+  key += "*DATABASE_HISTORY_NODE_SET\n  99999850\n*END\n";
+  return key;
+}
+
+// 0 at the start, 1 at mid-run, back toward 0.3 at the end: the pelvis
+// slides forward under load and partly rebounds.
+double load_shape(double s) {
+  const double rise = std::sin(std::numbers::pi * std::min(s, 0.5));
+  return s <= 0.5 ? rise * rise : 1.0 - 0.7 * std::sin(std::numbers::pi * (s - 0.5));
+}
+
+void write_run(const fs::path& folder, const std::vector<Node>& nodes, int states,
+               const RunMotion& motion, int run) {
+  fs::create_directories(folder);
+  const std::size_t k = nodes.size();
+  std::vector<std::int64_t> ids(k);
+  for (std::size_t i = 0; i < k; ++i) ids[i] = nodes[i].id;
+  std::vector<double> x(k), y(k), z(k), dx(k), dy(k), dz(k), vx(k), vy(k), vz(k), ax(k), ay(k),
+      az(k);
+
+  const int split = states / 2;
+  std::optional<lsda::Lsda> out;
+  out.emplace((folder / "run.binout0000").string(), "w");
+  out->cd("/nodout/metadata");
+  out->write("title", lsda::I1, std::string_view(fmt::format("demo sled run {}", run)));
+  out->write("ids", lsda::I4, std::span<const std::int64_t>(ids));
+  out->cd("/glstat/metadata");
+  out->write("title", lsda::I1, std::string_view("global statistics"));
+
+  for (int step = 0; step < states; ++step) {
+    if (step == split) {
+      // Continue in the sibling file, as the solver does.
+      out->close();
+      out.emplace((folder / "run.binout0001").string(), "w");
+    }
+    const double t = step * DemoNodes::time_step;
+    const double s = states > 1 ? static_cast<double>(step) / (states - 1) : 0.0;
+    const double shape = load_shape(s);
+    const double travel = motion.sled_travel * s;
+    const double speed = motion.sled_travel / ((states - 1) * DemoNodes::time_step);
+    const double pitch = motion.pitch * shape;
+    for (std::size_t i = 0; i < k; ++i) {
+      const Node& n = nodes[i];
+      double px = n.x + travel;
+      double pz = n.z;
+      if (n.id == DemoNodes::left_asis) px -= motion.left_depth * shape;
+      if (n.id == DemoNodes::right_asis) px -= motion.right_depth * shape;
+      if (n.id == kZEnd) {  // the frame tilts forward with the pelvis
+        px += 100.0 * std::sin(pitch);
+        pz = 400.0 + 100.0 * std::cos(pitch);
+      }
+      x[i] = px;
+      y[i] = n.y;
+      z[i] = pz;
+      dx[i] = px - n.x;
+      dy[i] = 0.0;
+      dz[i] = pz - n.z;
+      vx[i] = speed;
+      vy[i] = vz[i] = 0.0;
+      ax[i] = ay[i] = az[i] = 0.0;
+    }
+    const std::string state = fmt::format("d{:06d}", step + 1);
+    const double time[] = {t};
+    out->cd("/glstat/" + state);
+    out->write("time", lsda::R4, std::span<const double>(time));
+    const double energies[] = {1e3 * shape, 2e3 * s, 1e3 * shape + 2e3 * s};
+    out->write("kinetic_energy", lsda::R4, std::span<const double>(energies, 1));
+    out->write("internal_energy", lsda::R4, std::span<const double>(energies + 1, 1));
+    out->write("total_energy", lsda::R4, std::span<const double>(energies + 2, 1));
+    out->cd("/nodout/" + state);
+    out->write("time", lsda::R4, std::span<const double>(time));
+    out->write("x_coordinate", lsda::R4, std::span<const double>(x));
+    out->write("y_coordinate", lsda::R4, std::span<const double>(y));
+    out->write("z_coordinate", lsda::R4, std::span<const double>(z));
+    out->write("x_displacement", lsda::R4, std::span<const double>(dx));
+    out->write("y_displacement", lsda::R4, std::span<const double>(dy));
+    out->write("z_displacement", lsda::R4, std::span<const double>(dz));
+    out->write("x_velocity", lsda::R4, std::span<const double>(vx));
+    out->write("y_velocity", lsda::R4, std::span<const double>(vy));
+    out->write("z_velocity", lsda::R4, std::span<const double>(vz));
+    out->write("x_acceleration", lsda::R4, std::span<const double>(ax));
+    out->write("y_acceleration", lsda::R4, std::span<const double>(ay));
+    out->write("z_acceleration", lsda::R4, std::span<const double>(az));
+    if (step % 100 == 99) out->flush();  // the solver flushes a table now and then
+  }
+  out->close();
+}
+
+}  // namespace
+
+int demo_belt_nodes(int nodes) { return std::max(16, std::min(60, nodes / 8)); }
+
+void write_demo_batch(const std::string& dir, const DemoOptions& options) {
+  if (options.runs < 1) throw ValueError("the demo needs at least one run");
+  if (options.states < 2) throw ValueError("the demo needs at least two states");
+  if (options.nodes < 30) throw ValueError("the demo needs at least 30 nodes");
+  const fs::path root(dir);
+  fs::create_directories(root);
+  const int belt = demo_belt_nodes(options.nodes);
+  const std::vector<Node> nodes = make_nodes(options.nodes, belt);
+  write_text(root / "model.key", keyword_file(nodes, belt));
+
+  Random r{options.seed};
+  std::string labels = "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n";
+  for (int run = 1; run <= options.runs; ++run) {
+    RunMotion motion{};
+    // The ASIS starts about 20 mm ahead of the belt nodes the "max" z selection
+    // picks: depths above 20 mm bring the x distance below zero.
+    motion.left_depth = r.uniform(5.0, 35.0);
+    motion.right_depth = r.uniform(5.0, 35.0);
+    motion.sled_travel = r.uniform(250.0, 350.0);
+    motion.pitch = r.uniform(0.0, 0.5);
+    write_run(root / fmt::format("{}_run", run), nodes, options.states, motion, run);
+    // Observed labels mostly agree with the motion; every fifth run's left side does not.
+    bool left = motion.left_depth > 20.0;
+    const bool right = motion.right_depth > 20.0;
+    if (run % 5 == 0) left = !left;
+    labels += fmt::format("{},{},{}\n", run, left ? "Yes" : "No", right ? "Yes" : "No");
+  }
+  write_text(root / "labels.csv", labels);
+}
+
+}  // namespace sm

@@ -1,0 +1,14 @@
+#include "formats/tabular_input.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace sm {
+
+Table load_tabular_input(const std::string& file_path) {
+  std::string ext = std::filesystem::path(file_path).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == ".csv" ? read_csv(file_path) : read_xlsx(file_path);
+}
+
+}  // namespace sm

@@ -1,0 +1,112 @@
+// The base of every submarining indicator: its settings and observed labels,
+// one run's evaluation into a record (what each indicator computes), and the
+// entry points that evaluate all runs and build the figures and the workbook
+// from the records.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "figures/figure.h"
+#include "figures/superplot.h"
+#include "formats/keyword_file.h"
+#include "indicators/scoring.h"
+#include "inputs/analysis_settings.h"
+#include "results/result_row.h"
+#include "results/run_record.h"
+#include "runs/simulation_data.h"
+
+namespace sm {
+
+// What an indicator gets for one run.
+struct RunContext {
+  std::int64_t run = 0;  // 0 in one-run mode
+  std::string folder_path;
+  std::int64_t l_ASIS = 0, r_ASIS = 0;
+  const std::vector<std::int64_t>* belt_node_ids = nullptr;
+};
+
+class BaseIndicator {
+ public:
+  static constexpr double SUPERPLOT_BIG_TITLE_FONTSIZE = kSuperplotBigTitleFontsize;
+  static constexpr double SUPERPLOT_SMALL_TITLE_FONTSIZE = kSuperplotSmallTitleFontsize;
+  static constexpr double SUPERPLOT_AXIS_LABEL_FONTSIZE = kSuperplotAxisLabelFontsize;
+  static constexpr double SUPERPLOT_TICKLABEL_FONTSIZE = kSuperplotTicklabelFontsize;
+  static constexpr double SUPERPLOT_ANNOTATION_FONTSIZE = kSuperplotAnnotationFontsize;
+  static constexpr int nm = 7;  // half the lateral candidate set
+  static constexpr const char* SUPERPLOT_X_LABEL = kSuperplotXLabel;
+
+  // Stores the settings by mode and reads a label file when one is given.
+  explicit BaseIndicator(AnalysisSettings settings);
+  virtual ~BaseIndicator() = default;
+
+  // Evaluates every run; returns the superplot. Afterwards records() and
+  // resframe() hold the results. When *cancel turns true, the runs in flight
+  // finish and Cancelled is thrown.
+  Figure run_analysis(const std::function<void(int done, int total)>& progress = {},
+                      const std::atomic<bool>* cancel = nullptr);
+  Figure create_four_scatter_plots() const;
+  void save_data_frame_to_excel(const std::string& full_path) const;
+
+  // Each run's results, in evaluation order.
+  const std::vector<RunRecord>& records() const { return records_; }
+  const std::vector<ResultRow>& resframe() const { return table_; }
+  // Every warning of the last analysis: per run in evaluation order, then the labels'.
+  std::vector<std::string> warnings() const;
+  const AnalysisSettings& settings() const { return s_; }
+  const LabelTable& true_data() const { return labels_; }
+  int num_of_sim() const;
+  int ro = 0, co = 0;
+
+  std::string name, SUPERPLOT_BIG_TITLE, SUPERPLOT_Y_LABEL, SIDE_SCATTER_PLOT_TITLE;
+
+  // The empty superplot grid for this analysis's runs.
+  Figure prepare_plot();
+
+  // Evaluates one run into its record: distances, belt nodes, row, warnings.
+  // Runs may be evaluated in parallel, so it must only read the indicator.
+  virtual RunRecord evaluate_run(const RunContext& run) const = 0;
+  // Evaluates one run, draws it into `cell` and returns its row.
+  ResultRow process_simulation(PlotCell& cell, const RunContext& run) const;
+  // Draws a run's record into its superplot cell.
+  void draw_cell(PlotCell& cell, const RunRecord& record) const;
+
+ protected:
+  // The display texts of an indicator named `indicator_name`.
+  void set_texts(const std::string& indicator_name);
+  // The run's nodal data; warnings about it go to the record.
+  RunData load_run(const RunContext& ctx, RunRecord& record) const;
+  // The checks shared by all indicators: at least 15 lap-belt entries.
+  static void require_candidates(std::size_t belt_entries);
+  // Leaves in order[0, 2 * nm) the indices of the 2 * nm smallest gaps, in
+  // selection order; `order` is reused from step to step.
+  static void lateral_candidates(const std::vector<double>& gaps, std::vector<std::size_t>& order);
+  // The colours of a run's left and right history in the superplot: red
+  // when the distance changes sign, else green.
+  virtual std::pair<Color, Color> curve_colours(const ResultRow& row) const;
+  // The record's histories, minima, predictions, band classes (bounds
+  // inclusive, or strict with "" when the band is off), observed labels and,
+  // when every label is given, the classification.
+  void score(RunRecord& record, std::vector<double> left, std::vector<double> right,
+             bool inclusive_band) const;
+  // The critical band's bounds (negative, positive) when it is on.
+  Band band() const;
+
+  AnalysisSettings s_;
+  LabelTable labels_;
+  bool has_complete_row_ = false;
+  std::vector<RunRecord> records_;
+  std::vector<ResultRow> table_;
+
+ private:
+  // One run: its keyword file when each run has its own, then evaluate_run.
+  RunRecord evaluate_in(std::int64_t run, const std::string& folder,
+                        const KeyFileNodes& common) const;
+  SuperplotLook superplot_look() const;
+};
+
+}  // namespace sm

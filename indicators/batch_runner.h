@@ -1,0 +1,30 @@
+// Evaluating the runs of a batch on several threads: results, and the first
+// error reported, stay those of the evaluation order.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "results/run_record.h"
+
+namespace sm {
+
+struct BatchJob {
+  int runs = 0;
+  int jobs = 1;  // threads evaluating at once
+  // Evaluates the i-th run (may run on any of the threads).
+  std::function<RunRecord(int i)> evaluate;
+  // The folder of the i-th run, for reading it ahead while others are computed.
+  std::function<std::string(int i)> folder;
+  std::function<void(int done, int total)> progress;  // called under a lock
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Every run's record in order. When *cancel turns true, the runs in flight
+// finish and Cancelled is thrown; otherwise the error of the first failed
+// run in evaluation order is rethrown (later runs are not started once it failed).
+std::vector<RunRecord> run_batch(const BatchJob& job);
+
+}  // namespace sm

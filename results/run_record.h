@@ -1,0 +1,26 @@
+// One run's evaluation as plain data: the superplot's cell, the result
+// table, the distance-history files and the warnings are all built from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "results/result_row.h"
+
+namespace sm {
+
+struct RunRecord {
+  ResultRow row;
+  std::vector<double> times;        // the evaluated steps, time unit of the binout
+  std::vector<double> left, right;  // x distance of each side's ASIS to its belt node, per step
+  // Per step, the ID of the belt node each side's distance is taken to.
+  std::vector<std::int64_t> left_nodes, right_nodes;
+  // Input that counted for less than the user may think; no result changes.
+  std::vector<std::string> warnings;
+};
+
+// The rows of the records, in their order.
+std::vector<ResultRow> rows_of(const std::vector<RunRecord>& records);
+
+}  // namespace sm

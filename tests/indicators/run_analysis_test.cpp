@@ -1,0 +1,286 @@
+// The run loop over a generated batch: grid layout, order, parallel runs,
+// scoring, the workbook and the scatter figure.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/error_table.h"
+#include "base/errors.h"
+#include "demo/demo_batch.h"
+#include "formats/tabular_input.h"
+#include "indicators/evaluation.h"
+#include "indicators/nn3_global.h"
+#include "results/detail_workbook.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+class Batch : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    DemoOptions o;
+    o.runs = 6;
+    o.states = 30;
+    o.nodes = 40;
+    write_demo_batch(dir_->file("demo"), o);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+
+  static AnalysisSettings settings(std::vector<std::int64_t> runs, int jobs = 1) {
+    AnalysisSettings s;
+    s.one_sim_run = false;
+    s.multi_sim_direc = dir_->file("demo");
+    s.multi_sim_indices = runs;
+    s.has_same_keyfile = true;
+    s.same_keyfile_path = dir_->file("demo/model.key");
+    s.true_data_file = dir_->file("demo/labels.csv");
+    s.max_time = 100;
+    s.jobs = jobs;
+    return s;
+  }
+  static TempDir* dir_;
+};
+TempDir* Batch::dir_ = nullptr;
+
+TEST_F(Batch, GridLayoutAndEvaluationOrder) {
+  NN3_Global ind(settings({5, 1, 3, 2, 4}));
+  const Figure fig = ind.run_analysis();
+  EXPECT_EQ(fig.rows, 3);
+  EXPECT_EQ(fig.columns, 2);
+  EXPECT_DOUBLE_EQ(fig.width_in, 15);
+  EXPECT_DOUBLE_EQ(fig.height_in, 6);
+  EXPECT_EQ(fig.dpi, 200);
+  EXPECT_TRUE(fig.share_y);
+  EXPECT_EQ(fig.title, "Nearest Node Global - X distance between nearest node and ASIS vs time");
+  EXPECT_EQ(fig.at(0, 0).title, "5");
+  EXPECT_EQ(fig.at(0, 1).title, "1");
+  EXPECT_EQ(fig.at(2, 0).title, "4");
+  EXPECT_TRUE(fig.at(2, 1).lines.empty());
+  EXPECT_EQ(fig.at(2, 1).x.label, "Time");
+  ASSERT_EQ(ind.resframe().size(), 5u);
+  EXPECT_EQ(ind.resframe()[0].run, 5);
+  EXPECT_EQ(fig.at(0, 0).lines[0].x.size(), 30u);  // max time beyond the last state: all
+}
+
+TEST_F(Batch, GridSizes) {
+  const struct {
+    int runs, rows, columns;
+  } cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 2, 2}, {10, 4, 3}, {100, 10, 10}};
+  for (const auto& c : cases) {
+    std::vector<std::int64_t> runs(static_cast<std::size_t>(c.runs), 1);
+    NN3_Global ind(settings(runs));
+    const Figure fig = ind.prepare_plot();
+    EXPECT_EQ(fig.rows, c.rows) << c.runs;
+    EXPECT_EQ(fig.columns, c.columns) << c.runs;
+    EXPECT_DOUBLE_EQ(fig.width_in, 5.0 * c.rows);
+    EXPECT_DOUBLE_EQ(fig.height_in, 3.0 * c.columns);
+  }
+}
+
+TEST_F(Batch, ParallelRunsGiveTheSequentialResult) {
+  NN3_Global one(settings({1, 2, 3, 4, 5, 6}, 1));
+  NN3_Global three(settings({1, 2, 3, 4, 5, 6}, 3));
+  const Figure a = one.run_analysis();
+  const Figure b = three.run_analysis();
+  ASSERT_EQ(one.resframe().size(), three.resframe().size());
+  for (std::size_t i = 0; i < one.resframe().size(); ++i) {
+    EXPECT_EQ(one.resframe()[i].run, three.resframe()[i].run);
+    EXPECT_EQ(one.resframe()[i].left_min, three.resframe()[i].left_min);
+    EXPECT_EQ(one.resframe()[i].right_class, three.resframe()[i].right_class);
+    EXPECT_EQ(a.cells[i].lines[1].y, b.cells[i].lines[1].y);
+  }
+  // The first failing run in evaluation order is the one reported.
+  for (const int jobs : {1, 3}) {
+    try {
+      NN3_Global(settings({1, 2, 77, 3, 88}, jobs)).run_analysis();
+      FAIL();
+    } catch (const FileNotFoundError& e) {
+      EXPECT_NE(std::string(e.what()).find("run 77"), std::string::npos) << e.what();
+    }
+  }
+  // A batch without run numbers is a general error: the "Analysis Error" dialog.
+  try {
+    NN3_Global(settings({})).run_analysis();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "No simulation run numbers were given for the batch.");
+    EXPECT_EQ(error_report(e).title, "Analysis Error");
+  }
+}
+
+// The demo's keyword file rewritten as free-format cards (commas between the
+// fields) gives the same evaluation to the last bit.
+TEST_F(Batch, FreeFormatKeywordFileGivesTheSameResults) {
+  std::ifstream in(dir_->file("demo/model.key"));
+  std::string free_format;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.front() != '$' && line.front() != '*') {
+      std::istringstream words(line);
+      std::string joined;
+      for (std::string w; words >> w;) joined += (joined.empty() ? "" : ",") + w;
+      line = joined;
+    }
+    free_format += line + "\n";
+  }
+  TempDir tmp;
+  test::write_file(tmp.file("free.key"), free_format);
+  ASSERT_NE(free_format.find("LEFT-ASIS"), std::string::npos);
+
+  NN3_Global fixed(settings({1, 2, 3, 4, 5, 6}));
+  AnalysisSettings s = settings({1, 2, 3, 4, 5, 6});
+  s.same_keyfile_path = tmp.file("free.key");
+  NN3_Global free(s);
+  fixed.run_analysis();
+  free.run_analysis();
+  ASSERT_EQ(fixed.resframe().size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const ResultRow& a = fixed.resframe()[i];
+    const ResultRow& b = free.resframe()[i];
+    EXPECT_EQ(a.left_min, b.left_min);
+    EXPECT_EQ(a.right_min, b.right_min);
+    EXPECT_EQ(a.left_prediction, b.left_prediction);
+    EXPECT_EQ(a.right_prediction, b.right_prediction);
+    EXPECT_EQ(a.left_class, b.left_class);
+    EXPECT_EQ(a.right_class, b.right_class);
+  }
+}
+
+TEST(Scoring, PrecisionAndRecall) {
+  const auto row = [](const char* observed, const char* predicted) {
+    ResultRow r;
+    r.left_observed = std::string(observed);
+    r.left_prediction = predicted;
+    return r;
+  };
+  std::vector<ResultRow> rows = {row("Yes", "yes"), row("Yes", "yes"), row("Yes", "YES"),
+                                 row("No", "yes"),  row("Yes", "no"),  row("No", "no"),
+                                 row("yes", "yes"), row("", "yes")};
+  rows.emplace_back();  // missing label
+  const auto [p, r] = calculate_precision_recall(rows, Side::Left);
+  EXPECT_DOUBLE_EQ(p, 0.75);
+  EXPECT_DOUBLE_EQ(r, 0.75);
+  const auto [p0, r0] = calculate_precision_recall({row("No", "no"), row("", "yes")}, Side::Left);
+  EXPECT_EQ(p0, 0);
+  EXPECT_EQ(r0, 0);
+}
+
+// Numbers that 16 significant digits do not carry read back to the same double.
+TEST(Workbook, NumbersReadBackExactly) {
+  TempDir out;
+  ResultRow r;
+  r.run = 9007199254740993;  // beyond 2^53: stored as the nearest double
+  r.left_observed = 0.1 + 0.2;
+  r.left_min = 0.1 + 0.2;
+  r.right_min = -1.0 / 3.0 * 1e-7;
+  r.left_prediction = "yes";
+  write_detail_workbook({r}, out.file("w.xlsx"));
+  const Table t = read_xlsx(out.file("w.xlsx"));
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0][0], Cell(static_cast<double>(r.run)));
+  EXPECT_EQ(t.rows[0][1], Cell(0.1 + 0.2));
+  EXPECT_EQ(t.rows[0][7], Cell(0.1 + 0.2));
+  EXPECT_EQ(t.rows[0][8], Cell(-1.0 / 3.0 * 1e-7));
+  EXPECT_EQ(t.rows[0][3], Cell(std::string("yes")));
+  EXPECT_EQ(t.rows[1][0], Cell(std::string("Summary")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+}
+
+// The workbook's numbers and attributes keep the point under a comma-decimal
+// locale, and the locale of the rest of the program is left as it was.
+TEST(Workbook, PointUnderACommaLocale) {
+  const char* was = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = was != nullptr ? was : "C";
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all is needed";
+  TempDir out;
+  ResultRow r;
+  r.run = 1;
+  r.left_min = 0.25;
+  write_detail_workbook({r}, out.file("w.xlsx"));
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 0.5);
+  EXPECT_STREQ(text, "0,5");
+  std::setlocale(LC_ALL, saved.c_str());
+  int error = 0;
+  zip_t* z = zip_open(out.file("w.xlsx").c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(z, nullptr);
+  zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0);
+  ASSERT_NE(f, nullptr);
+  std::string xml(1 << 16, '\0');
+  xml.resize(static_cast<std::size_t>(zip_fread(f, xml.data(), xml.size())));
+  zip_fclose(f);
+  zip_discard(z);
+  EXPECT_NE(xml.find("<v>0.25</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("left=\"0.7\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find(",7\""), std::string::npos) << xml;
+}
+
+TEST_F(Batch, WorkbookAndScatterFigure) {
+  TempDir out;
+  EvaluationRequest request;
+  request.settings = settings({3, 4});
+  request.settings.save_direc = out.file("results/new");
+  request.names = default_output_names(IndicatorKind::NNGlobal);
+  const Evaluation e = evaluate(request);
+  const std::string path = out.file("results/new/Nearest_Node_Global_Detail_Output.xlsx");
+  ASSERT_EQ(e.written, std::vector<std::string>{path});
+  const Table t = read_xlsx(path);
+  ASSERT_EQ(t.columns.size(), 13u);
+  EXPECT_EQ(t.columns[6], "Right classfication correct?");
+  EXPECT_EQ(t.columns[12], "Right Recall");
+  ASSERT_EQ(t.rows.size(), 3u);
+  EXPECT_EQ(t.rows[0][0], Cell(3.0));
+  EXPECT_EQ(t.rows[0][7], Cell(e.rows[0].left_min));  // full precision
+  EXPECT_TRUE(is_missing(t.rows[0][9]));
+  EXPECT_EQ(t.rows[2][0], Cell(std::string("Summary")));
+  EXPECT_TRUE(number_of(t.rows[2][9]) != nullptr);
+
+  const Figure& s = e.scatterplot;
+  EXPECT_EQ(s.rows, 2);
+  EXPECT_DOUBLE_EQ(s.width_in, 15);
+  EXPECT_EQ(s.separator_at, 0.5);
+  EXPECT_EQ(s.at(0, 0).title, "Nearest Node Global / Minimal x-distance to left ASIS");
+  EXPECT_EQ(s.at(1, 0).title, "Nearest Node Global: Change in sign of x distance - left side");
+  EXPECT_EQ(s.at(1, 1).x.ticks.fixed.size(), 2u);
+  EXPECT_TRUE(s.at(0, 0).legend.shown);  // every label given: coloured
+  EXPECT_EQ(s.at(0, 0).legend.title, "Submarining observed on left side");
+
+  // A blank output folder writes nothing; an existing file there is a file-exists error.
+  request.settings.save_direc = "   ";
+  EXPECT_TRUE(evaluate(request).written.empty());
+  test::write_file(out.file("taken"), "");
+  request.settings.save_direc = out.file("taken");
+  EXPECT_THROW(evaluate(request), FileExistsError);
+}
+
+TEST_F(Batch, ScatterTicksForOneRunAndUncolouredSides) {
+  AnalysisSettings s = settings({});
+  s.one_sim_run = true;
+  s.one_sim_direc = dir_->file("demo/2_run");
+  s.true_data_file.reset();
+  s.true_data = LabelTable::typed({0}, {{"", "Yes"}});
+  s.has_critical_area = true;
+  s.neg_threshold = -100;
+  s.pos_threshold = 100;
+  NN3_Global ind(s);
+  ind.run_analysis();
+  const Figure f = ind.create_four_scatter_plots();
+  EXPECT_EQ(f.at(0, 0).y.limits, std::make_pair(-0.5, 0.5));
+  EXPECT_FALSE(f.at(0, 0).legend.shown);  // an empty left label: no colours
+  EXPECT_TRUE(f.at(0, 1).legend.shown);
+  EXPECT_EQ(f.at(1, 0).x.ticks.fixed.size(), 3u);
+  ASSERT_EQ(f.at(1, 0).scatters.size(), 1u);
+  EXPECT_EQ(f.at(1, 0).scatters[0].x, std::vector<double>{1.0});  // "critical"
+}
+
+}  // namespace
+}  // namespace sm

@@ -1,0 +1,69 @@
+// Reading a batch ahead of its workers: which runs, in what order, and that
+// nothing it meets stops it or the batch.
+#include "runs/run_prefetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "runs/simulation_data.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+// The runs the prefetcher asked for, waited for with a deadline.
+class Asked {
+ public:
+  std::string folder(int i) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    runs_.push_back(i);
+    changed_.notify_all();
+    if (i == 1) throw std::runtime_error("no such run");  // a worker reports it
+    return "/nonexistent/run";
+  }
+  std::vector<int> after(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return runs_.size() >= count; });
+    return runs_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> runs_;
+};
+
+TEST(RunPrefetcher, StaysAheadOfTheWorkersAndSkipsWhatTheyTook) {
+  Asked asked;
+  {
+    RunPrefetcher prefetcher(8, 2, [&](int i) { return asked.folder(i); });
+    // Nothing taken yet: two runs ahead of run 0, and a failing run 1 is passed.
+    EXPECT_EQ(asked.after(2), (std::vector<int>{0, 1}));
+    prefetcher.taken(0);
+    EXPECT_EQ(asked.after(3), (std::vector<int>{0, 1, 2}));
+    // Workers took runs up to 4: runs 3 and 4 are theirs, 5 comes next.
+    prefetcher.taken(4);
+    EXPECT_EQ(asked.after(5), (std::vector<int>{0, 1, 2, 5, 6}));
+    // Destroyed while it waits for the workers: it stops at once.
+  }
+  EXPECT_EQ(asked.after(5), (std::vector<int>{0, 1, 2, 5, 6}));
+}
+
+TEST(RunPrefetcher, MissingOrDamagedRunsAreLeftForTheLoad) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.file("damaged"));
+  std::ofstream(dir.file("damaged/binout0000")) << "not a binout";
+  for (const char* folder : {"missing", "damaged"}) {
+    prefetch_simulation_data(dir.file(folder));  // noexcept: a throw would end the program
+    EXPECT_ANY_THROW(load_simulation_data(dir.file(folder), 1.0)) << folder;
+  }
+}
+
+}  // namespace
+}  // namespace sm
