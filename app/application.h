@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/dialogs.h"
+#include "plot/dialogs.h"
 
 namespace sm {
 

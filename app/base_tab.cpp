@@ -12,7 +12,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/evaluation_panel.h"
 #include "app/result_table_window.h"
+#include "app/results_panel.h"
 #include "app/theme.h"
 #include "plot/plot_window.h"
 
@@ -119,33 +121,18 @@ QLineEdit* BaseTab::entry(const QString& name) const {
   return it == entries_.end() ? nullptr : it->second.data();
 }
 
-void BaseTab::update_status(const QString& message) {
-  status_label_->setText(message);
-  const QString lower = message.toLower();
-  if (lower.contains("complete")) {
-    status_role_ = "success";
-  } else if (lower.contains("failed") || lower.contains("error")) {
-    status_role_ = "danger";
-  } else if (lower.contains("calculating")) {
-    status_role_ = "info";
-  } else {
-    status_role_ = "secondary";
-  }
-  status_label_->setStyleSheet("color: " + role_colour(status_role_) + ";");
-  // Shown at once; the evaluation runs on a worker, so the window keeps drawing anyway.
-  status_label_->repaint();
-}
+void BaseTab::update_status(const QString& message) { evaluation_panel_->set_status(message); }
 
-QString BaseTab::status_text() const { return status_label_->text(); }
+QString BaseTab::status_text() const { return evaluation_panel_->status_text(); }
+
+QString BaseTab::status_role() const { return evaluation_panel_->status_role(); }
 
 void BaseTab::create_result_frame() {
-  QGroupBox* frame = add_frame("Result");
-  create_button(
-      grid_of(frame), "Get Superplot", [this] { get_superplot(); }, 0, 0);
-  create_button(
-      grid_of(frame), "Get Scatterplots", [this] { get_scatter_plot(); }, 0, 1);
-  create_button(
-      grid_of(frame), "Get Result Table", [this] { get_result_table(); }, 0, 2);
+  auto* panel = new ResultsPanel;
+  grid_of(add_frame("Result"))->addWidget(panel, 0, 0);
+  connect(panel, &ResultsPanel::superplot_requested, this, [this] { get_superplot(); });
+  connect(panel, &ResultsPanel::scatter_plot_requested, this, [this] { get_scatter_plot(); });
+  connect(panel, &ResultsPanel::result_table_requested, this, [this] { get_result_table(); });
 }
 
 QWidget* BaseTab::get_result_table() {
@@ -160,10 +147,7 @@ QWidget* BaseTab::get_result_table() {
 }
 
 void BaseTab::show_warnings(const std::vector<std::string>& warnings) {
-  warnings_ = warnings;
-  const auto n = warnings.size();
-  warnings_button_->setText(n == 1 ? QString("1 warning") : QString("%1 warnings").arg(n));
-  warnings_button_->setVisible(n > 0);
+  evaluation_panel_->show_warnings(warnings);
 }
 
 void BaseTab::get_superplot() {
@@ -183,7 +167,7 @@ void BaseTab::get_scatter_plot() {
 }
 
 PlotWindow* BaseTab::display_plot(const Figure& figure) {
-  PlotWindow* window = sm::display_plot(figure, this, dialogs_->plot_dialogs());
+  PlotWindow* window = sm::display_plot(figure, this, dialogs_);
   window->raise();
   return window;
 }

@@ -13,16 +13,16 @@
 #include <tuple>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/form_request.h"
 #include "figures/figure.h"
 #include "indicators/evaluation.h"
 #include "inputs/true_labels.h"
+#include "plot/dialogs.h"
 
 class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace sm {
 
 class EvaluationController;
+class EvaluationPanel;
 class PlotWindow;
 
 class BaseTab : public QWidget {
@@ -47,7 +48,7 @@ class BaseTab : public QWidget {
   // Status line with its colour role, redrawn at once.
   void update_status(const QString& message);
   QString status_text() const;
-  QString status_role() const { return status_role_; }
+  QString status_role() const;
 
   void create_result_frame();
   void get_superplot();
@@ -87,7 +88,10 @@ class BaseTab : public QWidget {
   void create_save_fig_frame();
   void create_run_frame();
 
-  // The settings as typed, converted; nothing when a conversion fails.
+  // The form as typed.
+  FormValues form_values(IndicatorKind kind) const;
+  // The settings as typed, converted; nothing when a conversion fails (the
+  // reason goes to the error stream).
   std::optional<EvaluationRequest> gather_request(IndicatorKind kind) const;
   // The run action after conversion: status, then the evaluation on a worker
   // thread with progress and Cancel; figures, dialogs and status when it ends.
@@ -120,6 +124,8 @@ class BaseTab : public QWidget {
   static void label_last(QGridLayout* grid, QLineEdit* entry);
   static void clear(QWidget* frame);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // What a tab adds to the form beyond the shared frames.
+  virtual void add_form_values(FormValues&) const {}
   void fit_content_height();
 
   std::shared_ptr<Dialogs> dialogs_;
@@ -131,19 +137,13 @@ class BaseTab : public QWidget {
   QGroupBox* dynamic_frame_ = nullptr;
   QGroupBox* table_frame_ = nullptr;
   QGroupBox* critical_area_frame_ = nullptr;
-  QLabel* status_label_ = nullptr;
-  QPushButton* warnings_button_ = nullptr;
-  QProgressBar* progress_bar_ = nullptr;
-  QPushButton* cancel_button_ = nullptr;
+  EvaluationPanel* evaluation_panel_ = nullptr;
   EvaluationController* controller_ = nullptr;
-  int runs_selected_ = 0;
 
  private:
   // Widgets whose change would alter the running request are off meanwhile.
   void set_busy(bool busy);
   void connect_controller();
-  std::vector<std::string> warnings_;
-  QString status_role_ = "secondary";
   std::map<QString, QPointer<QLineEdit>> entries_;
 };
 

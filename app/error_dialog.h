@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "app/dialogs.h"
+#include "plot/dialogs.h"
 
 namespace sm {
 

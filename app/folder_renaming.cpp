@@ -1,8 +1,9 @@
-// "Rename" and "Undo rename": numeric prefixes on the run folders, so that
-// the engine finds a run's folder by its number.
+// "Rename" and "Undo rename" in the window: the parent folder typed, a
+// confirmation, the renaming, and its outcome in a dialog.
+#include "runs/folder_renaming.h"
+
 #include <QDir>
 #include <QLineEdit>
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -26,6 +27,13 @@ std::optional<fs::path> parent_directory(const QLineEdit* e, Dialogs& dialogs, Q
   return dir;
 }
 
+// Each rename on the output stream, as it happens.
+RenamedFolder print_rename(const char* verb) {
+  return [verb](const fs::path& from, const fs::path& to) {
+    std::cout << verb << " " << from.string() << " to " << to.string() << std::endl;
+  };
+}
+
 }  // namespace
 
 void BaseTab::rename() {
@@ -38,21 +46,7 @@ void BaseTab::rename() {
     return;
   }
   try {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(*dir)) {
-      if (e.is_directory()) names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());  // plain character-code order
-    int number = 1;
-    for (const std::string& name : names) {
-      const fs::path from = *dir / name;
-      const fs::path to = *dir / (std::to_string(number++) + "_" + name);
-      if (fs::exists(to))
-        throw fs::filesystem_error("the target exists", from, to,
-                                   std::make_error_code(std::errc::file_exists));
-      fs::rename(from, to);
-      std::cout << "Renamed " << from.string() << " to " << to.string() << std::endl;
-    }
+    number_run_folders(*dir, print_rename("Renamed"));
   } catch (const std::exception& e) {
     dialogs_->error(this, "Error",
                     QString("An error occurred while renaming folders: %1").arg(e.what()));
@@ -71,27 +65,7 @@ void BaseTab::undo_rename() {
     return;
   }
   try {
-    std::vector<fs::path> folders;
-    for (const auto& e : fs::directory_iterator(*dir)) {
-      if (e.is_directory()) folders.push_back(e.path());
-    }
-    for (const fs::path& from : folders) {
-      const std::string name = from.filename().string();
-      const auto underscore = name.find('_');
-      if (underscore == std::string::npos || underscore == 0)
-        continue;  // "123" alone keeps its name
-      const std::string prefix = name.substr(0, underscore);
-      if (!std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        continue;
-      const std::string rest = name.substr(underscore + 1);
-      if (rest.empty()) continue;
-      const fs::path to = *dir / rest;
-      if (fs::exists(to))
-        throw fs::filesystem_error("the target exists", from, to,
-                                   std::make_error_code(std::errc::file_exists));
-      fs::rename(from, to);
-      std::cout << "Restored " << from.string() << " to " << to.string() << std::endl;
-    }
+    unnumber_run_folders(*dir, print_rename("Restored"));
   } catch (const std::exception& e) {
     dialogs_->error(this, "Error",
                     QString("An error occurred while restoring folder names: %1").arg(e.what()));

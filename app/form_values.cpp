@@ -2,25 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <charconv>
-#include <string>
+
+#include "app/form_request.h"
 
 namespace sm {
-
-namespace {
-
-template <typename T>
-std::optional<T> parse(const QLineEdit* e) {
-  if (e == nullptr) return std::nullopt;
-  std::string t = e->text().trimmed().toStdString();
-  if (!t.empty() && t.front() == '+') t.erase(0, 1);
-  T v{};
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  return v;
-}
-
-}  // namespace
 
 QLabel* wrapped_label(const QString& text) {
   auto* label = new QLabel(text);
@@ -28,8 +13,12 @@ QLabel* wrapped_label(const QString& text) {
   return label;
 }
 
-std::optional<double> entry_real(const QLineEdit* e) { return parse<double>(e); }
+std::optional<double> entry_real(const QLineEdit* e) {
+  return e == nullptr ? std::nullopt : text_real(e->text());
+}
 
-std::optional<std::int64_t> entry_whole(const QLineEdit* e) { return parse<std::int64_t>(e); }
+std::optional<std::int64_t> entry_whole(const QLineEdit* e) {
+  return e == nullptr ? std::nullopt : text_whole(e->text());
+}
 
 }  // namespace sm

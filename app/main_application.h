@@ -4,7 +4,7 @@
 #include <QObject>
 #include <memory>
 
-#include "app/dialogs.h"
+#include "plot/dialogs.h"
 
 class QWidget;
 class QTabWidget;

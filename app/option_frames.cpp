@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "app/base_tab.h"
+#include "app/evaluation_panel.h"
 #include "app/form_values.h"
 
 namespace sm {
@@ -111,45 +112,11 @@ void BaseTab::create_save_fig_frame() {
 }
 
 void BaseTab::create_run_frame() {
-  QGridLayout* grid = grid_of(add_frame("Start Evaluation"));
-  grid->setColumnStretch(0, 1);
-  auto* run = new QPushButton("Start Evaluation");
-  run->setObjectName("run_button");
-  connect(run, &QPushButton::clicked, this, [this] { run_analysis(); });
-  grid->addWidget(run, 0, 0, Qt::AlignHCenter);
-  status_label_ = new QLabel("Welcome!");
-  status_label_->setObjectName("status_label");
-  status_label_->setAlignment(Qt::AlignCenter);
-  grid->addWidget(status_label_, 1, 0);
-  // Input that counted for less than the user may think; opens the list.
-  warnings_button_ = new QPushButton;
-  warnings_button_->setObjectName("warnings");
-  warnings_button_->setAccessibleName("warnings");
-  warnings_button_->setFlat(true);
-  warnings_button_->setCursor(Qt::PointingHandCursor);
-  warnings_button_->setStyleSheet("color: #ff7518; text-decoration: underline; border: none;");
-  warnings_button_->setVisible(false);
-  connect(warnings_button_, &QPushButton::clicked, this, [this] {
-    QStringList lines;
-    for (const std::string& w : warnings_) lines << QString::fromStdString(w);
-    dialogs_->information(this, "Warnings", lines.join("\n"));
-  });
-  grid->addWidget(warnings_button_, 3, 0, Qt::AlignHCenter);
-  // Runs finished out of runs selected, then the writing of the outputs.
-  auto* progress_row = new QHBoxLayout;
-  progress_bar_ = new QProgressBar;
-  progress_bar_->setObjectName("evaluation_progress");
-  progress_bar_->setAccessibleName("evaluation_progress");
-  progress_bar_->setTextVisible(true);
-  progress_bar_->setVisible(false);
-  cancel_button_ = new QPushButton("Cancel");
-  cancel_button_->setObjectName("Cancel");
-  cancel_button_->setVisible(false);
-  connect(cancel_button_, &QPushButton::clicked, this, [this] { cancel_evaluation(); });
-  progress_row->addWidget(progress_bar_, 1);
-  progress_row->addWidget(cancel_button_);
-  grid->addLayout(progress_row, 2, 0);
-  update_status("Welcome!");
+  evaluation_panel_ = new EvaluationPanel(dialogs_);
+  grid_of(add_frame("Start Evaluation"))->addWidget(evaluation_panel_, 0, 0);
+  connect(evaluation_panel_, &EvaluationPanel::start_requested, this, [this] { run_analysis(); });
+  connect(evaluation_panel_, &EvaluationPanel::cancel_requested, this,
+          [this] { cancel_evaluation(); });
 }
 
 }  // namespace sm

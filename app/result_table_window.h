@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/dialogs.h"
 #include "indicators/evaluation.h"
+#include "plot/dialogs.h"
 
 class QTableWidget;
 

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -15,92 +14,56 @@
 #include "app/base_tab.h"
 #include "app/error_dialog.h"
 #include "app/evaluation_controller.h"
-#include "app/form_values.h"
+#include "app/evaluation_panel.h"
+#include "app/form_request.h"
 #include "base/errors.h"
 
 namespace sm {
 
 namespace {
 
-std::optional<std::string> text_of(const QLineEdit* e) {
+std::optional<QString> text_of(const QLineEdit* e) {
   if (e == nullptr) return std::nullopt;
-  return e->text().toStdString();
-}
-
-// A setting that does not convert ends the action without a dialog; this
-// line on the error stream is all that says why.
-std::nullopt_t not_converted(const std::string& why) {
-  std::cerr << "Start Evaluation: " << why << std::endl;
-  return std::nullopt;
-}
-
-std::string typed(const QLineEdit* e) {
-  return "\"" + (e == nullptr ? std::string() : e->text().toStdString()) + "\"";
+  return e->text();
 }
 
 }  // namespace
 
-std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) const {
-  EvaluationRequest r;
-  r.kind = kind;
-  AnalysisSettings& s = r.settings;
-  const bool one = sim_run_type == "One Simulation Run";
-  s.one_sim_run = one;
-  if (one) {
-    s.one_sim_direc = text_of(entry("one_sim_direc_entry"));
-  } else {
-    s.multi_sim_direc = text_of(entry("multi_sim_direc_entry"));
-  }
-  s.max_time = entry_real(entry("max_time_entry"));
-  if (!s.max_time)
-    return not_converted("the max time is not a number: " + typed(entry("max_time_entry")));
-  if (!sim_indices.empty()) s.multi_sim_indices = sim_indices;
-  s.has_critical_area = has_critical_area_var == "Yes";
-  if (s.has_critical_area) {
-    s.pos_threshold = entry_real(entry("pos_thresholdy_entry"));
-    if (!s.pos_threshold) {
-      return not_converted("the positive threshold is not a number: " +
-                           typed(entry("pos_thresholdy_entry")));
-    }
-    s.neg_threshold = entry_real(entry("neg_thresholdy_entry"));
-    if (!s.neg_threshold) {
-      return not_converted("the negative threshold is not a number: " +
-                           typed(entry("neg_thresholdy_entry")));
-    }
-  }
-  if (const QLineEdit* f = entry("true_label_file_entry"); f != nullptr && !f->text().isEmpty()) {
-    s.true_data_file = f->text().toStdString();
-  }
-  s.true_data = get_true_label_data();
-  if (!s.true_data) {
-    return not_converted(
-        "the typed labels cannot be read: confirm the simulation indices with \"Confirm\"");
-  }
-  s.has_same_keyfile = same_keyfile_var == "Yes";
-  if (*s.has_same_keyfile) {
-    s.same_keyfile_path = text_of(entry("key_file_entry"));
-  } else {
-    s.diff_keyfile_common_name = text_of(entry("diff_key_files_common_name_entry"));
-  }
-  s.save_direc = text_of(entry("save_direc_entry")).value_or("");
-  r.names.superplot = text_of(entry("superplot_name_entry")).value_or("");
-  r.names.scatterplot = text_of(entry("scatterplot_name_entry")).value_or("");
-  r.names.workbook = text_of(entry("excel_file_name_entry")).value_or("");
-  for (const auto& [name, target] :
-       {std::pair{"x_min_entry", &s.x_min}, std::pair{"x_max_entry", &s.x_max}}) {
-    const QLineEdit* e = entry(name);
-    if (e == nullptr || e->text().isEmpty()) continue;
-    const auto v = entry_whole(e);
-    if (!v) {
-      return not_converted(std::string(name == std::string("x_min_entry") ? "x_min" : "x_max") +
-                           " is not a whole number: " + typed(e));
-    }
-    *target = static_cast<double>(*v);
-  }
-  r.use_max_z = z_selection_var == "max";
+FormValues BaseTab::form_values(IndicatorKind kind) const {
+  FormValues f;
+  f.kind = kind;
+  f.one_run = sim_run_type == "One Simulation Run";
+  f.one_run_folder = text_of(entry("one_sim_direc_entry"));
+  f.parent_folder = text_of(entry("multi_sim_direc_entry"));
+  f.runs = sim_indices;
+  f.max_time = text_of(entry("max_time_entry"));
+  f.critical_area = has_critical_area_var == "Yes";
+  f.pos_threshold = text_of(entry("pos_thresholdy_entry"));
+  f.neg_threshold = text_of(entry("neg_thresholdy_entry"));
+  f.label_file = text_of(entry("true_label_file_entry"));
+  f.typed_labels = get_true_label_data();
+  f.same_key = same_keyfile_var == "Yes";
+  f.key_file = text_of(entry("key_file_entry"));
+  f.key_common_name = text_of(entry("diff_key_files_common_name_entry"));
+  f.save_folder = text_of(entry("save_direc_entry"));
+  f.superplot_name = text_of(entry("superplot_name_entry"));
+  f.scatterplot_name = text_of(entry("scatterplot_name_entry"));
+  f.workbook_name = text_of(entry("excel_file_name_entry"));
+  f.x_min = text_of(entry("x_min_entry"));
+  f.x_max = text_of(entry("x_max_entry"));
+  f.use_max_z = z_selection_var == "max";
   // Every core: results stay those of one job.
-  s.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  return r;
+  f.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  add_form_values(f);
+  return f;
+}
+
+std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) const {
+  FormRequest converted = request_from_form(form_values(kind));
+  // A setting that does not convert ends the action without a dialog; this
+  // line on the error stream is all that says why.
+  if (!converted.request) std::cerr << "Start Evaluation: " << converted.why << std::endl;
+  return std::move(converted.request);
 }
 
 void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
@@ -125,26 +88,19 @@ void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
   show_warnings({});
   update_status("I am calculating, please wait...");
   const bool one = request.settings.one_sim_run.value_or(false);
-  runs_selected_ =
+  evaluation_panel_->begin(
       one ? 1
           : static_cast<int>(
-                request.settings.multi_sim_indices.value_or(std::vector<std::int64_t>{}).size());
-  progress_bar_->setRange(0, runs_selected_ + 1);
-  progress_bar_->setValue(0);
-  progress_bar_->setFormat(QString("0 of %1 runs").arg(runs_selected_));
+                request.settings.multi_sim_indices.value_or(std::vector<std::int64_t>{}).size()));
   set_busy(true);
   controller_->start(std::move(request));
 }
 
 void BaseTab::connect_controller() {
-  connect(controller_, &EvaluationController::progress, this, [this](int done, int total) {
-    progress_bar_->setValue(done);
-    progress_bar_->setFormat(QString("%1 of %2 runs").arg(done).arg(total));
-  });
-  connect(controller_, &EvaluationController::writing, this, [this] {
-    progress_bar_->setValue(runs_selected_);
-    progress_bar_->setFormat("Writing figures and workbook");
-  });
+  connect(controller_, &EvaluationController::progress, evaluation_panel_,
+          &EvaluationPanel::progress);
+  connect(controller_, &EvaluationController::writing, evaluation_panel_,
+          &EvaluationPanel::writing);
   connect(controller_, &EvaluationController::succeeded, this,
           [this](std::shared_ptr<const Evaluation> result) {
             set_busy(false);
@@ -196,8 +152,7 @@ void BaseTab::set_busy(bool busy) {
     if (qobject_cast<QRadioButton*>(b) != nullptr || kLocked.contains(b->text()))
       b->setEnabled(!busy);
   }
-  progress_bar_->setVisible(busy);
-  cancel_button_->setVisible(busy);
+  evaluation_panel_->set_busy(busy);
 }
 
 }  // namespace sm

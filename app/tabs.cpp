@@ -7,9 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <iostream>
 
-#include "app/form_values.h"
+#include "app/form_request.h"
 #include "base/errors.h"
 #include "inputs/run_numbers.h"
 
@@ -26,79 +25,37 @@ void set_names(BaseTab& tab, IndicatorKind kind) {
 
 }  // namespace
 
-NN3GlobalTab::NN3GlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
-    : BaseTab(parent, std::move(dialogs)) {
-  set_names(*this, IndicatorKind::NNGlobal);
+IndicatorTab::IndicatorTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs, IndicatorKind kind)
+    : BaseTab(parent, std::move(dialogs)), kind_(kind) {
+  set_names(*this, kind);
   create_widgets();
 }
 
-void NN3GlobalTab::create_widgets() {
+bool IndicatorTab::has_pretensioning() const {
+  return kind_ == IndicatorKind::VezidLocal || kind_ == IndicatorKind::VezidGlobal;
+}
+
+void IndicatorTab::create_widgets() {
   create_sim_type_frame();
   create_simulation_frame();
   create_key_file_Frame();
   create_max_time_frame();
   create_critical_area_frame();
+  if (has_pretensioning()) create_pretensioning_time_frame();
   create_true_label_frame();
   create_save_fig_frame();
   create_x_range_frame();
-  create_z_selection_frame();
+  if (kind_ == IndicatorKind::NNGlobal) create_z_selection_frame();
   create_run_frame();
   create_result_frame();
 }
 
-void NN3GlobalTab::run_analysis() {
-  const auto request = gather_request(IndicatorKind::NNGlobal);
+void IndicatorTab::run_analysis() {
+  const auto request = gather_request(kind_);
   if (request) evaluate_and_report(*request);
 }
 
-NN3LocalTab::NN3LocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
-    : BaseTab(parent, std::move(dialogs)) {
-  set_names(*this, IndicatorKind::NNLocal);
-  create_widgets();
-}
-
-void NN3LocalTab::create_widgets() {
-  create_sim_type_frame();
-  create_simulation_frame();
-  create_key_file_Frame();
-  create_max_time_frame();
-  create_critical_area_frame();
-  create_true_label_frame();
-  create_save_fig_frame();
-  create_x_range_frame();
-  create_run_frame();
-  create_result_frame();
-}
-
-void NN3LocalTab::run_analysis() {
-  const auto request = gather_request(IndicatorKind::NNLocal);
-  if (request) evaluate_and_report(*request);
-}
-
-VezidLocalTab::VezidLocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
-    : VezidLocalTab(parent, std::move(dialogs), false) {}
-
-VezidLocalTab::VezidLocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs, bool global)
-    : BaseTab(parent, std::move(dialogs)) {
-  set_names(*this, global ? IndicatorKind::VezidGlobal : IndicatorKind::VezidLocal);
-  create_widgets();
-}
-
-void VezidLocalTab::create_widgets() {
-  create_sim_type_frame();
-  create_simulation_frame();
-  create_key_file_Frame();
-  create_max_time_frame();
-  create_critical_area_frame();
-  create_pretensioning_time_frame();
-  create_true_label_frame();
-  create_save_fig_frame();
-  create_x_range_frame();
-  create_run_frame();
-  create_result_frame();
-}
-
-void VezidLocalTab::create_pretensioning_time_frame() {
+void IndicatorTab::create_pretensioning_time_frame() {
   QGroupBox* frame = add_frame("Pretensioning Time");
   QGridLayout* grid = grid_of(frame);
   grid->setColumnStretch(0, 1);
@@ -122,8 +79,9 @@ void VezidLocalTab::create_pretensioning_time_frame() {
   grid->addWidget(dynamic_pretensiong_time_frame_, 1, 0, 1, 4);
 }
 
-void VezidLocalTab::update_frames() {
+void IndicatorTab::update_frames() {
   BaseTab::update_frames();
+  if (dynamic_pretensiong_time_frame_ == nullptr) return;
   clear(dynamic_pretensiong_time_frame_);
   if (sim_run_type == "One Simulation Run") {
     create_label_entry(grid_of(dynamic_pretensiong_time_frame_), "Pretensioning Time:", "", 0, 0,
@@ -131,7 +89,11 @@ void VezidLocalTab::update_frames() {
   }
 }
 
-void VezidLocalTab::update_table() {
+void IndicatorTab::update_table() {
+  if (!has_pretensioning()) {
+    BaseTab::update_table();
+    return;
+  }
   const QLineEdit* text = entry("sim_indices_entry");
   bool parses = text != nullptr;
   if (parses) {
@@ -145,7 +107,7 @@ void VezidLocalTab::update_table() {
   if (parses) update_dynamic_pretensiong_time_frame();
 }
 
-void VezidLocalTab::update_dynamic_pretensiong_time_frame() {
+void IndicatorTab::update_dynamic_pretensiong_time_frame() {
   clear(dynamic_pretensiong_time_frame_);
   auto* area = new QScrollArea;
   area->setWidgetResizable(true);
@@ -169,59 +131,19 @@ void VezidLocalTab::update_dynamic_pretensiong_time_frame() {
   }
 }
 
-bool VezidLocalTab::add_pretensioning(EvaluationRequest& request) const {
-  const QLineEdit* file = entry("pretensioning_time_file_entry");
-  if (file != nullptr && !file->text().isEmpty()) {
-    request.pretensioning_time_excel_file = file->text().toStdString();
-    request.pretensioning_time = PretensioningMap{};
-    return true;
-  }
-  // A time that does not convert ends the action without a dialog; this line
-  // on the error stream is all that says why.
-  const auto not_converted = [](const std::string& why) {
-    std::cerr << "Start Evaluation: " << why << std::endl;
-    return false;
+void IndicatorTab::add_form_values(FormValues& form) const {
+  if (!has_pretensioning()) return;
+  const auto text_of = [](const QLineEdit* e) -> std::optional<QString> {
+    if (e == nullptr) return std::nullopt;
+    return e->text();
   };
-  const auto text = [](const QLineEdit* e) {
-    return "\"" + (e == nullptr ? std::string() : e->text().toStdString()) + "\"";
-  };
-  PretensioningMap map;
-  if (sim_run_type == "One Simulation Run") {
-    const QLineEdit* e = entry("pretensioning_time_entry");
-    const auto t = entry_real(e);
-    if (!t) return not_converted("the pretensioning time is not a number: " + text(e));
-    map[0] = *t;
-  } else {
-    if (!pretensioning_time_entries) {
-      return not_converted(
-          "no pretensioning times were typed: confirm the simulation indices with \"Confirm\"");
-    }
-    for (const auto& [run, e] : *pretensioning_time_entries) {
-      const auto t = entry_real(e.data());
-      if (!t) {
-        return not_converted(fmt::format("the pretensioning time of run {} is not a number: {}",
-                                         run, text(e.data())));
-      }
-      map[run] = *t;
-    }
+  form.pretensioning_file = text_of(entry("pretensioning_time_file_entry"));
+  form.one_run_pretensioning = text_of(entry("pretensioning_time_entry"));
+  if (pretensioning_time_entries) {
+    form.run_pretensioning.emplace();
+    for (const auto& [run, e] : *pretensioning_time_entries)
+      form.run_pretensioning->emplace_back(run, text_of(e.data()));
   }
-  request.pretensioning_time = map;
-  return true;
-}
-
-void VezidLocalTab::run_analysis() {
-  auto request = gather_request(IndicatorKind::VezidLocal);
-  if (!request || !add_pretensioning(*request)) return;
-  evaluate_and_report(*request);
-}
-
-VezidGlobalTab::VezidGlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
-    : VezidLocalTab(parent, std::move(dialogs), true) {}
-
-void VezidGlobalTab::run_analysis() {
-  auto request = gather_request(IndicatorKind::VezidGlobal);
-  if (!request || !add_pretensioning(*request)) return;
-  evaluate_and_report(*request);
 }
 
 }  // namespace sm

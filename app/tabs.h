@@ -1,7 +1,12 @@
-// The indicator tabs: Nearest Node Global ("NND"), Nearest Node Local and the Vezid tabs.
+// The indicator tabs: one class, parameterised by the indicator. Its frames
+// follow from the indicator: the z selection for Nearest Node Global ("NND"),
+// the pretensioning time for the Vezid tabs.
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/base_tab.h"
@@ -10,45 +15,56 @@ class QGroupBox;
 
 namespace sm {
 
-class NN3GlobalTab : public BaseTab {
+class IndicatorTab : public BaseTab {
  public:
-  NN3GlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs());
-  void create_widgets() override;
-  void run_analysis() override;
-};
+  IndicatorTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs, IndicatorKind kind);
 
-class NN3LocalTab : public BaseTab {
- public:
-  NN3LocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs());
-  void create_widgets() override;
-  void run_analysis() override;
-};
-
-class VezidLocalTab : public BaseTab {
- public:
-  VezidLocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs());
+  IndicatorKind kind() const { return kind_; }
   void create_widgets() override;
   void update_frames() override;
   void update_table() override;
   void run_analysis() override;
+  // The Vezid tabs' frame: a workbook of times, or the times typed.
   void create_pretensioning_time_frame();
   void update_dynamic_pretensiong_time_frame();
 
+  // The typed pretensioning time of each confirmed run (Vezid tabs).
   std::optional<std::vector<std::pair<std::int64_t, QPointer<QLineEdit>>>>
       pretensioning_time_entries;
 
  protected:
-  VezidLocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs, bool global);
-  // The typed times, or the workbook; nothing when a typed time does not convert.
-  bool add_pretensioning(EvaluationRequest& request) const;
+  void add_form_values(FormValues& form) const override;
 
+ private:
+  bool has_pretensioning() const;
+
+  IndicatorKind kind_;
   QGroupBox* dynamic_pretensiong_time_frame_ = nullptr;
 };
 
-class VezidGlobalTab : public VezidLocalTab {
+// The four tabs by their names.
+class NN3GlobalTab : public IndicatorTab {
  public:
-  VezidGlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs());
-  void run_analysis() override;
+  NN3GlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs())
+      : IndicatorTab(parent, std::move(dialogs), IndicatorKind::NNGlobal) {}
+};
+
+class NN3LocalTab : public IndicatorTab {
+ public:
+  NN3LocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs())
+      : IndicatorTab(parent, std::move(dialogs), IndicatorKind::NNLocal) {}
+};
+
+class VezidLocalTab : public IndicatorTab {
+ public:
+  VezidLocalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs())
+      : IndicatorTab(parent, std::move(dialogs), IndicatorKind::VezidLocal) {}
+};
+
+class VezidGlobalTab : public IndicatorTab {
+ public:
+  VezidGlobalTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs = standard_dialogs())
+      : IndicatorTab(parent, std::move(dialogs), IndicatorKind::VezidGlobal) {}
 };
 
 }  // namespace sm

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/dialogs.h"
 #include "app/tabs.h"
+#include "plot/dialogs.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ class PrintingDialogs : public sm::Dialogs {
   std::optional<QString> choose_save_file(QWidget*, const QString&) override {
     return std::nullopt;
   }
-  std::shared_ptr<sm::PlotDialogs> plot_dialogs() override { return nullptr; }
+  std::optional<QString> choose_figure_file(QWidget*, const QString&) override {
+    return std::nullopt;
+  }
 };
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/dialogs.h"
 #include "app/tabs.h"
+#include "plot/dialogs.h"
 
 namespace {
 
@@ -28,7 +28,9 @@ class PrintingDialogs : public sm::Dialogs {
   std::optional<QString> choose_save_file(QWidget*, const QString&) override {
     return std::nullopt;
   }
-  std::shared_ptr<sm::PlotDialogs> plot_dialogs() override { return nullptr; }
+  std::optional<QString> choose_figure_file(QWidget*, const QString&) override {
+    return std::nullopt;
+  }
 };
 
 }  // namespace

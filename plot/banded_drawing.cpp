@@ -10,7 +10,7 @@
 
 #include "base/errors.h"
 #include "plot/band_canvas.h"
-#include "plot/raster_writers.h"
+#include "plot/row_writer.h"
 
 namespace sm {
 

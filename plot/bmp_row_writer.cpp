@@ -1,3 +1,5 @@
+#include "plot/bmp_row_writer.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "plot/raster_writers.h"
 
 namespace sm {
 

@@ -13,8 +13,10 @@
 #include "figures/figure.h"
 #include "figures/figure_formats.h"
 #include "plot/banded_drawing.h"
+#include "plot/bmp_row_writer.h"
 #include "plot/figure_renderer.h"
-#include "plot/raster_writers.h"
+#include "plot/jpeg_row_writer.h"
+#include "plot/png_row_writer.h"
 
 namespace sm {
 

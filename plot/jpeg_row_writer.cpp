@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "plot/raster_writers.h"
+#include "plot/jpeg_row_writer.h"
 
 namespace sm {
 

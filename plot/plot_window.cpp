@@ -4,9 +4,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
@@ -15,31 +13,11 @@
 #include "base/error_table.h"
 #include "plot/figure_export.h"
 #include "plot/figure_renderer.h"
+#include "plot/fitting.h"
 
 namespace sm {
 
-namespace {
-
-class StandardDialogs : public PlotDialogs {
- public:
-  std::optional<std::string> save_file_name(QWidget* parent,
-                                            const std::string& suggested) override {
-    const QString file = QFileDialog::getSaveFileName(
-        parent, "Save the figure", QString::fromStdString(suggested),
-        "PNG (*.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;PDF (*.pdf);;SVG (*.svg)");
-    if (file.isEmpty()) return std::nullopt;
-    return file.toStdString();
-  }
-  void show_error(QWidget* parent, const std::string& title, const std::string& text) override {
-    QMessageBox::critical(parent, QString::fromStdString(title), QString::fromStdString(text));
-  }
-};
-
-}  // namespace
-
-std::shared_ptr<PlotDialogs> standard_plot_dialogs() { return std::make_shared<StandardDialogs>(); }
-
-PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<PlotDialogs> dialogs)
+PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<Dialogs> dialogs)
     : QWidget(parent, Qt::Window), figure_(std::move(figure)), dialogs_(std::move(dialogs)) {
   setWindowTitle("Analysis Plot");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -121,7 +99,7 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<PlotDialo
   resize(std::min(full_size_.width() + 4, screen.width() * 9 / 10),
          std::min(full_size_.height() + chrome, screen.height() * 9 / 10));
   set_actual_size(false);
-  history_.push_back(current_view());
+  history_.emplace(current_view());
 }
 
 PlotWindow::~PlotWindow() = default;
@@ -152,19 +130,10 @@ bool PlotWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PlotWindow::lay_out() {
-  double s = 1.0;
-  if (!actual_size_) {
-    const QSize room = stage_->size();
-    s = std::min(static_cast<double>(room.width()) / full_size_.width(),
-                 static_cast<double>(room.height()) / full_size_.height());
-    // Not shown yet: the canvas has no size; laid out again when it has one.
-    if (!(s > 0) || !isVisible()) s = std::min(1.0, std::max(s, 0.1));
-  }
-  const QSize size(std::max(1, qRound(full_size_.width() * s)),
-                   std::max(1, qRound(full_size_.height() * s)));
-  const QRect place(QPoint(std::max(0, (stage_->width() - size.width()) / 2),
-                           std::max(0, (stage_->height() - size.height()) / 2)),
-                    size);
+  const Placement placed = place_figure(full_size_, stage_->size(), !actual_size_, isVisible());
+  const double s = placed.scale;
+  const QRect place = placed.rect;
+  const QSize size = place.size();
   if (s == scale_ && plot_->geometry() == place) return;
   if (s == scale_ && plot_->size() == size) {
     plot_->move(place.topLeft());
@@ -194,10 +163,12 @@ QAction* PlotWindow::action(const QString& name) const { return findChild<QActio
 
 QString PlotWindow::coordinates() const { return coordinates_->text(); }
 
-PlotWindow::View PlotWindow::current_view() const {
+View PlotWindow::current_view() const {
   View view;
   for (QCPAxisRect* rect : plot_->axisRects()) {
-    view.emplace_back(rect->axis(QCPAxis::atBottom)->range(), rect->axis(QCPAxis::atLeft)->range());
+    const QCPRange x = rect->axis(QCPAxis::atBottom)->range();
+    const QCPRange y = rect->axis(QCPAxis::atLeft)->range();
+    view.push_back({x.lower, x.upper, y.lower, y.upper});
   }
   return view;
 }
@@ -206,34 +177,27 @@ void PlotWindow::apply_view(const View& view) {
   syncing_ = true;
   const auto rects = plot_->axisRects();
   for (int i = 0; i < rects.size() && static_cast<std::size_t>(i) < view.size(); ++i) {
-    rects[i]->axis(QCPAxis::atBottom)->setRange(view[static_cast<std::size_t>(i)].first);
-    rects[i]->axis(QCPAxis::atLeft)->setRange(view[static_cast<std::size_t>(i)].second);
+    const CellView& v = view[static_cast<std::size_t>(i)];
+    rects[i]->axis(QCPAxis::atBottom)->setRange(v.x_lower, v.x_upper);
+    rects[i]->axis(QCPAxis::atLeft)->setRange(v.y_lower, v.y_upper);
   }
   syncing_ = false;
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void PlotWindow::record_view() {
-  View view = current_view();
-  if (view == history_[position_]) return;
-  history_.resize(position_ + 1);  // a new view drops the forward ones
-  history_.push_back(std::move(view));
-  position_ = history_.size() - 1;
-}
+void PlotWindow::record_view() { history_->record(current_view()); }
 
 void PlotWindow::home() {
-  apply_view(history_.front());
+  apply_view(history_->home());
   record_view();
 }
 
 void PlotWindow::back() {
-  if (position_ == 0) return;
-  apply_view(history_[--position_]);
+  if (const View* view = history_->back()) apply_view(*view);
 }
 
 void PlotWindow::forward() {
-  if (position_ + 1 >= history_.size()) return;
-  apply_view(history_[++position_]);
+  if (const View* view = history_->forward()) apply_view(*view);
 }
 
 void PlotWindow::set_pan(bool on) {
@@ -247,13 +211,14 @@ void PlotWindow::set_zoom(bool on) {
 }
 
 void PlotWindow::save() {
-  const auto file = dialogs_->save_file_name(this, "figure.png");
+  const auto file = dialogs_->choose_figure_file(this, "figure.png");
   if (!file) return;
   try {
-    save_fig(figure_, *file, {"", 0, static_cast<double>(logicalDpiY())});
+    save_fig(figure_, file->toStdString(), {"", 0, static_cast<double>(logicalDpiY())});
   } catch (const std::exception& e) {
     const ErrorReport report = error_report(e);
-    dialogs_->show_error(this, report.title, report.text);
+    dialogs_->error(this, QString::fromStdString(report.title),
+                    QString::fromStdString(report.text));
   }
 }
 
@@ -289,8 +254,7 @@ void PlotWindow::link_shared_y() {
   }
 }
 
-PlotWindow* display_plot(const Figure& figure, QWidget* parent,
-                         std::shared_ptr<PlotDialogs> dialogs) {
+PlotWindow* display_plot(const Figure& figure, QWidget* parent, std::shared_ptr<Dialogs> dialogs) {
   auto* window = new PlotWindow(figure, parent, std::move(dialogs));
   window->show();
   return window;

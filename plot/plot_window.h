@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "figures/figure.h"
+#include "plot/dialogs.h"
+#include "plot/view_history.h"
 
 class QCustomPlot;
 class QLabel;
@@ -21,24 +23,11 @@ class QScrollArea;
 
 namespace sm {
 
-// The questions the window asks the user; tests answer them without a modal loop.
-class PlotDialogs {
- public:
-  virtual ~PlotDialogs() = default;
-  // The file to save the figure to, or nothing when the user cancels.
-  virtual std::optional<std::string> save_file_name(QWidget* parent,
-                                                    const std::string& suggested) = 0;
-  virtual void show_error(QWidget* parent, const std::string& title, const std::string& text) = 0;
-};
-
-// Real file chooser and message box.
-std::shared_ptr<PlotDialogs> standard_plot_dialogs();
-
 class PlotWindow : public QWidget {
   Q_OBJECT
 
  public:
-  PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<PlotDialogs> dialogs);
+  PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<Dialogs> dialogs);
   ~PlotWindow() override;
 
   QCustomPlot* plot() const { return plot_; }
@@ -63,7 +52,6 @@ class PlotWindow : public QWidget {
  private:
   // Lays the figure out for the canvas: at the fitting scale, or at its own size.
   void lay_out();
-  using View = std::vector<std::pair<QCPRange, QCPRange>>;
   View current_view() const;
   void apply_view(const View& view);
   void record_view();
@@ -71,7 +59,7 @@ class PlotWindow : public QWidget {
   void link_shared_y();
 
   Figure figure_;
-  std::shared_ptr<PlotDialogs> dialogs_;
+  std::shared_ptr<Dialogs> dialogs_;
   QCustomPlot* plot_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* stage_ = nullptr;
@@ -81,13 +69,12 @@ class PlotWindow : public QWidget {
   bool layout_pending_ = false;
   std::vector<QString> cell_titles_;
   QLabel* coordinates_ = nullptr;
-  std::vector<View> history_;
-  std::size_t position_ = 0;
+  std::optional<ViewHistory> history_;  // from the first layout on
   bool syncing_ = false;
 };
 
 // Opens a new window titled "Analysis Plot" for the figure, transient for `parent`.
 PlotWindow* display_plot(const Figure& figure, QWidget* parent,
-                         std::shared_ptr<PlotDialogs> dialogs = standard_plot_dialogs());
+                         std::shared_ptr<Dialogs> dialogs = standard_dialogs());
 
 }  // namespace sm

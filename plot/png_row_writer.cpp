@@ -1,3 +1,5 @@
+#include "plot/png_row_writer.h"
+
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <string>
 
 #include "base/errors.h"
-#include "plot/raster_writers.h"
 
 namespace sm {
 

@@ -68,7 +68,10 @@ class FakeDialogs : public Dialogs {
     shown.push_back("save|" + filter);
     return chosen;
   }
-  std::shared_ptr<PlotDialogs> plot_dialogs() override { return nullptr; }
+  std::optional<QString> choose_figure_file(QWidget*, const QString& suggested) override {
+    shown.push_back("figure|" + suggested);
+    return chosen;
+  }
 };
 
 class Tab : public testing::Test {

@@ -11,9 +11,11 @@
 
 #include "base/errors.h"
 #include "figures/figure.h"
+#include "plot/bmp_row_writer.h"
 #include "plot/figure_export.h"
 #include "plot/figure_renderer.h"
-#include "plot/raster_writers.h"
+#include "plot/jpeg_row_writer.h"
+#include "plot/png_row_writer.h"
 #include "tests/temp_dir.h"
 
 namespace sm {

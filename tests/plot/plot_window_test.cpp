@@ -17,15 +17,35 @@
 namespace sm {
 namespace {
 
-class FakeDialogs : public PlotDialogs {
+// Answers the Save button's question; records the errors shown.
+class FakeDialogs : public Dialogs {
  public:
   std::optional<std::string> answer;
   std::vector<std::string> errors;
-  std::optional<std::string> save_file_name(QWidget*, const std::string&) override {
-    return answer;
+  std::optional<QString> choose_figure_file(QWidget*, const QString&) override {
+    if (!answer) return std::nullopt;
+    return QString::fromStdString(*answer);
   }
-  void show_error(QWidget*, const std::string& title, const std::string& text) override {
-    errors.push_back(title + ": " + text);
+  void error(QWidget*, const QString& title, const QString& text) override {
+    errors.push_back((title + ": " + text).toStdString());
+  }
+  // The plot window asks nothing else.
+  void information(QWidget*, const QString&, const QString&) override { ADD_FAILURE(); }
+  bool ask_yes_no(QWidget*, const QString&, const QString&) override {
+    ADD_FAILURE();
+    return false;
+  }
+  std::optional<QString> choose_directory(QWidget*) override {
+    ADD_FAILURE();
+    return std::nullopt;
+  }
+  std::optional<QString> choose_file(QWidget*, const QStringList&) override {
+    ADD_FAILURE();
+    return std::nullopt;
+  }
+  std::optional<QString> choose_save_file(QWidget*, const QString&) override {
+    ADD_FAILURE();
+    return std::nullopt;
   }
 };
 

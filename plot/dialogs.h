@@ -1,5 +1,5 @@
-// Every question and message the window puts to the user goes through this
-// interface, so that tests can answer without a modal loop.
+// Every question and message the window and its plot windows put to the
+// user goes through this interface, so that tests can answer without a modal loop.
 #pragma once
 
 #include <QString>
@@ -10,8 +10,6 @@
 class QWidget;
 
 namespace sm {
-
-class PlotDialogs;
 
 class Dialogs {
  public:
@@ -24,8 +22,8 @@ class Dialogs {
   virtual std::optional<QString> choose_file(QWidget* parent, const QStringList& filters) = 0;
   // A file to write, e.g. with the filter "CSV files (*.csv)".
   virtual std::optional<QString> choose_save_file(QWidget* parent, const QString& filter) = 0;
-  // What the plot windows ask (their Save button).
-  virtual std::shared_ptr<PlotDialogs> plot_dialogs() = 0;
+  // The file to save a figure to (a plot window's Save), offered `suggested`.
+  virtual std::optional<QString> choose_figure_file(QWidget* parent, const QString& suggested) = 0;
 };
 
 // Message boxes and file choosers of the toolkit.

@@ -1,9 +1,7 @@
-#include "app/dialogs.h"
+#include "plot/dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
-
-#include "plot/plot_window.h"
 
 namespace sm {
 
@@ -37,7 +35,13 @@ class StandardDialogs : public Dialogs {
     if (file.isEmpty()) return std::nullopt;
     return file;
   }
-  std::shared_ptr<PlotDialogs> plot_dialogs() override { return standard_plot_dialogs(); }
+  std::optional<QString> choose_figure_file(QWidget* parent, const QString& suggested) override {
+    const QString file = QFileDialog::getSaveFileName(
+        parent, "Save the figure", suggested,
+        "PNG (*.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;PDF (*.pdf);;SVG (*.svg)");
+    if (file.isEmpty()) return std::nullopt;
+    return file;
+  }
 };
 
 }  // namespace

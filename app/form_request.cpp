@@ -1,0 +1,123 @@
+#include "app/form_request.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace sm {
+
+namespace {
+
+template <typename T>
+std::optional<T> parse(const QString& text) {
+  std::string t = text.trimmed().toStdString();
+  if (!t.empty() && t.front() == '+') t.erase(0, 1);
+  T v{};
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> real(const std::optional<QString>& text) {
+  return text ? text_real(*text) : std::nullopt;
+}
+
+std::optional<std::string> plain(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  return text->toStdString();
+}
+
+// How a value that did not convert reads, quoted.
+std::string typed(const std::optional<QString>& text) {
+  return "\"" + (text ? text->toStdString() : std::string()) + "\"";
+}
+
+FormRequest not_converted(std::string why) { return {std::nullopt, std::move(why)}; }
+
+// The pretensioning times of the Vezid tabs; an empty text when they convert.
+std::string add_pretensioning(const FormValues& f, EvaluationRequest& r) {
+  if (f.pretensioning_file && !f.pretensioning_file->isEmpty()) {
+    r.pretensioning_time_excel_file = f.pretensioning_file->toStdString();
+    r.pretensioning_time = PretensioningMap{};
+    return "";
+  }
+  PretensioningMap map;
+  if (f.one_run) {
+    const auto t = real(f.one_run_pretensioning);
+    if (!t) return "the pretensioning time is not a number: " + typed(f.one_run_pretensioning);
+    map[0] = *t;
+  } else {
+    if (!f.run_pretensioning)
+      return "no pretensioning times were typed: confirm the simulation indices with \"Confirm\"";
+    for (const auto& [run, text] : *f.run_pretensioning) {
+      const auto t = real(text);
+      if (!t)
+        return fmt::format("the pretensioning time of run {} is not a number: {}", run,
+                           typed(text));
+      map[run] = *t;
+    }
+  }
+  r.pretensioning_time = map;
+  return "";
+}
+
+}  // namespace
+
+std::optional<double> text_real(const QString& text) { return parse<double>(text); }
+
+std::optional<std::int64_t> text_whole(const QString& text) { return parse<std::int64_t>(text); }
+
+FormRequest request_from_form(const FormValues& f) {
+  EvaluationRequest r;
+  r.kind = f.kind;
+  AnalysisSettings& s = r.settings;
+  s.one_sim_run = f.one_run;
+  if (f.one_run) {
+    s.one_sim_direc = plain(f.one_run_folder);
+  } else {
+    s.multi_sim_direc = plain(f.parent_folder);
+  }
+  s.max_time = real(f.max_time);
+  if (!s.max_time) return not_converted("the max time is not a number: " + typed(f.max_time));
+  if (!f.runs.empty()) s.multi_sim_indices = f.runs;
+  s.has_critical_area = f.critical_area;
+  if (s.has_critical_area) {
+    s.pos_threshold = real(f.pos_threshold);
+    if (!s.pos_threshold)
+      return not_converted("the positive threshold is not a number: " + typed(f.pos_threshold));
+    s.neg_threshold = real(f.neg_threshold);
+    if (!s.neg_threshold)
+      return not_converted("the negative threshold is not a number: " + typed(f.neg_threshold));
+  }
+  if (f.label_file && !f.label_file->isEmpty()) s.true_data_file = f.label_file->toStdString();
+  s.true_data = f.typed_labels;
+  if (!s.true_data) {
+    return not_converted(
+        "the typed labels cannot be read: confirm the simulation indices with \"Confirm\"");
+  }
+  s.has_same_keyfile = f.same_key;
+  if (f.same_key) {
+    s.same_keyfile_path = plain(f.key_file);
+  } else {
+    s.diff_keyfile_common_name = plain(f.key_common_name);
+  }
+  s.save_direc = plain(f.save_folder).value_or("");
+  r.names.superplot = plain(f.superplot_name).value_or("");
+  r.names.scatterplot = plain(f.scatterplot_name).value_or("");
+  r.names.workbook = plain(f.workbook_name).value_or("");
+  for (const auto& [name, text, target] :
+       {std::tuple{"x_min", &f.x_min, &s.x_min}, std::tuple{"x_max", &f.x_max, &s.x_max}}) {
+    if (!*text || (*text)->isEmpty()) continue;
+    const auto v = text_whole(**text);
+    if (!v) return not_converted(std::string(name) + " is not a whole number: " + typed(*text));
+    *target = static_cast<double>(*v);
+  }
+  r.use_max_z = f.use_max_z;
+  s.jobs = f.jobs;
+  if (f.kind == IndicatorKind::VezidLocal || f.kind == IndicatorKind::VezidGlobal) {
+    if (std::string why = add_pretensioning(f, r); !why.empty()) return not_converted(why);
+  }
+  return {std::move(r), ""};
+}
+
+}  // namespace sm
