@@ -13,15 +13,23 @@
 #include <algorithm>
 
 #include "app/evaluation_panel.h"
+#include "app/folder_renaming.h"
+#include "app/input_frames.h"
+#include "app/option_frames.h"
 #include "app/result_table_window.h"
 #include "app/results_panel.h"
+#include "app/run_action.h"
 #include "app/theme.h"
 #include "plot/plot_window.h"
 
 namespace sm {
 
 BaseTab::BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
-    : QWidget(parent), dialogs_(std::move(dialogs)) {
+    : QWidget(parent),
+      dialogs_(std::move(dialogs)),
+      inputs_(std::make_unique<InputFrames>(*this)),
+      options_(std::make_unique<OptionFrames>(*this)),
+      run_(std::make_unique<RunAction>(*this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   canvas_ = new QScrollArea(this);
@@ -44,6 +52,47 @@ BaseTab::BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
 
 // The worker must end before the widgets it reports to.
 BaseTab::~BaseTab() { end_evaluation(); }
+
+// The frame builders and rebuilders of the spec, kept as the tab's entry points.
+void BaseTab::create_sim_type_frame() { inputs_->create_sim_type_frame(); }
+void BaseTab::create_simulation_frame() { inputs_->create_simulation_frame(); }
+void BaseTab::create_key_file_Frame() { inputs_->create_key_file_Frame(); }
+void BaseTab::create_true_label_frame() { inputs_->create_true_label_frame(); }
+void BaseTab::update_key_file_frame() { inputs_->update_key_file_frame(); }
+void BaseTab::update_frames() { inputs_->update_frames(); }
+void BaseTab::update_table() { inputs_->update_table(); }
+std::optional<LabelTable> BaseTab::get_true_label_data() const {
+  return inputs_->get_true_label_data();
+}
+void BaseTab::create_max_time_frame() { options_->create_max_time_frame(); }
+void BaseTab::create_critical_area_frame() { options_->create_critical_area_frame(); }
+void BaseTab::update_critical_area() { options_->update_critical_area(); }
+void BaseTab::create_z_selection_frame() { options_->create_z_selection_frame(); }
+void BaseTab::create_x_range_frame() { options_->create_x_range_frame(); }
+void BaseTab::create_save_fig_frame() { options_->create_save_fig_frame(); }
+
+FormValues BaseTab::form_values(IndicatorKind kind) const { return run_->form_values(kind); }
+std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) const {
+  return run_->gather_request(kind);
+}
+void BaseTab::evaluate_and_report(const EvaluationRequest& request) {
+  run_->evaluate_and_report(request);
+}
+bool BaseTab::evaluation_running() const { return run_->evaluation_running(); }
+void BaseTab::cancel_evaluation() { run_->cancel_evaluation(); }
+void BaseTab::end_evaluation() { run_->end_evaluation(); }
+void BaseTab::rename() { rename_run_folders(this, *dialogs_, entry("multi_sim_direc_entry")); }
+void BaseTab::undo_rename() {
+  restore_run_folder_names(this, *dialogs_, entry("multi_sim_direc_entry"));
+}
+
+void BaseTab::create_run_frame() {
+  evaluation_panel_ = new EvaluationPanel(dialogs_);
+  grid_of(add_frame("Start Evaluation"))->addWidget(evaluation_panel_, 0, 0);
+  connect(evaluation_panel_, &EvaluationPanel::start_requested, this, [this] { run_analysis(); });
+  connect(evaluation_panel_, &EvaluationPanel::cancel_requested, this,
+          [this] { cancel_evaluation(); });
+}
 
 bool BaseTab::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {

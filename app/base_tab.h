@@ -31,6 +31,9 @@ namespace sm {
 
 class EvaluationController;
 class EvaluationPanel;
+class InputFrames;
+class OptionFrames;
+class RunAction;
 class PlotWindow;
 
 class BaseTab : public QWidget {
@@ -132,18 +135,16 @@ class BaseTab : public QWidget {
   QScrollArea* canvas_ = nullptr;
   QWidget* content_frame_ = nullptr;
   QVBoxLayout* content_layout_ = nullptr;
-  QGroupBox* simulation_frame_ = nullptr;
-  QGroupBox* key_file_frame_ = nullptr;
-  QGroupBox* dynamic_frame_ = nullptr;
-  QGroupBox* table_frame_ = nullptr;
-  QGroupBox* critical_area_frame_ = nullptr;
   EvaluationPanel* evaluation_panel_ = nullptr;
-  EvaluationController* controller_ = nullptr;
 
  private:
-  // Widgets whose change would alter the running request are off meanwhile.
-  void set_busy(bool busy);
-  void connect_controller();
+  // The frame families build their frames with the tab's makers above.
+  friend class InputFrames;
+  friend class OptionFrames;
+  friend class RunAction;
+  std::unique_ptr<InputFrames> inputs_;
+  std::unique_ptr<OptionFrames> options_;
+  std::unique_ptr<RunAction> run_;
   std::map<QString, QPointer<QLineEdit>> entries_;
 };
 

@@ -1,13 +1,11 @@
-// "Rename" and "Undo rename" in the window: the parent folder typed, a
-// confirmation, the renaming, and its outcome in a dialog.
-#include "runs/folder_renaming.h"
+#include "app/folder_renaming.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <filesystem>
 #include <iostream>
 
-#include "app/base_tab.h"
+#include "runs/folder_renaming.h"
 
 namespace sm {
 
@@ -36,11 +34,11 @@ RenamedFolder print_rename(const char* verb) {
 
 }  // namespace
 
-void BaseTab::rename() {
-  const auto dir = parent_directory(entry("multi_sim_direc_entry"), *dialogs_, this);
+void rename_run_folders(QWidget* parent, Dialogs& dialogs, const QLineEdit* parent_entry) {
+  const auto dir = parent_directory(parent_entry, dialogs, parent);
   if (!dir) return;
-  if (!dialogs_->ask_yes_no(
-          this, "Confirmation",
+  if (!dialogs.ask_yes_no(
+          parent, "Confirmation",
           QString("Are you sure you want to rename all folders in the directory:\n%1?")
               .arg(QString::fromStdString(dir->string())))) {
     return;
@@ -48,18 +46,18 @@ void BaseTab::rename() {
   try {
     number_run_folders(*dir, print_rename("Renamed"));
   } catch (const std::exception& e) {
-    dialogs_->error(this, "Error",
-                    QString("An error occurred while renaming folders: %1").arg(e.what()));
+    dialogs.error(parent, "Error",
+                  QString("An error occurred while renaming folders: %1").arg(e.what()));
     return;
   }
-  dialogs_->information(this, "Success", "All folders have been renamed successfully.");
+  dialogs.information(parent, "Success", "All folders have been renamed successfully.");
 }
 
-void BaseTab::undo_rename() {
-  const auto dir = parent_directory(entry("multi_sim_direc_entry"), *dialogs_, this);
+void restore_run_folder_names(QWidget* parent, Dialogs& dialogs, const QLineEdit* parent_entry) {
+  const auto dir = parent_directory(parent_entry, dialogs, parent);
   if (!dir) return;
-  if (!dialogs_->ask_yes_no(
-          this, "Confirmation",
+  if (!dialogs.ask_yes_no(
+          parent, "Confirmation",
           QString("Are you sure you want to undo the rename of all folders in the directory:\n%1?")
               .arg(QString::fromStdString(dir->string())))) {
     return;
@@ -67,11 +65,11 @@ void BaseTab::undo_rename() {
   try {
     unnumber_run_folders(*dir, print_rename("Restored"));
   } catch (const std::exception& e) {
-    dialogs_->error(this, "Error",
-                    QString("An error occurred while restoring folder names: %1").arg(e.what()));
+    dialogs.error(parent, "Error",
+                  QString("An error occurred while restoring folder names: %1").arg(e.what()));
     return;
   }
-  dialogs_->information(this, "Success", "All folder names have been restored successfully.");
+  dialogs.information(parent, "Success", "All folder names have been restored successfully.");
 }
 
 }  // namespace sm

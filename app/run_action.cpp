@@ -1,5 +1,5 @@
-// The run action's shared parts: settings read from the widgets and converted,
-// then the evaluation with its status line and dialogs.
+#include "app/run_action.h"
+
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -29,36 +29,36 @@ std::optional<QString> text_of(const QLineEdit* e) {
 
 }  // namespace
 
-FormValues BaseTab::form_values(IndicatorKind kind) const {
+FormValues RunAction::form_values(IndicatorKind kind) const {
   FormValues f;
   f.kind = kind;
-  f.one_run = sim_run_type == "One Simulation Run";
-  f.one_run_folder = text_of(entry("one_sim_direc_entry"));
-  f.parent_folder = text_of(entry("multi_sim_direc_entry"));
-  f.runs = sim_indices;
-  f.max_time = text_of(entry("max_time_entry"));
-  f.critical_area = has_critical_area_var == "Yes";
-  f.pos_threshold = text_of(entry("pos_thresholdy_entry"));
-  f.neg_threshold = text_of(entry("neg_thresholdy_entry"));
-  f.label_file = text_of(entry("true_label_file_entry"));
-  f.typed_labels = get_true_label_data();
-  f.same_key = same_keyfile_var == "Yes";
-  f.key_file = text_of(entry("key_file_entry"));
-  f.key_common_name = text_of(entry("diff_key_files_common_name_entry"));
-  f.save_folder = text_of(entry("save_direc_entry"));
-  f.superplot_name = text_of(entry("superplot_name_entry"));
-  f.scatterplot_name = text_of(entry("scatterplot_name_entry"));
-  f.workbook_name = text_of(entry("excel_file_name_entry"));
-  f.x_min = text_of(entry("x_min_entry"));
-  f.x_max = text_of(entry("x_max_entry"));
-  f.use_max_z = z_selection_var == "max";
+  f.one_run = tab_.sim_run_type == "One Simulation Run";
+  f.one_run_folder = text_of(tab_.entry("one_sim_direc_entry"));
+  f.parent_folder = text_of(tab_.entry("multi_sim_direc_entry"));
+  f.runs = tab_.sim_indices;
+  f.max_time = text_of(tab_.entry("max_time_entry"));
+  f.critical_area = tab_.has_critical_area_var == "Yes";
+  f.pos_threshold = text_of(tab_.entry("pos_thresholdy_entry"));
+  f.neg_threshold = text_of(tab_.entry("neg_thresholdy_entry"));
+  f.label_file = text_of(tab_.entry("true_label_file_entry"));
+  f.typed_labels = tab_.get_true_label_data();
+  f.same_key = tab_.same_keyfile_var == "Yes";
+  f.key_file = text_of(tab_.entry("key_file_entry"));
+  f.key_common_name = text_of(tab_.entry("diff_key_files_common_name_entry"));
+  f.save_folder = text_of(tab_.entry("save_direc_entry"));
+  f.superplot_name = text_of(tab_.entry("superplot_name_entry"));
+  f.scatterplot_name = text_of(tab_.entry("scatterplot_name_entry"));
+  f.workbook_name = text_of(tab_.entry("excel_file_name_entry"));
+  f.x_min = text_of(tab_.entry("x_min_entry"));
+  f.x_max = text_of(tab_.entry("x_max_entry"));
+  f.use_max_z = tab_.z_selection_var == "max";
   // Every core: results stay those of one job.
   f.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  add_form_values(f);
+  tab_.add_form_values(f);
   return f;
 }
 
-std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) const {
+std::optional<EvaluationRequest> RunAction::gather_request(IndicatorKind kind) const {
   FormRequest converted = request_from_form(form_values(kind));
   // A setting that does not convert ends the action without a dialog; this
   // line on the error stream is all that says why.
@@ -66,10 +66,10 @@ std::optional<EvaluationRequest> BaseTab::gather_request(IndicatorKind kind) con
   return std::move(converted.request);
 }
 
-void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
+void RunAction::evaluate_and_report(const EvaluationRequest& given) {
   if (evaluation_running()) return;
   if (controller_ == nullptr) {
-    controller_ = new EvaluationController(this);
+    controller_ = new EvaluationController(&tab_);
     connect_controller();
   }
   EvaluationRequest request = given;
@@ -85,10 +85,10 @@ void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
                                    const std::atomic<bool>* cancel) {
     draw_figures(figures, cancel, drawing);
   };
-  show_warnings({});
-  update_status("I am calculating, please wait...");
+  tab_.show_warnings({});
+  tab_.update_status("I am calculating, please wait...");
   const bool one = request.settings.one_sim_run.value_or(false);
-  evaluation_panel_->begin(
+  tab_.evaluation_panel_->begin(
       one ? 1
           : static_cast<int>(
                 request.settings.multi_sim_indices.value_or(std::vector<std::int64_t>{}).size()));
@@ -96,63 +96,64 @@ void BaseTab::evaluate_and_report(const EvaluationRequest& given) {
   controller_->start(std::move(request));
 }
 
-void BaseTab::connect_controller() {
-  connect(controller_, &EvaluationController::progress, evaluation_panel_,
-          &EvaluationPanel::progress);
-  connect(controller_, &EvaluationController::writing, evaluation_panel_,
-          &EvaluationPanel::writing);
-  connect(controller_, &EvaluationController::succeeded, this,
-          [this](std::shared_ptr<const Evaluation> result) {
-            set_busy(false);
-            for (std::size_t i = 0; i < result->figures_written.size(); ++i) {
-              std::cout << "saved" << std::endl;
-            }
-            latest_superplot = result->superplot;
-            latest_scatter_plot = result->scatterplot;
-            latest_evaluation = std::move(result);
-            update_status(
-                "Analysis complete. Results are ready. Use the result buttons to open plots.");
-            show_warnings(latest_evaluation->warnings);
-          });
-  connect(controller_, &EvaluationController::failed, this,
-          [this](const std::exception_ptr& error) {
-            set_busy(false);
-            try {
-              std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-              show_error(*dialogs_, this, e);
-            } catch (...) {
-              show_error(*dialogs_, this, Error("an unknown failure"));
-            }
-            update_status("Analysis failed. Check error message.");
-          });
-  connect(controller_, &EvaluationController::cancelled, this, [this] {
+void RunAction::connect_controller() {
+  QObject::connect(controller_, &EvaluationController::progress, tab_.evaluation_panel_,
+                   &EvaluationPanel::progress);
+  QObject::connect(controller_, &EvaluationController::writing, tab_.evaluation_panel_,
+                   &EvaluationPanel::writing);
+  QObject::connect(
+      controller_, &EvaluationController::succeeded, &tab_,
+      [this](std::shared_ptr<const Evaluation> result) {
+        set_busy(false);
+        for (std::size_t i = 0; i < result->figures_written.size(); ++i) {
+          std::cout << "saved" << std::endl;
+        }
+        tab_.latest_superplot = result->superplot;
+        tab_.latest_scatter_plot = result->scatterplot;
+        tab_.latest_evaluation = std::move(result);
+        tab_.update_status(
+            "Analysis complete. Results are ready. Use the result buttons to open plots.");
+        tab_.show_warnings(tab_.latest_evaluation->warnings);
+      });
+  QObject::connect(controller_, &EvaluationController::failed, &tab_,
+                   [this](const std::exception_ptr& error) {
+                     set_busy(false);
+                     try {
+                       std::rethrow_exception(error);
+                     } catch (const std::exception& e) {
+                       show_error(*tab_.dialogs_, &tab_, e);
+                     } catch (...) {
+                       show_error(*tab_.dialogs_, &tab_, Error("an unknown failure"));
+                     }
+                     tab_.update_status("Analysis failed. Check error message.");
+                   });
+  QObject::connect(controller_, &EvaluationController::cancelled, &tab_, [this] {
     set_busy(false);
-    update_status("Evaluation cancelled.");
+    tab_.update_status("Evaluation cancelled.");
   });
 }
 
-bool BaseTab::evaluation_running() const {
+bool RunAction::evaluation_running() const {
   return controller_ != nullptr && controller_->running();
 }
 
-void BaseTab::cancel_evaluation() {
+void RunAction::cancel_evaluation() {
   if (controller_ != nullptr) controller_->cancel();
 }
 
-void BaseTab::end_evaluation() {
+void RunAction::end_evaluation() {
   if (controller_ != nullptr) controller_->cancel_and_wait();
 }
 
-void BaseTab::set_busy(bool busy) {
+void RunAction::set_busy(bool busy) {
   static const QStringList kLocked = {"Start Evaluation", "Confirm",           "Rename",
                                       "Undo rename",      "Select Directory",  "Select",
                                       "Select Key File",  "Select Label File", "Select Excel File"};
-  for (QAbstractButton* b : content_frame_->findChildren<QAbstractButton*>()) {
+  for (QAbstractButton* b : tab_.content_frame_->findChildren<QAbstractButton*>()) {
     if (qobject_cast<QRadioButton*>(b) != nullptr || kLocked.contains(b->text()))
       b->setEnabled(!busy);
   }
-  evaluation_panel_->set_busy(busy);
+  tab_.evaluation_panel_->set_busy(busy);
 }
 
 }  // namespace sm
