@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "binout/binout.h"
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "cli/checked_output.h"
 #include "cli/evaluate_command.h"
 #include "cli/run_evaluation.h"
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "app/result_table_window.h"
 #include "app/tabs.h"
 #include "base/errors.h"
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 #include "plot/plot_window.h"
 #include "results/detail_workbook.h"
 #include "results/result_csv.h"

@@ -9,7 +9,7 @@
 #include "binout/binout.h"
 #include "binout/lsda.h"
 #include "cli/binout_commands.h"
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 #include "tests/temp_dir.h"
 
 namespace sm {

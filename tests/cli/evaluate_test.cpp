@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 #include "formats/tabular_input.h"
 #include "tests/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "cli/progress_line.h"
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;

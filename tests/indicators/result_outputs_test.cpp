@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "base/errors.h"
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 #include "formats/tabular_input.h"
 #include "indicators/evaluation.h"
 #include "results/distance_curves.h"

@@ -11,7 +11,7 @@
 
 #include "base/error_table.h"
 #include "base/errors.h"
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 #include "formats/tabular_input.h"
 #include "indicators/evaluation.h"
 #include "indicators/nn3_global.h"

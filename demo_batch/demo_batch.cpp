@@ -1,4 +1,4 @@
-#include "demo/demo_batch.h"
+#include "demo_batch/demo_batch.h"
 
 #include <fmt/format.h>
 
