@@ -182,10 +182,12 @@ void draw_figures(const std::vector<FigureFile>& figures, const std::atomic<bool
                   const DrawingOptions& options) {
   static const std::vector<std::string> environment = drawer_environment();
   std::vector<char*> env;
+  env.reserve(environment.size() + 1);
   for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
   env.push_back(nullptr);
   if (cancel != nullptr && cancel->load()) throw Cancelled("Evaluation cancelled.");
   std::vector<std::unique_ptr<Drawer>> drawers;  // stopped when they go
+  drawers.reserve(figures.size());
   for (const FigureFile& f : figures) drawers.push_back(std::make_unique<Drawer>(f, options, env));
   for (;;) {
     std::vector<pollfd> waiting;
