@@ -5,7 +5,7 @@
 #include "binout/binout.h"
 #include "binout/lsda.h"
 #include "binout/utf8.h"
-#include "cli/json.h"
+#include "formats/json_writer.h"
 
 namespace sm::cli {
 

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "base/error_table.h"
+#include "base/version.h"
 #include "cli/binout_commands.h"
 #include "cli/checked_output.h"
 #include "cli/evaluate_command.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) try {
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   CLI::App app{"Submarining evaluation of human-body-model sled simulations"};
+  app.set_version_flag("--version", "submarining-cli " + sm::program_version() + " (commit " +
+                                        sm::program_commit() + ")");
   app.require_subcommand(1);
 
   auto* binout = app.add_subcommand("binout", "Inspect binout (LSDA) files");
@@ -72,6 +75,8 @@ int main(int argc, char** argv) try {
   } catch (const CLI::CallForHelp& e) {
     return streams.finish(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
+    return streams.finish(app.exit(e));
+  } catch (const CLI::CallForVersion& e) {
     return streams.finish(app.exit(e));
   } catch (const CLI::ParseError& e) {
     app.exit(e);

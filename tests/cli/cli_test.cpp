@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "binout/binout.h"
@@ -118,6 +119,20 @@ TEST(CliErrors, KindsAndExitCodes) {
   EXPECT_EQ(run_cli("binout").status, 2);
   EXPECT_EQ(run_cli("frobnicate").status, 2);
   EXPECT_EQ(run_cli("demo '" + dir.file("d") + "' --runs 0").status, 2);
+}
+
+// The version with the commit built from, as a report records it.
+TEST(CliVersion, VersionAndCommit) {
+  FILE* p = ::popen((std::string(SUBMARINING_CLI) + " --version").c_str(), "r");
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  EXPECT_EQ(WEXITSTATUS(::pclose(p)), 0);
+  EXPECT_TRUE(std::regex_match(
+      out,
+      std::regex(
+          "submarining-cli \\d+\\.\\d+\\.\\d+ \\(commit ([0-9a-f]{7,}(-dirty)?|unknown)\\)\n")))
+      << out;
 }
 
 TEST(CliDemo, SmallBatchHasRunsKeyAndLabels) {

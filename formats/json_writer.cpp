@@ -1,4 +1,4 @@
-#include "cli/json.h"
+#include "formats/json_writer.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 
 #include "binout/utf8.h"
 
-namespace sm::cli {
+namespace sm {
 
 void write_json_string(std::ostream& out, std::string_view text) {
   const std::string utf8 = to_display_text(text);
@@ -52,4 +52,4 @@ void write_json_number(std::ostream& out, double value) {
 void write_json_number(std::ostream& out, std::int64_t value) { out << value; }
 void write_json_number(std::ostream& out, std::uint64_t value) { out << value; }
 
-}  // namespace sm::cli
+}  // namespace sm
