@@ -12,7 +12,10 @@
 #include <set>
 
 #include "app/error_dialog.h"
+#include "base/errors.h"
 #include "base/write_all.h"
+#include "report/command_line.h"
+#include "report/report_file.h"
 #include "results/detail_workbook.h"
 #include "results/distance_curves.h"
 #include "results/result_csv.h"
@@ -111,10 +114,14 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   connect(save_csv_button, &QPushButton::clicked, this, [this] { save_csv(); });
   auto* save_curves_button = new QPushButton("Save curves");
   connect(save_curves_button, &QPushButton::clicked, this, [this] { save_curves(); });
+  save_report_button_ = new QPushButton("Save Report");
+  save_report_button_->setObjectName("Save Report");
+  connect(save_report_button_, &QPushButton::clicked, this, [this] { save_report(); });
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(save_csv_button);
   buttons->addWidget(save_curves_button);
+  buttons->addWidget(save_report_button_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_, 1);
@@ -173,6 +180,52 @@ void ResultTableWindow::save_csv() {
   } catch (const std::exception& e) {
     show_error(*dialogs_, this, e);
   }
+}
+
+ResultTableWindow::~ResultTableWindow() {
+  report_cancel_ = true;
+  if (report_worker_.joinable()) report_worker_.join();
+}
+
+void ResultTableWindow::closeEvent(QCloseEvent* event) {
+  report_cancel_ = true;
+  QWidget::closeEvent(event);
+}
+
+void ResultTableWindow::save_report() {
+  if (report_running()) return;
+  const auto path = dialogs_->choose_save_file(this, "HTML files (*.html)");
+  if (!path) return;
+  if (report_worker_.joinable()) report_worker_.join();  // the last one, done
+  save_report_button_->setEnabled(false);
+  report_done_ = false;
+  report_cancel_ = false;
+  // The command that reproduces the evaluation, as the command line would have it.
+  const std::string command = shell_command(equivalent_command(evaluation_->request));
+  report_worker_ =
+      std::thread([this, target = path->toStdString(), command, evaluation = evaluation_] {
+        std::exception_ptr failure;
+        try {
+          sm::save_report(*evaluation, target, command, &report_cancel_);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        report_done_ = true;
+        // Back on the window's thread; dropped when the window is gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure] {
+              save_report_button_->setEnabled(true);
+              if (!failure) return;
+              try {
+                std::rethrow_exception(failure);
+              } catch (const Cancelled&) {
+              } catch (const std::exception& e) {
+                show_error(*dialogs_, this, e);
+              }
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 void ResultTableWindow::save_curves() {

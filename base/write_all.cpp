@@ -22,22 +22,23 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-void write_file(const std::string& path, std::string_view bytes) {
+void write_file(const std::string& path, std::string_view bytes, const std::string& shown_as) {
+  const std::string& name = shown_as.empty() ? path : shown_as;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw IOError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
+  if (fd < 0) throw IOError(fmt::format("cannot write {}: {}", name, std::strerror(errno)));
   try {
     write_all(fd, bytes);
   } catch (const IOError& e) {
     ::close(fd);
-    throw IOError(fmt::format("cannot write {}: {}", path, e.what()));
+    throw IOError(fmt::format("cannot write {}: {}", name, e.what()));
   }
   if (::close(fd) != 0)
-    throw IOError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
+    throw IOError(fmt::format("cannot write {}: {}", name, std::strerror(errno)));
 }
 
 void write_file_atomically(const std::string& path, std::string_view bytes) {
   OutputTransaction out;
-  write_file(out.add(path, path), bytes);
+  write_file(out.add(path, path), bytes, path);
   out.commit();
 }
 

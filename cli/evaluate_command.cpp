@@ -89,6 +89,10 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_flag("--quiet", o.quiet, "No progress line on a terminal");
   c.add_option("--curves", o.curves,
                "Folder for one CSV of distance histories per run (run_<number>_distances.csv)");
+  c.add_option("--report", o.report,
+               "One self-contained HTML file with results, figures, settings and inputs");
+  c.add_flag("--hash-inputs", o.hash_inputs,
+             "The report gives the SHA-256 of every binout file too");
 }
 
 EvaluationRequest make_request(const EvaluateOptions& o) {

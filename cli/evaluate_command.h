@@ -30,8 +30,11 @@ struct EvaluateOptions {
   std::string out, superplot_name, scatterplot_name, workbook_name;
   int jobs = default_jobs();  // every hardware thread
   std::string format = "table";
-  std::string curves;  // folder of the distance histories; none when empty
-  bool quiet = false;  // no progress line
+  std::string curves;                     // folder of the distance histories; none when empty
+  bool quiet = false;                     // no progress line
+  std::string report;                     // the HTML report; none when empty
+  bool hash_inputs = false;               // the report gives every binout file's SHA-256
+  std::vector<std::string> command_line;  // as typed, for the report
 };
 
 void add_evaluate_options(CLI::App& command, EvaluateOptions& options);

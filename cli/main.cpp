@@ -67,6 +67,7 @@ int main(int argc, char** argv) try {
   auto* evaluate =
       app.add_subcommand("evaluate", "Evaluate one run or a batch and write figures and workbook");
   sm::cli::add_evaluate_options(*evaluate, evaluate_options);
+  evaluate_options.command_line.assign(argv, argv + argc);
 
   sm::EvaluationRequest request;
   try {

@@ -40,6 +40,15 @@ void ProgressLine::writing() {
       fmt::format("writing the figures and the workbook, {} elapsed", clock_text(now_() - start_)));
 }
 
+void ProgressLine::hashing(int done, int total) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const double t = now_();
+  if (done < total && shown_at_ >= 0 && t - shown_at_ < kRedrawSeconds) return;
+  shown_at_ = t;
+  show(fmt::format("hashing the inputs: {}/{} files, {} elapsed", done, total,
+                   clock_text(t - start_)));
+}
+
 void ProgressLine::finish() {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!visible_) return;

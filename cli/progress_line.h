@@ -18,6 +18,8 @@ class ProgressLine {
   // Called from the workers, in any order of threads.
   void runs(int done, int total);
   void writing();
+  // Files hashed for the report, out of all.
+  void hashing(int done, int total);
   // Clears the line.
   void finish();
 

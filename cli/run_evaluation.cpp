@@ -8,6 +8,8 @@
 #include "cli/progress_line.h"
 #include "cli/result_output.h"
 #include "figures/figure_drawer.h"
+#include "report/command_line.h"
+#include "report/html_report.h"
 #include "results/result_csv.h"
 
 namespace sm::cli {
@@ -28,6 +30,23 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
   request.save_figures = [](const std::vector<FigureFile>& figures,
                             const std::atomic<bool>* cancel) { draw_figures(figures, cancel); };
   request.curves_dir = options.curves;
+  if (!options.report.empty()) {
+    request.report_path = options.report;
+    request.make_report = [&options, &progress](const Evaluation& e, const std::string& superplot,
+                                                const std::string& scatter) {
+      ReportContent content;
+      content.evaluation = &e;
+      content.superplot_png = superplot;
+      content.scatter_png = scatter;
+      const auto hashed = [&progress](int done, int total) {
+        if (progress) progress->hashing(done, total);
+      };
+      content.inputs = gather_input_facts(e.request, options.hash_inputs, options.jobs, hashed);
+      content.command = shell_command(options.command_line);
+      content.written_at = now_iso8601();
+      return html_report(content);
+    };
+  }
   const Evaluation result = [&] {
     // The line goes before anything else is printed, also after a failure.
     struct Clear {
@@ -44,6 +63,7 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
     err << "saved " << result.curves_written.size() << " distance histories in " << options.curves
         << '\n';
   }
+  if (!result.report_written.empty()) err << "saved " << result.report_written << '\n';
   for (const std::string& w : result.warnings) err << "warning: " << w << '\n';
   if (options.format == "csv") {
     out << result_table_csv(result.rows);

@@ -26,6 +26,8 @@ struct OutputNames {
 };
 OutputNames default_output_names(IndicatorKind kind);
 
+struct Evaluation;
+
 struct EvaluationRequest {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   AnalysisSettings settings;
@@ -48,9 +50,19 @@ struct EvaluationRequest {
   // A folder for each run's distance histories (run_<number>_distances.csv);
   // none when empty. Written in the same transaction as the other outputs.
   std::string curves_dir;
+  // A report file (HTML) written in the same transaction; none when empty.
+  // `make_report` makes its text from the evaluation and both figures as
+  // PNG bytes (drawn for it by save_figures).
+  std::string report_path;
+  std::function<std::string(const Evaluation& evaluation, const std::string& superplot_png,
+                            const std::string& scatter_png)>
+      make_report;
 };
 
 struct Evaluation {
+  // What was evaluated: the request with the settings the indicator kept
+  // (those of the other run mode dropped), without its callbacks.
+  EvaluationRequest request;
   std::string indicator_name;
   Figure superplot;
   Figure scatterplot;
@@ -60,7 +72,13 @@ struct Evaluation {
   std::vector<std::string> written;          // files written, in order
   std::vector<std::string> figures_written;  // the figures among them
   std::vector<std::string> curves_written;   // the distance histories among them
+  std::string report_written;                // the report, when one was asked for
 };
+
+// The figure as a report shows it: the same content drawn with fewer dots
+// per inch when it is large, so that a report of hundreds of runs stays a
+// few megabytes.
+Figure report_figure(const Figure& figure);
 
 Evaluation evaluate(const EvaluationRequest& request);
 

@@ -36,9 +36,10 @@ std::vector<std::string> write_distance_curves(const std::string& dir,
   std::set<std::int64_t> runs;
   for (const RunRecord& r : records) {
     if (!runs.insert(r.row.run).second) continue;  // a run listed twice has one file
-    const std::string temp = out.add(folder / distance_curves_name(r.row.run),
-                                     fmt::format("the distance histories of run {}", r.row.run));
-    write_file(temp, distance_curves_csv(r));
+    const std::filesystem::path target = folder / distance_curves_name(r.row.run);
+    const std::string temp =
+        out.add(target, fmt::format("the distance histories of run {}", r.row.run));
+    write_file(temp, distance_curves_csv(r), target.string());
   }
   return out.commit();
 }

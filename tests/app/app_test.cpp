@@ -35,6 +35,7 @@
 #include "plot/plot_window.h"
 #include "results/detail_workbook.h"
 #include "results/result_csv.h"
+#include "results/result_json.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -391,6 +392,62 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
   for (const char* run : {"1", "2", "3"}) {
     EXPECT_TRUE(fs::exists(out.file(std::string("curves/run_") + run + "_distances.csv")));
   }
+}
+
+// "Save Report" writes the report on a worker; the command in it, run by the
+// command line, gives the window's results.
+TEST_F(Evaluation, SaveReportAndItsCommandReproducesTheResults) {
+  fill_batch("3, 1-2");
+  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[0]).data(), "1");
+  QTest::keyClicks(std::get<2>((*tab->true_data_entries)[2]).data(), "0");
+  click("critical_area_Yes");
+  type("pos_thresholdy_entry", "2.5");
+  type("neg_thresholdy_entry", "-1");
+  click("z_selection_min");
+  run_and_wait();
+  ASSERT_EQ(tab->status_role(), "success");
+  auto* window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  test::TempDir out;
+  dialogs->chosen = QString::fromStdString(out.file("it's a report.html"));
+  QTest::mouseClick(window->findChild<QPushButton*>("Save Report"), Qt::LeftButton);
+  EXPECT_FALSE(window->findChild<QPushButton*>("Save Report")->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->report_running(); }, 60000));
+  QTest::qWait(0);  // the worker's news arrives through the event loop
+  EXPECT_TRUE(window->findChild<QPushButton*>("Save Report")->isEnabled());
+  const std::string html = test::read_file(out.file("it's a report.html"));
+  ASSERT_NE(html.find("<section id=\"summary\">"), std::string::npos);
+  const std::string open = "<pre id=\"command\">";
+  const std::size_t at = html.find(open) + open.size();
+  std::string command = html.substr(at, html.find("</pre>", at) - at);
+  for (const auto& [entity, text] :
+       {std::pair{"&#39;", "'"}, std::pair{"&quot;", "\""}, std::pair{"&lt;", "<"},
+        std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}}) {
+    for (std::size_t k = command.find(entity); k != std::string::npos; k = command.find(entity))
+      command.replace(k, std::string(entity).size(), text);
+  }
+  ASSERT_EQ(command.rfind("submarining-cli evaluate ", 0), 0u) << command;
+  command.replace(0, std::string("submarining-cli").size(), SUBMARINING_CLI);
+  FILE* p = ::popen((command + " --format json --quiet 2>/dev/null").c_str(), "r");
+  std::string printed;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) printed.append(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(::pclose(p)), 0) << command;
+  std::ostringstream window_json;
+  write_result_json(window_json, tab->latest_evaluation->indicator_name,
+                    tab->latest_evaluation->rows);
+  EXPECT_EQ(printed, window_json.str()) << command;
+
+  // A report that cannot be written says why, as the other Save buttons do.
+  dialogs->shown.clear();
+  dialogs->chosen = QString::fromStdString(out.file("missing/r.html"));
+  QTest::mouseClick(window->findChild<QPushButton*>("Save Report"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->report_running(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->shown.size() == 2; }, 5000));
+  EXPECT_EQ(dialogs->shown[0], "save|HTML files (*.html)");
+  EXPECT_TRUE(dialogs->shown[1].startsWith("Analysis Error|") &&
+              dialogs->shown[1].contains(QString::fromStdString(out.file("missing/r.html"))))
+      << dialogs->shown[1].toStdString();
+  window->close();
 }
 
 TEST_F(Evaluation, WarningsLineOpensTheList) {

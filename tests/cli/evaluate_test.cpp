@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "demo_batch/demo_batch.h"
@@ -251,6 +252,36 @@ TEST_F(Evaluate, WarningsAndCurvesFolder) {
   const Result quiet = run("evaluate --parent-dir " + demo() + " --runs 2,3 --key " +
                            demo("/model.key") + " --max-time 2");
   EXPECT_EQ(quiet.err, "");
+}
+
+// The report goes with the other outputs, all or nothing; with --hash-inputs
+// it gives every binout file's digest, and the command as typed.
+TEST_F(Evaluate, ReportWithTheOtherOutputs) {
+  test::TempDir out;
+  const std::string common = "evaluate --parent-dir " + demo() + " --runs 1-2 --key " +
+                             demo("/model.key") + " --max-time 1 --out '" + out.file("o") + "'";
+  const Result ok = run(common + " --report '" + out.file("o/r.html") + "' --hash-inputs");
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  EXPECT_NE(ok.err.find("saved " + out.file("o/r.html") + "\n"), std::string::npos) << ok.err;
+  const std::string html = test::read_file(out.file("o/r.html"));
+  EXPECT_NE(html.find("<section id=\"inputs\">"), std::string::npos);
+  EXPECT_NE(html.find("--hash-inputs</pre>"), std::string::npos);
+  std::size_t binouts = 0;
+  for (const char* run : {"/1_run", "/2_run"})
+    for (const auto& e : std::filesystem::directory_iterator(dir_->file("demo") + run))
+      binouts += e.path().filename().string().find(".binout") != std::string::npos;
+  const std::regex digest("<td><code>[0-9a-f]{64}</code></td>");
+  // The keyword file's digest and one per binout file.
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(
+                std::sregex_iterator(html.begin(), html.end(), digest), std::sregex_iterator())),
+            binouts + 1);
+  // A report that cannot be written leaves the other outputs as they were.
+  test::write_file(out.file("file"), "mine");
+  const Result bad =
+      run(common + " --workbook-name new.xlsx --report '" + out.file("file/r.html") + "'");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "File Error: [Errno 17] File exists: '" + out.file("file") + "'\n");
+  EXPECT_FALSE(std::filesystem::exists(out.file("o/new.xlsx")));
 }
 
 }  // namespace

@@ -1,0 +1,301 @@
+#include "report/html_report.h"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <ctime>
+#include <sstream>
+
+#include "base/version.h"
+#include "results/detail_workbook.h"
+#include "results/result_json.h"
+
+namespace sm {
+
+namespace {
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string base64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string ratio(double v) { return std::isnan(v) ? "n/a" : fmt::format("{:.3f}", v); }
+
+const char* kStyle = R"(
+body{font-family:"DejaVu Sans",Arial,sans-serif;margin:2em;color:#222}
+h1{font-size:1.5em}h2{font-size:1.2em;margin-top:2em;border-bottom:1px solid #ccc}
+table{border-collapse:collapse;font-size:.9em}th,td{border:1px solid #ccc;padding:.2em .5em;text-align:left}
+#result-table th{cursor:pointer;background:#f2f2f2}#result-table th:hover{background:#e0e0e0}
+tr.miss td{background:#fde2e2}td.num{text-align:right;font-variant-numeric:tabular-nums}
+figure{margin:1em 0}figure img{max-width:100%;border:1px solid #ddd}
+pre{white-space:pre-wrap;background:#f7f7f7;padding:.5em}#filter{margin:.5em 0;padding:.2em;width:20em}
+)";
+
+// Sorting by a heading (numbers as numbers, again: the other way) and the filter box.
+const char* kScript = R"(
+(function(){
+  var table=document.getElementById('result-table');
+  var body=table.tBodies[0];
+  var heads=table.tHead.rows[0].cells;
+  for(var i=0;i<heads.length;i++){(function(col,th){
+    th.addEventListener('click',function(){
+      var up=th.getAttribute('aria-sort')!=='ascending';
+      for(var k=0;k<heads.length;k++)heads[k].removeAttribute('aria-sort');
+      th.setAttribute('aria-sort',up?'ascending':'descending');
+      var rows=Array.prototype.slice.call(body.rows);
+      var numeric=th.getAttribute('data-type')==='number';
+      rows.sort(function(a,b){
+        var x=a.cells[col].textContent,y=b.cells[col].textContent;
+        var r=numeric?(parseFloat(x)-parseFloat(y)):x.localeCompare(y);
+        if(numeric&&isNaN(r))r=isNaN(parseFloat(x))?(isNaN(parseFloat(y))?0:1):-1;
+        return up?r:-r;});
+      rows.forEach(function(r){body.appendChild(r);});
+    });})(i,heads[i]);}
+  var filter=document.getElementById('filter');
+  filter.addEventListener('input',function(){
+    var words=filter.value.trim().toLowerCase();
+    Array.prototype.forEach.call(body.rows,function(r){
+      r.hidden=words!==''&&r.textContent.toLowerCase().indexOf(words)<0;});
+  });
+})();
+)";
+
+void summary(std::ostringstream& h, const ReportContent& c) {
+  const Evaluation& e = *c.evaluation;
+  const auto& rows = e.rows;
+  h << "<section id=\"summary\">\n<h1>Submarining report: " << escaped(e.indicator_name)
+    << "</h1>\n<p>Written " << escaped(c.written_at) << " by submarining "
+    << escaped(program_version()) << " (commit " << escaped(program_commit()) << "). "
+    << rows.size() << (rows.size() == 1 ? " run" : " runs") << ".</p>\n";
+  struct Counts {
+    int predicted = 0, observed = 0, tp = 0, fn = 0, fp = 0;
+    double precision = 0, recall = 0;
+  } sides[2];
+  for (const ResultRow& r : rows) {
+    const std::pair<const Cell*, const std::string*> obs[] = {{&r.left_observed, &r.left_class},
+                                                              {&r.right_observed, &r.right_class}};
+    const std::string* pred[] = {&r.left_prediction, &r.right_prediction};
+    for (int k = 0; k < 2; ++k) {
+      sides[k].predicted += *pred[k] == "yes";
+      const std::string* t = text_of(*obs[k].first);
+      sides[k].observed += t != nullptr && *t == "Yes";
+      sides[k].tp += *obs[k].second == "TP";
+      sides[k].fn += *obs[k].second == "FN";
+      sides[k].fp += *obs[k].second == "FP";
+    }
+  }
+  std::tie(sides[0].precision, sides[0].recall) = calculate_precision_recall(rows, sm::Side::Left);
+  std::tie(sides[1].precision, sides[1].recall) = calculate_precision_recall(rows, sm::Side::Right);
+  h << "<table class=\"counts\">\n<tr><th></th><th>Left</th><th>Right</th></tr>\n";
+  const auto line = [&](const char* name, const std::string& l, const std::string& r) {
+    h << "<tr><th>" << name << "</th><td class=\"num\">" << l << "</td><td class=\"num\">" << r
+      << "</td></tr>\n";
+  };
+  line("Predicted submarining", std::to_string(sides[0].predicted),
+       std::to_string(sides[1].predicted));
+  line("Observed submarining", std::to_string(sides[0].observed),
+       std::to_string(sides[1].observed));
+  line("TP", std::to_string(sides[0].tp), std::to_string(sides[1].tp));
+  line("FN", std::to_string(sides[0].fn), std::to_string(sides[1].fn));
+  line("FP", std::to_string(sides[0].fp), std::to_string(sides[1].fp));
+  line("Precision", ratio(sides[0].precision), ratio(sides[1].precision));
+  line("Recall", ratio(sides[0].recall), ratio(sides[1].recall));
+  h << "</table>\n</section>\n";
+}
+
+void results(std::ostringstream& h, const std::vector<ResultRow>& rows) {
+  h << "<section id=\"results\">\n<h2>Results</h2>\n"
+       "<input id=\"filter\" type=\"search\" placeholder=\"Show rows with, e.g. FN\" "
+       "aria-label=\"Show only rows that contain\">\n<table id=\"result-table\">\n<thead><tr>";
+  for (std::size_t k = 0; k < kResultColumns.size(); ++k) {
+    const bool number = k == 0 || k >= 9;
+    h << "<th" << (number ? " data-type=\"number\"" : "") << ">" << escaped(kResultColumns[k])
+      << "</th>";
+  }
+  h << "</tr></thead>\n<tbody>\n";
+  for (const ResultRow& r : rows) {
+    const bool miss = r.left_class == "FN" || r.left_class == "FP" || r.right_class == "FN" ||
+                      r.right_class == "FP";
+    h << (miss ? "<tr class=\"miss\">" : "<tr>") << "<td class=\"num\">" << r.run << "</td>";
+    for (const std::string& t :
+         {cell_text(r.left_observed), cell_text(r.right_observed), r.left_prediction,
+          r.right_prediction, r.left_band, r.right_band, r.left_class, r.right_class}) {
+      h << "<td>" << escaped(t) << "</td>";
+    }
+    h << "<td class=\"num\">" << fmt::format("{}", r.left_min) << "</td><td class=\"num\">"
+      << fmt::format("{}", r.right_min) << "</td></tr>\n";
+  }
+  h << "</tbody>\n</table>\n</section>\n";
+}
+
+void figure(std::ostringstream& h, const std::string& png, const char* name) {
+  h << "<figure>";
+  if (png.empty()) {
+    h << "<p>(not drawn)</p>";
+  } else {
+    h << "<img alt=\"" << name << "\" src=\"data:image/png;base64," << base64(png) << "\">";
+  }
+  h << "<figcaption>" << name << "</figcaption></figure>\n";
+}
+
+void settings(std::ostringstream& h, const EvaluationRequest& r) {
+  const AnalysisSettings& s = r.settings;
+  h << "<section id=\"settings\">\n<h2>Settings</h2>\n<table>\n";
+  const auto row = [&](const char* name, const std::string& value) {
+    h << "<tr><th>" << name << "</th><td>" << escaped(value) << "</td></tr>\n";
+  };
+  const auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("-"); };
+  const auto real = [](const std::optional<double>& v) {
+    return v ? fmt::format("{}", *v) : std::string("-");
+  };
+  const char* kinds[] = {"Nearest Node Global", "Nearest Node Local", "Vezid Local",
+                         "Vezid Global"};
+  row("Indicator", kinds[static_cast<int>(r.kind)]);
+  row("Run mode",
+      s.one_sim_run.value_or(false) ? "One Simulation Run" : "Multiple Simulation Runs");
+  row("Run folder", text(s.one_sim_direc));
+  row("Parent folder", text(s.multi_sim_direc));
+  std::string runs;
+  for (const std::int64_t run : s.multi_sim_indices.value_or(std::vector<std::int64_t>{}))
+    runs += (runs.empty() ? "" : ", ") + std::to_string(run);
+  row("Run numbers (evaluation order)", runs.empty() ? "-" : runs);
+  row("Same keyword file for all runs", s.has_same_keyfile.value_or(false) ? "Yes" : "No");
+  row("Keyword file", text(s.same_keyfile_path));
+  row("Common name of the keyword files", text(s.diff_keyfile_common_name));
+  row("Label file", text(s.true_data_file));
+  row("Max time", real(s.max_time));
+  row("Critical area", s.has_critical_area ? "Yes" : "No");
+  row("Negative threshold", real(s.neg_threshold));
+  row("Positive threshold", real(s.pos_threshold));
+  row("x_min", real(s.x_min));
+  row("x_max", real(s.x_max));
+  if (r.kind == IndicatorKind::NNGlobal)
+    row("Z-selection", r.use_max_z ? "max (most inferior)" : "min (closest in z)");
+  if (r.kind == IndicatorKind::VezidLocal || r.kind == IndicatorKind::VezidGlobal) {
+    row("Pretensioning-time workbook", text(r.pretensioning_time_excel_file));
+    std::string times;
+    if (!r.pretensioning_time_excel_file && r.pretensioning_time) {
+      for (const auto& [run, t] : *r.pretensioning_time)
+        times += fmt::format("{}{} = {}", times.empty() ? "" : ", ", run,
+                             t ? fmt::format("{}", *t) : std::string("-"));
+    }
+    row("Pretensioning times", times.empty() ? "-" : times);
+  }
+  row("Output folder", s.save_direc && !s.save_direc->empty() ? *s.save_direc : "-");
+  row("Superplot file", r.names.superplot);
+  row("Scatter-plot file", r.names.scatterplot);
+  row("Workbook file", r.names.workbook);
+  h << "</table>\n</section>\n";
+}
+
+void file_rows(std::ostringstream& h, const char* what, const std::vector<FileFacts>& files) {
+  for (const FileFacts& f : files) {
+    h << "<tr><td>" << what << "</td><td>" << escaped(f.path) << "</td><td class=\"num\">" << f.size
+      << "</td><td>" << escaped(f.modified) << "</td><td><code>"
+      << (f.sha256.empty() ? "-" : f.sha256) << "</code></td></tr>\n";
+  }
+}
+
+void inputs(std::ostringstream& h, const ReportContent& c) {
+  const InputFacts& in = c.inputs;
+  h << "<section id=\"inputs\">\n<h2>Inputs</h2>\n";
+  if (!in.parent_folder.empty()) {
+    std::string runs;
+    for (const std::int64_t run : in.runs) runs += (runs.empty() ? "" : ", ") + std::to_string(run);
+    h << "<p>Parent folder <code>" << escaped(in.parent_folder) << "</code>, runs " << runs
+      << ".</p>\n";
+  }
+  h << "<table>\n<tr><th>File</th><th>Path</th><th>Bytes</th><th>Modified (UTC)</th>"
+       "<th>SHA-256</th></tr>\n";
+  file_rows(h, "keyword file", in.keyword_files);
+  file_rows(h, "label file", in.label_files);
+  file_rows(h, "pretensioning times", in.pretensioning_files);
+  for (const RunInputs& run : in.run_inputs)
+    file_rows(h, fmt::format("run {} binout", run.run).c_str(), run.binout);
+  h << "</table>\n<p>Reproduced by:</p>\n<pre id=\"command\">" << escaped(c.command)
+    << "</pre>\n</section>\n";
+}
+
+}  // namespace
+
+std::string now_iso8601() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string s(text);
+  if (s.size() >= 5) s.insert(s.size() - 2, ":");  // +0100 -> +01:00
+  return s;
+}
+
+std::string html_report(const ReportContent& c) {
+  const Evaluation& e = *c.evaluation;
+  std::ostringstream h;
+  h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; "
+       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; base-uri 'none'; form-action "
+       "'none'\">\n<title>Submarining report: "
+    << escaped(e.indicator_name) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
+  summary(h, c);
+  h << "<section id=\"warnings\">\n<h2>Warnings</h2>\n";
+  if (e.warnings.empty()) {
+    h << "<p>None</p>\n";
+  } else {
+    h << "<ul>\n";
+    for (const std::string& w : e.warnings) h << "<li>" << escaped(w) << "</li>\n";
+    h << "</ul>\n";
+  }
+  h << "</section>\n";
+  results(h, e.rows);
+  h << "<section id=\"figures\">\n<h2>Figures</h2>\n";
+  figure(h, c.superplot_png, "Superplot");
+  figure(h, c.scatter_png, "Scatter plots");
+  h << "</section>\n";
+  settings(h, e.request);
+  inputs(h, c);
+  // The JSON as --format json prints it; "</" written as "<\/" (the same
+  // JSON) so that no text in it can end the script element.
+  std::ostringstream json;
+  write_result_json(json, e.indicator_name, e.rows);
+  std::string data = json.str();
+  for (std::size_t at = data.find("</"); at != std::string::npos; at = data.find("</", at + 3))
+    data.replace(at, 2, "<\\/");
+  h << "<script type=\"application/json\" id=\"result-data\">" << data << "</script>\n<script>"
+    << kScript << "</script>\n</body>\n</html>\n";
+  return h.str();
+}
+
+}  // namespace sm

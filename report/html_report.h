@@ -1,0 +1,30 @@
+// The report: one self-contained HTML file with the results, the figures
+// and where they came from. It opens from disk in any current browser and
+// makes no network request (its Content-Security-Policy forbids them).
+#pragma once
+
+#include <string>
+
+#include "indicators/evaluation.h"
+#include "report/input_facts.h"
+
+namespace sm {
+
+struct ReportContent {
+  const Evaluation* evaluation = nullptr;
+  std::string superplot_png, scatter_png;  // the figures' bytes; none when empty
+  InputFacts inputs;
+  std::string command;     // the command line that reproduces the evaluation
+  std::string written_at;  // ISO 8601 with the zone
+};
+
+// Sections "summary", "warnings", "results" (table "result-table": sort by
+// a heading's click, filter box, FN and FP rows marked), "figures",
+// "settings" and "inputs", and the result JSON of --format json in
+// <script type="application/json" id="result-data">.
+std::string html_report(const ReportContent& content);
+
+// Now, local time, ISO 8601 with the zone ("2026-12-15T18:15:10+01:00").
+std::string now_iso8601();
+
+}  // namespace sm

@@ -1,0 +1,12 @@
+// SHA-256 of a file's bytes, as lowercase hex (through OpenSSL's libcrypto).
+#pragma once
+
+#include <string>
+
+namespace sm {
+
+// I/O errors name the file and the system's reason.
+std::string sha256_of_file(const std::string& path);
+std::string sha256_of_bytes(const std::string& bytes);
+
+}  // namespace sm

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""A report of `submarining-cli evaluate --report` opened from disk in
+headless Chromium, offline: no console error, no network request, one table
+row per run, sorting by a heading, the filter, every image decoded, and the
+embedded JSON equal to --format json. Exits 77 (skipped) where Chromium,
+ChromeDriver or Selenium are missing."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = "/usr/bin/chromedriver"
+
+
+def main(cli):
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.by import By
+    except ImportError:
+        print("skipped: python3-selenium is not installed")
+        return 77
+    if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
+        print("skipped: chromium or chromium-driver is not installed")
+        return 77
+
+    with tempfile.TemporaryDirectory(prefix="submarining-report-") as work:
+        batch = os.path.join(work, "demo")
+        subprocess.run([cli, "demo", batch, "--runs", "9", "--states", "40", "--nodes", "60"],
+                       check=True, stdout=subprocess.DEVNULL)
+        report = os.path.join(work, "out", "report.html")
+        printed = subprocess.run(
+            [cli, "evaluate", "--parent-dir", batch, "--runs", "1-9", "--key",
+             os.path.join(batch, "model.key"), "--max-time", "1", "--labels",
+             os.path.join(batch, "labels.csv"), "--report", report, "--format", "json",
+             "--quiet"], check=True, capture_output=True, text=True).stdout
+        expected = json.loads(printed)
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                    "--no-first-run", "--proxy-server=127.0.0.1:9",
+                    "--user-data-dir=" + os.path.join(work, "profile")):
+            options.add_argument(arg)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        started = time.monotonic()
+        driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        failures = []
+        try:
+            driver.get("file://" + report)
+            rows = lambda: driver.find_elements(By.CSS_SELECTOR, "#result-table tbody tr")
+            if len(rows()) != 9:
+                failures.append("rows: %d, not 9" % len(rows()))
+
+            # A click on "Minimal left x distance" sorts by it, numbers as numbers;
+            # a second click the other way.
+            heading = driver.find_elements(By.CSS_SELECTOR, "#result-table thead th")[9]
+            column = lambda: [float(r.find_elements(By.TAG_NAME, "td")[9].text) for r in rows()]
+            heading.click()
+            if column() != sorted(column()):
+                failures.append("not sorted up: %s" % column())
+            heading.click()
+            if column() != sorted(column(), reverse=True):
+                failures.append("not sorted down: %s" % column())
+
+            # The filter shows only the rows that contain its text.
+            box = driver.find_element(By.ID, "filter")
+            box.send_keys("FN")
+            shown = [r for r in rows() if r.is_displayed()]
+            with_fn = [c for c in expected["rows"] if "FN" in (
+                c["Left classification correct?"], c["Right classfication correct?"])]
+            if len(shown) != len(with_fn) or any("FN" not in r.text for r in shown):
+                failures.append("filter FN shows %d rows, not %d" % (len(shown), len(with_fn)))
+            # FN and FP rows stand out.
+            marked = driver.find_elements(By.CSS_SELECTOR, "#result-table tbody tr.miss")
+            if len(marked) < len(with_fn):
+                failures.append("%d rows marked, %d with FN" % (len(marked), len(with_fn)))
+            box.clear()
+            box.send_keys("x")  # clear() sends no input event: type and delete
+            box.send_keys("\b")
+            if sum(r.is_displayed() for r in rows()) != 9:
+                failures.append("an empty filter hides rows")
+
+            images = driver.find_elements(By.CSS_SELECTOR, "#figures img")
+            widths = [driver.execute_script("return arguments[0].naturalWidth", i) for i in images]
+            if len(images) != 2 or not all(w > 0 for w in widths):
+                failures.append("images: natural widths %s" % widths)
+
+            embedded = driver.execute_script(
+                "return JSON.parse(document.getElementById('result-data').textContent)")
+            if embedded != expected:
+                failures.append("the embedded JSON differs from --format json")
+
+            for entry in driver.get_log("browser"):
+                if entry["level"] in ("SEVERE", "WARNING"):
+                    failures.append("console: " + entry["message"])
+            for entry in driver.get_log("performance"):
+                message = json.loads(entry["message"])["message"]
+                if message["method"] == "Network.requestWillBeSent":
+                    url = message["params"]["request"]["url"]
+                    # The browser's own pages (its new tab) load chrome: resources.
+                    if not url.startswith(("file:", "data:", "chrome:", "about:")):
+                        failures.append("network request: " + url)
+        finally:
+            driver.quit()
+        print("browser test took %.1f s" % (time.monotonic() - started))
+    for f in failures:
+        print("FAILED: " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,171 @@
+// The report's parts without a browser: its sections and table, the JSON it
+// embeds, the files it lists with their SHA-256, the command it gives, and
+// figures drawn smaller for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "base/errors.h"
+#include "demo_batch/demo_batch.h"
+#include "report/command_line.h"
+#include "report/html_report.h"
+#include "report/input_facts.h"
+#include "report/sha256.h"
+#include "results/result_json.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Report : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    DemoOptions o;
+    o.runs = 3;
+    o.states = 30;
+    o.nodes = 40;
+    write_demo_batch(dir_->file("demo"), o);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  static EvaluationRequest request() {
+    EvaluationRequest r;
+    AnalysisSettings& s = r.settings;
+    s.one_sim_run = false;
+    s.multi_sim_direc = dir_->file("demo");
+    s.multi_sim_indices = std::vector<std::int64_t>{3, 1, 2};
+    s.has_same_keyfile = true;
+    s.same_keyfile_path = dir_->file("demo/model.key");
+    s.max_time = 1;
+    // Typed labels, one of them text that must not become markup.
+    s.true_data = LabelTable::typed({3, 1, 2}, {{"1", "0"}, {"0", "<b>x</b>"}, {"", ""}});
+    return r;
+  }
+  static test::TempDir* dir_;
+};
+test::TempDir* Report::dir_ = nullptr;
+
+TEST(Sha256, KnownDigestsOfBytesAndFiles) {
+  EXPECT_EQ(sha256_of_bytes(""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_of_bytes("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  test::TempDir dir;
+  // Larger than one read: the chunks add up to the digest of the whole.
+  const std::string big(3 << 20, 'q');
+  test::write_file(dir.file("big"), big);
+  EXPECT_EQ(sha256_of_file(dir.file("big")), sha256_of_bytes(big));
+  EXPECT_THROW(sha256_of_file(dir.file("missing")), IOError);
+}
+
+TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
+  const Evaluation e = evaluate(request());
+  ReportContent c;
+  c.evaluation = &e;
+  c.superplot_png = "\x89PNG fake";
+  c.inputs = gather_input_facts(e.request, false);
+  c.command = "submarining-cli evaluate --runs 3,1,2";
+  c.written_at = "2026-12-15T10:00:00+01:00";
+  const std::string html = html_report(c);
+  for (const char* id : {"summary", "warnings", "results", "figures", "settings", "inputs"})
+    EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
+  EXPECT_NE(html.find("http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"),
+            std::string::npos);
+  // Nothing is fetched: no address outside data: URIs.
+  EXPECT_FALSE(std::regex_search(html, std::regex("(src|href)=\"(https?:|//|file:)")));
+  // One row per run, in evaluation order; the label text shown as text.
+  const std::size_t body = html.find("<tbody>");
+  const std::string rows = html.substr(body, html.find("</tbody>") - body);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4);
+  EXPECT_LT(rows.find(">3<"), rows.find(">1<"));
+  EXPECT_NE(html.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<b>x</b>"), std::string::npos);
+  // Run 1's right label is not Yes or No: a warning, and no FN/FP mark.
+  EXPECT_NE(html.find("<li>1 label cell other than"), std::string::npos);
+  // The embedded JSON is --format json's.
+  const std::string open = "<script type=\"application/json\" id=\"result-data\">";
+  const std::size_t at = html.find(open) + open.size();
+  const std::string embedded = html.substr(at, html.find("</script>", at) - at);
+  std::ostringstream json;
+  write_result_json(json, e.indicator_name, e.rows);
+  EXPECT_EQ(nlohmann::json::parse(embedded), nlohmann::json::parse(json.str()));
+  EXPECT_EQ(embedded.find("</"), std::string::npos);  // "<\/" in the JSON: the script goes on
+  // The figure as a data: URI, the missing one said so.
+  EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORyBmYWtl\""), std::string::npos);
+  EXPECT_NE(html.find("<p>(not drawn)</p><figcaption>Scatter plots"), std::string::npos);
+}
+
+TEST_F(Report, InputFactsListEveryFileWithItsDigest) {
+  const EvaluationRequest r = request();
+  const InputFacts plain = gather_input_facts(r, false);
+  int seen = 0;
+  const InputFacts hashed = gather_input_facts(r, true, 3, [&](int, int) { ++seen; });
+  ASSERT_EQ(hashed.run_inputs.size(), 3u);
+  EXPECT_EQ(hashed.runs, (std::vector<std::int64_t>{3, 1, 2}));
+  EXPECT_EQ(hashed.run_inputs[0].run, 3);
+  std::size_t files = 0;
+  for (std::size_t i = 0; i < hashed.run_inputs.size(); ++i) {
+    const RunInputs& run = hashed.run_inputs[i];
+    ASSERT_FALSE(run.binout.empty());
+    for (std::size_t k = 0; k < run.binout.size(); ++k) {
+      const FileFacts& f = run.binout[k];
+      EXPECT_EQ(f.size, fs::file_size(f.path));
+      EXPECT_EQ(f.sha256, sha256_of_file(f.path));
+      EXPECT_TRUE(std::regex_match(f.modified, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+      EXPECT_TRUE(plain.run_inputs[i].binout[k].sha256.empty());
+      ++files;
+    }
+  }
+  EXPECT_EQ(seen, static_cast<int>(files));
+  ASSERT_EQ(plain.keyword_files.size(), 1u);  // always with its digest
+  EXPECT_EQ(plain.keyword_files[0].sha256, sha256_of_file(dir_->file("demo/model.key")));
+}
+
+TEST(CommandLine, WordsQuotedForTheShell) {
+  EXPECT_EQ(shell_command({"a", "b c", "it's", "", "x=1,2", "$HOME"}),
+            "a 'b c' 'it'\\''s' '' x=1,2 '$HOME'");
+  EvaluationRequest r;
+  r.kind = IndicatorKind::VezidLocal;
+  r.settings.one_sim_run = false;
+  r.settings.multi_sim_direc = "/runs";
+  r.settings.multi_sim_indices = std::vector<std::int64_t>{5, 2};
+  r.settings.has_same_keyfile = false;
+  r.settings.diff_keyfile_common_name = "model";
+  r.settings.max_time = 0.15;
+  r.settings.has_critical_area = true;
+  r.settings.neg_threshold = -2.5;
+  r.settings.pos_threshold = 4;
+  r.settings.true_data = LabelTable::typed({5, 2}, {{"1", ""}, {"", ""}});
+  r.pretensioning_time = PretensioningMap{{2, 0.01}, {5, 0.02}};
+  r.settings.save_direc = "out dir";
+  r.names = {"s.png", "c.png", "w.xlsx"};
+  EXPECT_EQ(shell_command(equivalent_command(r)),
+            "submarining-cli evaluate --indicator vezid-local --parent-dir /runs --runs 5,2 "
+            "--keep-order --key-name model --max-time 0.15 --label 5=Yes, --neg-threshold -2.5 "
+            "--pos-threshold 4 --pretensioning-time 2=0.01 --pretensioning-time 5=0.02 --out "
+            "'out dir' --superplot-name s.png --scatterplot-name c.png --workbook-name w.xlsx");
+}
+
+TEST(ReportFigure, LargeFiguresDrawnWithFewerDotsPerInch) {
+  Figure small(2, 2);
+  small.width_in = 15;
+  small.height_in = 15;
+  small.dpi = 100;
+  EXPECT_EQ(report_figure(small).dpi, 100);  // 2.25 megapixels: as it is
+  Figure big(20, 20);
+  big.width_in = 100;
+  big.height_in = 60;
+  big.dpi = 200;
+  const Figure drawn = report_figure(big);
+  EXPECT_EQ(drawn.dpi, 44);  // floor(sqrt(12e6 / 6000))
+  EXPECT_EQ(drawn.cells, big.cells);
+  EXPECT_EQ(drawn.width_in, big.width_in);
+}
+
+}  // namespace
+}  // namespace sm
