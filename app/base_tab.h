@@ -91,18 +91,12 @@ class BaseTab : public QWidget {
   void create_save_fig_frame();
   void create_run_frame();
 
-  // The form as typed.
+  // The run action (app/run_action.h says what each does).
   FormValues form_values(IndicatorKind kind) const;
-  // The settings as typed, converted; nothing when a conversion fails (the
-  // reason goes to the error stream).
   std::optional<EvaluationRequest> gather_request(IndicatorKind kind) const;
-  // The run action after conversion: status, then the evaluation on a worker
-  // thread with progress and Cancel; figures, dialogs and status when it ends.
   void evaluate_and_report(const EvaluationRequest& request);
   bool evaluation_running() const;
-  // Stops a running evaluation after the runs in flight; nothing is written.
   void cancel_evaluation();
-  // Cancels and waits for the worker (the window is closing).
   void end_evaluation();
   // Scrolls the form by a wheel delta (120 per notch, truncated toward zero).
   void on_wheel(int delta);

@@ -12,28 +12,7 @@
 #include <memory>
 
 #include "app/tabs.h"
-#include "plot/dialogs.h"
-
-namespace {
-
-class PrintingDialogs : public sm::Dialogs {
- public:
-  void error(QWidget*, const QString& title, const QString& text) override {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-  }
-  void information(QWidget*, const QString&, const QString&) override {}
-  bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
-  std::optional<QString> choose_directory(QWidget*) override { return std::nullopt; }
-  std::optional<QString> choose_file(QWidget*, const QStringList&) override { return std::nullopt; }
-  std::optional<QString> choose_save_file(QWidget*, const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> choose_figure_file(QWidget*, const QString&) override {
-    return std::nullopt;
-  }
-};
-
-}  // namespace
+#include "bench/printing_dialogs.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -45,7 +24,7 @@ int main(int argc, char** argv) {
   const QString batch = QString::fromLocal8Bit(argv[1]);
   const QString runs = QString::fromLocal8Bit(argv[2]);
   QTemporaryDir out;
-  sm::NN3GlobalTab tab(nullptr, std::make_shared<PrintingDialogs>());
+  sm::NN3GlobalTab tab(nullptr, std::make_shared<sm::bench::PrintingDialogs>());
   tab.resize(1100, 900);
   tab.show();
   tab.findChild<QRadioButton*>("Multiple Simulation Runs")->click();
