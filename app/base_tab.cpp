@@ -19,6 +19,7 @@
 #include "app/result_table_window.h"
 #include "app/results_panel.h"
 #include "app/run_action.h"
+#include "app/run_view_window.h"
 #include "app/theme.h"
 #include "plot/plot_window.h"
 
@@ -204,7 +205,13 @@ void BaseTab::get_superplot() {
     dialogs_->information(this, "No Results", "Please run the evaluation first.");
     return;
   }
-  display_plot(*latest_superplot);
+  PlotWindow* window = display_plot(*latest_superplot);
+  // A double-click on a run's cell opens the run view of that run.
+  connect(window, &PlotWindow::cell_double_clicked, this,
+          [this, evaluation = latest_evaluation](int cell) {
+            if (cell >= 0)
+              open_run_view(evaluation, static_cast<std::size_t>(cell), dialogs_, this);
+          });
 }
 
 void BaseTab::get_scatter_plot() {

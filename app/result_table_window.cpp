@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/error_dialog.h"
+#include "app/run_view_window.h"
 #include "base/errors.h"
 #include "base/write_all.h"
 #include "report/command_line.h"
@@ -89,10 +90,17 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
                                  number_item(r.left_min),
                                  number_item(r.right_min)};
     items[0]->setText(QString::number(r.run));
+    items[0]->setData(Qt::UserRole + 1, i);  // the row of the evaluation, whatever the sorting
     for (int c = 0; c < 11; ++c) table_->setItem(i, c, items[c]);
   }
   table_->setSortingEnabled(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);
+  table_->sortItems(0, Qt::AscendingOrder);  // runs in ascending order
+  table_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    table_->selectRow(row);
+    open_run();
+  });
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->resizeColumnsToContents();
 
@@ -114,10 +122,14 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   connect(save_csv_button, &QPushButton::clicked, this, [this] { save_csv(); });
   auto* save_curves_button = new QPushButton("Save curves");
   connect(save_curves_button, &QPushButton::clicked, this, [this] { save_curves(); });
+  auto* open_run_button = new QPushButton("Open Run");
+  open_run_button->setObjectName("Open Run");
+  connect(open_run_button, &QPushButton::clicked, this, [this] { open_run(); });
   save_report_button_ = new QPushButton("Save Report");
   save_report_button_->setObjectName("Save Report");
   connect(save_report_button_, &QPushButton::clicked, this, [this] { save_report(); });
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(open_run_button);
   buttons->addStretch(1);
   buttons->addWidget(save_csv_button);
   buttons->addWidget(save_curves_button);
@@ -226,6 +238,16 @@ void ResultTableWindow::save_report() {
             },
             Qt::QueuedConnection);
       });
+}
+
+RunViewWindow* ResultTableWindow::open_run() {
+  const int row = table_->currentRow();
+  if (row < 0) {
+    dialogs_->information(this, "Open Run", "Select a run in the table first.");
+    return nullptr;
+  }
+  const QVariant index = table_->item(row, 0)->data(Qt::UserRole + 1);
+  return open_run_view(evaluation_, static_cast<std::size_t>(index.toInt()), dialogs_, this);
 }
 
 void ResultTableWindow::save_curves() {

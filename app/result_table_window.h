@@ -12,6 +12,9 @@
 #include "plot/dialogs.h"
 
 class QPushButton;
+namespace sm {
+class RunViewWindow;
+}
 class QTableWidget;
 
 namespace sm {
@@ -30,6 +33,8 @@ class ResultTableWindow : public QWidget {
   void copy_selection() const;
   void save_csv();
   void save_curves();
+  // "Open Run" (or a double-click on a row): the run view of the selected row.
+  RunViewWindow* open_run();
   // "Save Report": the HTML report, written on a worker; the window stays
   // responsive, the button is off until it is done.
   void save_report();

@@ -91,6 +91,10 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<Dialogs> 
         this, [this] { record_view(); }, Qt::QueuedConnection);
   };
   connect(plot_, &QCustomPlot::mouseRelease, this, record_later);
+  connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
+    const int cell = cell_at(event->pos());
+    if (cell >= 0) emit cell_double_clicked(cell);
+  });
   connect(plot_, &QCustomPlot::mouseWheel, this, record_later);
   const QSize screen = parent != nullptr && parent->screen() != nullptr
                            ? parent->screen()->availableSize()
@@ -157,6 +161,12 @@ void PlotWindow::lay_out() {
   } else if (isVisible()) {
     plot_->replot();
   }
+}
+
+int PlotWindow::cell_at(const QPoint& at) const {
+  QCPAxisRect* rect = plot_->axisRectAt(at);
+  if (rect == nullptr || !rect->rect().contains(at)) return -1;
+  return static_cast<int>(plot_->axisRects().indexOf(rect));
 }
 
 QAction* PlotWindow::action(const QString& name) const { return findChild<QAction*>(name); }

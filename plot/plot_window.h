@@ -45,6 +45,12 @@ class PlotWindow : public QWidget {
   // The factor the figure is drawn with (1 at actual size).
   double scale() const;
   QScrollArea* canvas() const { return scroll_; }
+  // The cell (its index in the figure) under a point of the plot, or -1.
+  int cell_at(const QPoint& at) const;
+
+ signals:
+  // A cell was double-clicked (the superplot: a run).
+  void cell_double_clicked(int cell);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

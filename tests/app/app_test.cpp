@@ -1,6 +1,8 @@
 // The window driven as a user would, headless: frames, rebuilders, Confirm,
 // the run action with its dialogs, result buttons, renaming.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -29,6 +32,7 @@
 #include "app/application.h"
 #include "app/main_application.h"
 #include "app/result_table_window.h"
+#include "app/run_view_window.h"
 #include "app/tabs.h"
 #include "base/errors.h"
 #include "demo_batch/demo_batch.h"
@@ -448,6 +452,104 @@ TEST_F(Evaluation, SaveReportAndItsCommandReproducesTheResults) {
               dialogs->shown[1].contains(QString::fromStdString(out.file("missing/r.html"))))
       << dialogs->shown[1].toStdString();
   window->close();
+}
+
+// The run view, opened from the result table and from the superplot: the
+// table's facts and numbers, the slider moving cursor and side view, one
+// window per run, and a run folder gone since the evaluation.
+TEST_F(Evaluation, RunViewFromBothPlacesWithTheTablesNumbers) {
+  fill_batch("3, 1-2");
+  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[1]).data(), "1");
+  run_and_wait();
+  ASSERT_EQ(tab->status_role(), "success");
+  const std::shared_ptr<const sm::Evaluation> evaluation = tab->latest_evaluation;
+  auto* table_window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  QTableWidget* table = table_window->table();
+  // Runs in ascending order.
+  EXPECT_EQ(table->item(0, 0)->text(), "1");
+  EXPECT_EQ(table->item(2, 0)->text(), "3");
+  table->setCurrentCell(1, 0);
+  RunViewWindow* view = table_window->open_run();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->loaded(); }, 20000));
+  EXPECT_EQ(view->windowTitle(), "Run 2");
+  const std::size_t row = 1;  // the window evaluates in ascending order
+  const RunRecord& record = evaluation->records[row];
+  ASSERT_EQ(record.row.run, 2);
+  const QString facts = view->facts();
+  for (const std::string& part :
+       {fmt::format("minimal distance: {:.3f} at t = ", record.row.left_min),
+        fmt::format("minimal distance: {:.3f} at t = ", record.row.right_min),
+        "prediction: " + record.row.left_prediction,
+        "Keyword file: " + dir_->file("demo/model.key"),
+        "Run folder: " + dir_->file("demo/2_run")}) {
+    EXPECT_TRUE(facts.contains(QString::fromStdString(part))) << part << "\n"
+                                                              << facts.toStdString();
+  }
+  // At each minimum the side view draws the table's distance, to the last bit.
+  const double minima[] = {record.row.left_min, record.row.right_min};
+  const std::vector<double>* histories[] = {&record.left, &record.right};
+  for (int side = 0; side < 2; ++side) {
+    const auto k = static_cast<std::size_t>(
+        std::min_element(histories[side]->begin(), histories[side]->end()) -
+        histories[side]->begin());
+    view->set_step(k);
+    EXPECT_EQ(view->drawn_distance(side), minima[side]) << side;
+  }
+  // It opened at the smaller minimum; the slider moves cursor and side view.
+  auto* slider = view->findChild<QSlider*>();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->accessibleName(), "run_time");
+  slider->setValue(0);
+  const QVector<double> start_x = {view->side_view()->graph(0)->data()->at(0)->key};
+  slider->setValue(static_cast<int>(record.times.size() - 1));
+  EXPECT_EQ(view->step(), record.times.size() - 1);
+  EXPECT_EQ(view->cursor_time(), record.times.back());
+  EXPECT_NE(view->side_view()->graph(0)->data()->at(0)->key, start_x[0]);
+  EXPECT_EQ(view->findChild<QLabel*>()->text().left(4), "t = ");
+  // "Play" walks through the states until "Pause"; the top view shows y.
+  auto* play = view->findChild<QPushButton*>("Play");
+  const std::size_t before = view->step();
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_EQ(play->text(), "Pause");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->step() != before; }, 5000));
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_EQ(play->text(), "Play");
+  view->set_top_view(true);
+  EXPECT_EQ(view->side_view()->yAxis->label(), "y (global)");
+  // Opened again: the same window.
+  EXPECT_EQ(table_window->open_run(), view);
+  // From the superplot: a double-click on the cell of run 3.
+  click("Get Superplot");
+  PlotWindow* plot = tab->findChildren<PlotWindow*>().back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
+  plot->plot()->replot();
+  const QPoint centre = plot->plot()->axisRects()[2]->rect().center();
+  QTest::mouseDClick(plot->plot(), Qt::LeftButton, {}, centre);
+  RunViewWindow* third = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* v = qobject_cast<RunViewWindow*>(w); v != nullptr && v->run() == 3) third = v;
+  }
+  ASSERT_NE(third, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return third->loaded(); }, 20000));
+  // Saved as shown.
+  test::TempDir out;
+  dialogs->chosen = QString::fromStdString(out.file("run.png"));
+  third->save();
+  EXPECT_EQ(test::read_file(out.file("run.png")).substr(1, 3), "PNG");
+  third->close();
+  view->close();
+  // A run folder gone since the evaluation: the usual dialog, and the window goes.
+  fs::rename(dir_->file("demo/1_run"), dir_->file("demo/gone"));
+  dialogs->shown.clear();
+  table->setCurrentCell(0, 0);
+  QPointer<RunViewWindow> failing = table_window->open_run();
+  const bool shown = QTest::qWaitFor([&] { return !dialogs->shown.empty(); }, 20000);
+  fs::rename(dir_->file("demo/gone"), dir_->file("demo/1_run"));
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(dialogs->shown[0].startsWith("Analysis Error|")) << dialogs->shown[0].toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return failing.isNull() || !failing->isVisible(); }, 5000));
+  table_window->close();
 }
 
 TEST_F(Evaluation, WarningsLineOpensTheList) {

@@ -11,10 +11,12 @@
 
 #include "base/errors.h"
 #include "demo_batch/demo_batch.h"
+#include "formats/keyword_file.h"
 #include "formats/tabular_input.h"
 #include "indicators/evaluation.h"
 #include "results/distance_curves.h"
 #include "results/result_csv.h"
+#include "runs/run_geometry.h"
 #include "runs/simulation_data.h"
 #include "tests/temp_dir.h"
 
@@ -286,6 +288,26 @@ TEST(BinoutNumbering, GapsBetweenNumberedFiles) {
        "the binout files jump from j.binout0010 to j.binout0012; j.binout0011 is missing"},
   };
   for (const auto& c : cases) EXPECT_EQ(binout_numbering_gap(c.files), c.gap);
+}
+
+// What the run view draws: for every indicator, at every step, the distance
+// from the geometry in the indicator's frame to the belt node of the record
+// is the record's distance, to the last bit.
+TEST_F(Outputs, RunGeometryGivesTheRecordsDistances) {
+  for (const IndicatorKind kind : kAll) {
+    const Evaluation e = evaluate(request(kind));
+    const KeyFileNodes nodes = extract_nodes_ids_from_key_file(dir_->file("demo/model.key"));
+    const bool local = kind == IndicatorKind::NNLocal || kind == IndicatorKind::VezidLocal;
+    for (const RunRecord& r : e.records) {
+      const RunGeometry g =
+          load_run_geometry(dir_->file(fmt::format("demo/{}_run", r.row.run)), 2, nodes, local);
+      ASSERT_EQ(g.times, r.times);
+      for (std::size_t k = 0; k < r.times.size(); ++k) {
+        ASSERT_EQ(g.distance(0, k, r.left_nodes[k]), r.left[k]) << r.row.run << " " << k;
+        ASSERT_EQ(g.distance(1, k, r.right_nodes[k]), r.right[k]) << r.row.run << " " << k;
+      }
+    }
+  }
 }
 
 }  // namespace
