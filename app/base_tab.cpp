@@ -54,7 +54,7 @@ BaseTab::BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
 // The worker must end before the widgets it reports to.
 BaseTab::~BaseTab() { end_evaluation(); }
 
-// The frame builders and rebuilders of the spec, kept as the tab's entry points.
+// The frame builders and rebuilders, kept as the tab's entry points.
 void BaseTab::create_sim_type_frame() { inputs_->create_sim_type_frame(); }
 void BaseTab::create_simulation_frame() { inputs_->create_simulation_frame(); }
 void BaseTab::create_key_file_Frame() { inputs_->create_key_file_Frame(); }

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "app/run_view_window.h"
-#include "bench/printing_dialogs.h"
+#include "bench/window_setup.h"
 #include "indicators/evaluation.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/tabs.h"
-#include "bench/printing_dialogs.h"
+#include "bench/window_setup.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
@@ -29,17 +29,7 @@ int main(int argc, char** argv) {
   const int delay_ms = argc == 4 ? std::atoi(argv[3]) : 1000;
   QTemporaryDir out;
   sm::NN3GlobalTab tab(nullptr, std::make_shared<sm::bench::PrintingDialogs>());
-  tab.resize(1100, 900);
-  tab.show();
-  tab.findChild<QRadioButton*>("Multiple Simulation Runs")->click();
-  tab.entry("multi_sim_direc_entry")->setText(batch);
-  tab.entry("sim_indices_entry")->setText("1-" + runs);
-  tab.findChild<QAbstractButton*>("Confirm")->click();
-  tab.entry("key_file_entry")->setText(batch + "/model.key");
-  tab.entry("true_label_file_entry")->setText(batch + "/labels.csv");
-  tab.entry("max_time_entry")->setText("1000");
-  tab.entry("save_direc_entry")->setText(out.path());
-  QApplication::processEvents();
+  sm::bench::fill_batch(tab, batch, runs, out.path());
 
   QElapsedTimer clock;
   qint64 last = 0, longest = 0, writing_at = -1, cancelled_at = -1, ended_at = -1;

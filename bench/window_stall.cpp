@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/tabs.h"
-#include "bench/printing_dialogs.h"
+#include "bench/window_setup.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -25,17 +25,7 @@ int main(int argc, char** argv) {
   const QString runs = QString::fromLocal8Bit(argv[2]);
   QTemporaryDir out;
   sm::NN3GlobalTab tab(nullptr, std::make_shared<sm::bench::PrintingDialogs>());
-  tab.resize(1100, 900);
-  tab.show();
-  tab.findChild<QRadioButton*>("Multiple Simulation Runs")->click();
-  tab.entry("multi_sim_direc_entry")->setText(batch);
-  tab.entry("sim_indices_entry")->setText("1-" + runs);
-  tab.findChild<QAbstractButton*>("Confirm")->click();
-  tab.entry("key_file_entry")->setText(batch + "/model.key");
-  tab.entry("true_label_file_entry")->setText(batch + "/labels.csv");
-  tab.entry("max_time_entry")->setText("1000");
-  tab.entry("save_direc_entry")->setText(out.path());
-  QApplication::processEvents();
+  sm::bench::fill_batch(tab, batch, runs, out.path());
 
   // A timer that wants to fire every millisecond: the longest gap between two
   // of its turns is the longest the window could not answer.
