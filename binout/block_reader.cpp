@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "binout/decode.h"
 #include "binout/diskfile.h"
+#include "binout/share_reads.h"
 #include "binout/symbol.h"
 
 namespace sm::lsda {
@@ -20,6 +22,9 @@ constexpr std::uint64_t kMaxSpan = 256 * 1024;
 constexpr std::size_t kHintAhead = 1024;
 // Every this many spans, a read asks whether the system holds the bytes.
 constexpr std::size_t kProbeEvery = 32;
+// Bytes asked of a share ahead of the reader: enough to keep its request
+// slots busy, little enough to stay in memory until read.
+constexpr std::uint64_t kShareAhead = 16 * 1024 * 1024;
 
 std::uint64_t first_byte(const Symbol* e) { return e->offset + e->data_header_size(); }
 
@@ -107,12 +112,43 @@ std::vector<BlockReader::Span> BlockReader::plan(std::vector<Target>& targets,
   return spans;
 }
 
+std::vector<ByteRange> BlockReader::share_pieces(const std::vector<Span>& spans) {
+  std::vector<ByteRange> pieces;
+  for (std::size_t i = 0; i < spans.size();) {
+    const Diskfile* file = spans[i].file;
+    std::size_t j = i;
+    while (j < spans.size() && spans[j].file == file) ++j;
+    if (file->on_share()) {
+      std::vector<ByteRange> ranges;
+      ranges.reserve(j - i);
+      for (std::size_t k = i; k < j; ++k) ranges.push_back({file, spans[k].begin, spans[k].end});
+      // A hole smaller than a request costs less to read along than a round trip.
+      const std::vector<ByteRange> merged =
+          coalesce(ranges, file->request_size(), file->request_size());
+      pieces.insert(pieces.end(), merged.begin(), merged.end());
+    }
+    i = j;
+  }
+  return pieces;
+}
+
 void BlockReader::announce(const std::vector<const Symbol*>& entries) {
   std::vector<Target> targets;
   targets.reserve(entries.size());
   for (const Symbol* e : entries) targets.push_back({e, nullptr, nullptr, Kind::Real});
   std::uint64_t largest = 0;
-  for (const Span& s : plan(targets, &largest)) s.file->hint(s.begin, s.end - s.begin);
+  const std::vector<Span> spans = plan(targets, &largest);
+  for (const Span& s : spans) {
+    if (!s.file->on_share()) s.file->hint(s.begin, s.end - s.begin);
+  }
+  // On a share only the head: the load asks for the rest as it reads, and
+  // more would queue ahead of the run being read now.
+  std::uint64_t asked = 0;
+  for (const ByteRange& p : share_pieces(spans)) {
+    if (asked >= kShareAhead) break;
+    p.file->hint(p.begin, p.end - p.begin);
+    asked += p.end - p.begin;
+  }
 }
 
 void BlockReader::load() {
@@ -121,10 +157,20 @@ void BlockReader::load() {
 
   // Allocated once and not zeroed: every byte used is read first.
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[largest]);
+  // Spans on a share come from pieces asked for ahead of them.
+  std::optional<ShareReadAhead> share;
+  if (std::vector<ByteRange> pieces = share_pieces(spans); !pieces.empty())
+    share.emplace(std::move(pieces), kShareAhead);
   std::size_t hinted = 0;  // spans [0, hinted) were announced to the system
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const Span& s = spans[i];
     const std::size_t size = s.end - s.begin;
+    if (s.file->on_share()) {
+      share->reached(s.file, s.begin);
+      s.file->read_at(s.begin, buffer.get(), size);
+      decode_span(s, buffer.get());
+      continue;
+    }
     // Files in memory cost one call per span. When a span probed now and
     // then would have to wait for the disk, the next ones are announced, so
     // that the disk reads them together instead of one small read at a time.
@@ -138,11 +184,15 @@ void BlockReader::load() {
       }
     }
     if (got < size) s.file->read_at(s.begin + got, buffer.get() + got, size - got);
-    for (std::size_t k = s.first; k < s.last; ++k) {
-      const Symbol* e = targets_[k].entry;
-      e->check_data_header(buffer.get() + (e->offset - s.begin));
-      decode(targets_[k], buffer.get() + (first_byte(e) - s.begin));
-    }
+    decode_span(s, buffer.get());
+  }
+}
+
+void BlockReader::decode_span(const Span& s, const unsigned char* bytes) const {
+  for (std::size_t k = s.first; k < s.last; ++k) {
+    const Symbol* e = targets_[k].entry;
+    e->check_data_header(bytes + (e->offset - s.begin));
+    decode(targets_[k], bytes + (first_byte(e) - s.begin));
   }
 }
 

@@ -11,6 +11,7 @@
 namespace sm::lsda {
 
 class Symbol;
+struct ByteRange;
 
 class BlockReader {
  public:
@@ -44,7 +45,10 @@ class BlockReader {
   void add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns, Kind kind);
   // Sorts the targets into file order and groups them into spans.
   static std::vector<Span> plan(std::vector<Target>& targets, std::uint64_t* largest);
+  // The spans' bytes on shares, merged into the pieces requested ahead.
+  static std::vector<ByteRange> share_pieces(const std::vector<Span>& spans);
   static void decode(const Target& t, const unsigned char* values);
+  void decode_span(const Span& s, const unsigned char* bytes) const;
 
   std::vector<Target> targets_;
 };

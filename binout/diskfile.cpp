@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "base/errors.h"
 #include "binout/byte_order.h"
@@ -23,6 +27,41 @@ namespace {
 constexpr std::size_t kWriteBuffer = 1 << 20;  // bytes
 
 bool valid_width(int w) { return w == 1 || w == 2 || w == 4 || w == 8; }
+
+// File systems whose reads cross a network (or a user-space server, as FUSE
+// mounts of sshfs, s3fs and the like do).
+bool is_share_type(long type) {
+  switch (static_cast<unsigned long>(type) & 0xffffffffUL) {
+    case 0x6969UL:      // NFS
+    case 0x517bUL:      // SMB
+    case 0xff534d42UL:  // CIFS
+    case 0xfe534d42UL:  // SMB2
+    case 0x65735546UL:  // FUSE
+    case 0x00c36400UL:  // Ceph
+    case 0x5346414fUL:  // AFS
+    case 0x6b414653UL:  // kAFS
+    case 0x01021997UL:  // 9P
+    case 0x0bd00bd0UL:  // Lustre
+    case 0x47504653UL:  // GPFS
+    case 0x19830326UL:  // BeeGFS
+    case 0x564cUL:      // NCP
+    case 0x73757245UL:  // Coda
+    case 0x013111a8UL:  // IBRIX
+    case 0x5a3c69f0UL:  // OrangeFS
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kernel's read-ahead window of the device holding a file, in bytes.
+std::uint64_t read_ahead_window(dev_t device) {
+  std::ifstream in(fmt::format("/sys/class/bdi/{}:{}/read_ahead_kb", major(device), minor(device)));
+  std::uint64_t kib = 0;
+  if (!(in >> kib)) return 128 * 1024;
+  // A window of 0 disables read-ahead; very large ones only cost memory.
+  return std::clamp<std::uint64_t>(kib, 128, 16 * 1024) * 1024;
+}
 
 }  // namespace
 
@@ -80,6 +119,7 @@ void Diskfile::open_for_reading() {
     throw IOError(fmt::format("cannot open: {}: not a regular file", name_));
   }
   size_ = disk_size_ = static_cast<std::uint64_t>(st.st_size);
+  learn_storage();
   if (size_ < 8) {
     throw LsdaError(
         fmt::format("{}: the file has {} bytes, fewer than the 8 of an LSDA header", name_, size_));
@@ -100,6 +140,37 @@ void Diskfile::open_for_reading() {
   big_endian_ = h[5] == 0;
   first_record_ = h[0] > 8 ? h[0] : 8;
   pos_ = first_record_;
+}
+
+namespace {
+
+bool share_fd(int fd) {
+  const char* forced = std::getenv("SUBMARINING_READS");
+  const std::string_view choice = forced != nullptr ? forced : "";
+  if (choice == "share" || choice == "local") return choice == "share";
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && is_share_type(fs.f_type);
+}
+
+}  // namespace
+
+bool lies_on_share(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool share = share_fd(fd);
+  ::close(fd);
+  return share;
+}
+
+void Diskfile::learn_storage() {
+  on_share_ = !writable_ && share_fd(fd_);
+  if (!on_share_) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) request_size_ = read_ahead_window(st.st_dev);
+  // Reads of this file are planned and announced: the kernel's own guesses
+  // would add requests of their own, and on a busy FUSE mount make it drop
+  // the announced ones.
+  (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
 }
 
 void Diskfile::create(const Layout& layout) {
@@ -140,24 +211,31 @@ void Diskfile::check_range(std::uint64_t pos, std::uint64_t count_bytes,
 
 const unsigned char* Diskfile::window(std::uint64_t pos, std::size_t count_bytes) const {
   check_range(pos, count_bytes, "read");
-  if (pos < window_pos_ || pos + count_bytes > window_pos_ + window_.size()) {
-    // Reads are positional, so a seek costs nothing; read ahead for the next
-    // records: a solver's symbol table of a hundred states fits in one read.
-    constexpr std::uint64_t kAhead = 128 * 1024;
-    const std::uint64_t want =
-        std::min<std::uint64_t>(std::max<std::uint64_t>(count_bytes, kAhead), size_ - pos);
-    window_.resize(want);
-    window_pos_ = pos;
-    read_at(pos, window_.data(), want);
-  }
+  // Reads are positional, so a seek costs nothing; read ahead for the next
+  // records: a solver's symbol table of a hundred states fits in one read.
+  constexpr std::uint64_t kAhead = 128 * 1024;
+  if (!holds(pos, count_bytes)) fill_window(pos, std::max<std::uint64_t>(count_bytes, kAhead));
   return reinterpret_cast<const unsigned char*>(window_.data()) + (pos - window_pos_);
+}
+
+bool Diskfile::holds(std::uint64_t pos, std::uint64_t count_bytes) const {
+  return pos >= window_pos_ && pos + count_bytes <= window_pos_ + window_.size();
+}
+
+void Diskfile::fill_window(std::uint64_t pos, std::uint64_t count_bytes) const {
+  const std::uint64_t want = std::min(count_bytes, size_ - pos);
+  window_.resize(want);
+  window_pos_ = pos;
+  read_at(pos, window_.data(), want);
 }
 
 void Diskfile::read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
   // A table's length comes from the file: bounded, it is only a size hint.
   constexpr std::uint64_t kMaxAhead = 64 * 1024 * 1024;
-  if (pos >= size_) return;
-  (void)window(pos, static_cast<std::size_t>(std::min({count_bytes, kMaxAhead, size_ - pos})));
+  if (pos >= size_ || count_bytes == 0) return;
+  const std::uint64_t want = std::min({count_bytes, kMaxAhead, size_ - pos});
+  // Exactly what was asked: a window larger than the table would be copied for nothing.
+  if (!holds(pos, want)) fill_window(pos, want);
 }
 
 namespace {
@@ -199,7 +277,17 @@ bool looks_in_memory(const std::string& path) {
 }
 
 void Diskfile::hint(std::uint64_t pos, std::uint64_t count_bytes) const {
-  if (fd_ >= 0) (void)::readahead(fd_, static_cast<off64_t>(pos), count_bytes);
+  if (fd_ < 0) return;
+  if (!on_share_) {
+    (void)::readahead(fd_, static_cast<off64_t>(pos), count_bytes);
+    return;
+  }
+  // The system reads at most one window per call; whole windows at their
+  // multiples make each one request, and later ones never split around
+  // bytes an earlier one brought.
+  const std::uint64_t end = std::min(size_, pos + std::min(count_bytes, size_));
+  for (std::uint64_t at = pos / request_size_ * request_size_; at < end; at += request_size_)
+    (void)::readahead(fd_, static_cast<off64_t>(at), request_size_);
 }
 
 void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {

@@ -30,6 +30,10 @@ struct Layout {
 // disk. False when the file cannot be opened or the system cannot tell.
 bool looks_in_memory(const std::string& path);
 
+// Whether a file lies on a share, as Diskfile::on_share tells once it is
+// open; false when it cannot be opened.
+bool lies_on_share(const std::string& path);
+
 class Diskfile {
  public:
   // mode: "r", "r+" (read, then append), "w" or "w+" (create).
@@ -67,13 +71,21 @@ class Diskfile {
   const unsigned char* window(std::uint64_t pos, std::size_t count_bytes) const;
   std::int64_t read_field_at(std::uint64_t pos, int width) const;
   // Makes the window hold up to count_bytes from pos (a symbol table whose
-  // length is known), so that its records come from one read.
+  // length is known or guessed), so that its records come from one read;
+  // reads no more than that.
   void read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const;
   // Reads what of [pos, pos + count_bytes) the system holds in memory, without
   // waiting for the disk; the number of bytes read from pos on (0 when none).
   std::size_t read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const;
   // Asks the system to start reading a range that will be needed soon.
   void hint(std::uint64_t pos, std::uint64_t count_bytes) const;
+  // True for a file on a share (a network or FUSE file system), where every
+  // read request costs a round trip: readers then merge what they need into
+  // few large requests. SUBMARINING_READS=share or =local overrides the
+  // file system's type, for shares that are not recognised.
+  bool on_share() const { return on_share_; }
+  // Bytes the system reads ahead in one request on the file's device.
+  std::uint64_t request_size() const { return request_size_; }
   // Throws unless [pos, pos + count_bytes) lies inside the file.
   void check_range(std::uint64_t pos, std::uint64_t count_bytes, std::string_view what) const;
 
@@ -97,10 +109,13 @@ class Diskfile {
 
  private:
   void open_for_reading();
+  void learn_storage();
   void create(const Layout& layout);
   void write_field(std::int64_t value, int width, std::string_view what);
   void write_bytes(const void* data, std::size_t count_bytes);
   void flush_buffer() const;
+  bool holds(std::uint64_t pos, std::uint64_t count_bytes) const;
+  void fill_window(std::uint64_t pos, std::uint64_t count_bytes) const;
   void release() noexcept;
   [[noreturn]] void fail_system(std::string_view action) const;
 
@@ -121,6 +136,8 @@ class Diskfile {
   mutable std::string wbuf_;                     // bytes appended at the end, not yet written
   mutable std::uint64_t disk_size_ = 0;          // bytes the system holds
   mutable std::atomic<bool> probe_cache_{true};  // false once the system cannot tell
+  bool on_share_ = false;
+  std::uint64_t request_size_ = 128 * 1024;
 };
 
 }  // namespace sm::lsda

@@ -14,6 +14,9 @@ namespace sm::lsda {
 
 namespace {
 
+// Symbol tables asked for ahead of the walk along their chain on a share.
+constexpr int kShareTablesAhead = 8;
+
 bool is_continuation_of(std::string_view entry, std::string_view base) {
   // base + "%" + two digits + anything
   if (entry.size() < base.size() + 3 || entry.substr(0, base.size()) != base) return false;
@@ -95,6 +98,7 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     throw unexpected(SYMBOLTABLEOFFSET, first_command, f.first_record());
   std::unordered_set<std::int64_t> tables_read;
   std::uint64_t previous_table = 0;
+  std::uint64_t previous_length = 0;
   for (;;) {
     f.lastoffset = f.tell();
     const std::int64_t table = f.readoffset();
@@ -107,6 +111,9 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     // A chain that returns to a table already read ends there.
     if (!tables_read.insert(table).second) break;
     f.seek(static_cast<std::uint64_t>(table));
+    // Tables of one file are mostly of one length: the last one's is the
+    // guess for this one, read with its begin record.
+    f.read_ahead(static_cast<std::uint64_t>(table), previous_length);
     const auto [table_length, begin] = f.readcommand();
     if (begin != BEGINSYMBOLTABLE)
       throw unexpected(BEGINSYMBOLTABLE, begin, static_cast<std::uint64_t>(table));
@@ -116,13 +123,20 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     // Solvers write a table after every so many states, so tables mostly lie
     // at one stride: asking for the next one now hides the wait for the disk
     // that walking the chain would otherwise pay table after table.
+    // On a share, where the wait is a round trip rather than the disk, the
+    // next several are asked for at once.
     const auto here = static_cast<std::uint64_t>(table);
-    if (previous_table != 0 && here > previous_table && here - previous_table < f.size() - here) {
+    if (previous_table != 0 && here > previous_table) {
       const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(table_length, 0));
-      f.hint(2 * here - previous_table,
-             std::clamp<std::uint64_t>(length, 128 * 1024, 64 * 1024 * 1024));
+      const std::uint64_t stride = here - previous_table;
+      const int ahead = f.on_share() ? kShareTablesAhead : 1;
+      for (int k = 1; k <= ahead && stride * k < f.size() - here; ++k) {
+        f.hint(here + stride * static_cast<std::uint64_t>(k),
+               std::clamp<std::uint64_t>(length, 128 * 1024, 64 * 1024 * 1024));
+      }
     }
     previous_table = here;
+    previous_length = static_cast<std::uint64_t>(std::max<std::int64_t>(table_length, 0));
     for (;;) {
       const std::uint64_t record = f.tell();
       const auto [length, command] = f.readcommand();

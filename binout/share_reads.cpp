@@ -1,0 +1,77 @@
+#include "binout/share_reads.h"
+
+#include <algorithm>
+
+#include "binout/diskfile.h"
+
+namespace sm::lsda {
+
+std::vector<ByteRange> coalesce(const std::vector<ByteRange>& ranges, std::uint64_t gap,
+                                std::uint64_t request) {
+  std::vector<ByteRange> merged;
+  for (const ByteRange& r : ranges) {
+    if (!merged.empty() && merged.back().file == r.file && r.begin <= merged.back().end + gap) {
+      merged.back().end = std::max(merged.back().end, r.end);
+    } else {
+      merged.push_back(r);
+    }
+  }
+  std::vector<ByteRange> pieces;
+  pieces.reserve(merged.size());
+  for (const ByteRange& m : merged) {
+    for (std::uint64_t at = m.begin; at < m.end;) {
+      const std::uint64_t next = std::min(m.end, (at / request + 1) * request);
+      pieces.push_back({m.file, at, next});
+      at = next;
+    }
+  }
+  return pieces;
+}
+
+ShareReadAhead::ShareReadAhead(std::vector<ByteRange> pieces, std::uint64_t budget, Ask ask)
+    : pieces_(std::move(pieces)),
+      budget_(budget),
+      ask_(ask ? std::move(ask)
+               : Ask([](const ByteRange& p) { p.file->hint(p.begin, p.end - p.begin); })),
+      thread_([this] { loop(); }) {}
+
+ShareReadAhead::~ShareReadAhead() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void ShareReadAhead::reached(const Diskfile* file, std::uint64_t pos) {
+  std::size_t k = reader_piece_;
+  while (k < pieces_.size() && (pieces_[k].file != file || pieces_[k].end <= pos)) ++k;
+  if (k == reader_piece_) return;
+  reader_piece_ = k;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done_ = k;
+  }
+  wake_.notify_one();
+}
+
+void ShareReadAhead::loop() {
+  std::vector<std::uint64_t> before(pieces_.size() + 1, 0);  // bytes of pieces [0, k)
+  for (std::size_t k = 0; k < pieces_.size(); ++k)
+    before[k + 1] = before[k] + (pieces_[k].end - pieces_[k].begin);
+  for (std::size_t next = 0; next < pieces_.size(); ++next) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock,
+                 [&] { return stop_ || next < done_ || before[next] - before[done_] < budget_; });
+      if (stop_) return;
+      // The reader is past it already: asking would only cost a call.
+      if (next < done_) continue;
+    }
+    // Blocks while the share's request slots are all taken.
+    ask_(pieces_[next]);
+  }
+}
+
+}  // namespace sm::lsda
