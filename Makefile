@@ -42,13 +42,13 @@ check-sanitize: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The threaded parts (runs, indicators, plot, window) built with clang's
+# The threaded parts (binout, runs, indicators, plot, window) built with clang's
 # ThreadSanitizer, with no suppressions. Qt's libraries are not instrumented:
 # memory they allocate on one thread and free on a pool thread after a hand-over
 # under their own locks would show as races, so the sanitizer's allocation and
 # memory hooks are not applied to calls made from inside them
 # (ignore_noninstrumented_modules); every access of our code stays checked.
-TSAN_TESTS := runs_tests indicators_tests plot_tests app_tests
+TSAN_TESTS := binout_tests runs_tests indicators_tests plot_tests app_tests
 check-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

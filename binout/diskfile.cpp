@@ -63,6 +63,16 @@ std::uint64_t read_ahead_window(dev_t device) {
   return std::clamp<std::uint64_t>(kib, 128, 16 * 1024) * 1024;
 }
 
+// SUBMARINING_READS names shares the list above does not know (or a local
+// disk that looks like one); otherwise the file system's type tells.
+bool share_fd(int fd) {
+  const char* forced = std::getenv("SUBMARINING_READS");
+  const std::string_view choice = forced != nullptr ? forced : "";
+  if (choice == "share" || choice == "local") return choice == "share";
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && is_share_type(fs.f_type);
+}
+
 }  // namespace
 
 Layout Layout::native() {
@@ -140,26 +150,6 @@ void Diskfile::open_for_reading() {
   big_endian_ = h[5] == 0;
   first_record_ = h[0] > 8 ? h[0] : 8;
   pos_ = first_record_;
-}
-
-namespace {
-
-bool share_fd(int fd) {
-  const char* forced = std::getenv("SUBMARINING_READS");
-  const std::string_view choice = forced != nullptr ? forced : "";
-  if (choice == "share" || choice == "local") return choice == "share";
-  struct statfs fs {};
-  return ::fstatfs(fd, &fs) == 0 && is_share_type(fs.f_type);
-}
-
-}  // namespace
-
-bool lies_on_share(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool share = share_fd(fd);
-  ::close(fd);
-  return share;
 }
 
 void Diskfile::learn_storage() {

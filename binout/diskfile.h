@@ -30,10 +30,6 @@ struct Layout {
 // disk. False when the file cannot be opened or the system cannot tell.
 bool looks_in_memory(const std::string& path);
 
-// Whether a file lies on a share, as Diskfile::on_share tells once it is
-// open; false when it cannot be opened.
-bool lies_on_share(const std::string& path);
-
 class Diskfile {
  public:
   // mode: "r", "r+" (read, then append), "w" or "w+" (create).
