@@ -1,14 +1,41 @@
 // Encoding and decoding of the file's integer and real fields, any width and byte order.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace sm::lsda {
 
+// The common widths in one load each: opening a file decodes three fields
+// for every one of its many thousand symbols.
+template <typename U>
+inline U load_word(const unsigned char* p, bool big_endian) {
+  U v;
+  std::memcpy(&v, p, sizeof v);
+  if (big_endian != (std::endian::native == std::endian::big)) {
+    if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
+    if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
+    if constexpr (sizeof(U) == 8) v = __builtin_bswap64(v);
+  }
+  return v;
+}
+
 // Reads a signed two's-complement integer of `width` bytes (1 to 8).
 inline std::int64_t load_int(const unsigned char* p, int width, bool big_endian) {
+  switch (width) {
+    case 1:
+      return static_cast<std::int8_t>(p[0]);
+    case 2:
+      return static_cast<std::int16_t>(load_word<std::uint16_t>(p, big_endian));
+    case 4:
+      return static_cast<std::int32_t>(load_word<std::uint32_t>(p, big_endian));
+    case 8:
+      return static_cast<std::int64_t>(load_word<std::uint64_t>(p, big_endian));
+    default:
+      break;
+  }
   std::uint64_t v = 0;
   if (big_endian) {
     for (int i = 0; i < width; ++i) v = (v << 8) | p[i];
@@ -23,6 +50,18 @@ inline std::int64_t load_int(const unsigned char* p, int width, bool big_endian)
 }
 
 inline std::uint64_t load_uint(const unsigned char* p, int width, bool big_endian) {
+  switch (width) {
+    case 1:
+      return p[0];
+    case 2:
+      return load_word<std::uint16_t>(p, big_endian);
+    case 4:
+      return load_word<std::uint32_t>(p, big_endian);
+    case 8:
+      return load_word<std::uint64_t>(p, big_endian);
+    default:
+      break;
+  }
   std::uint64_t v = 0;
   if (big_endian) {
     for (int i = 0; i < width; ++i) v = (v << 8) | p[i];

@@ -199,24 +199,25 @@ void Diskfile::check_range(std::uint64_t pos, std::uint64_t count_bytes,
   }
 }
 
-const unsigned char* Diskfile::window(std::uint64_t pos, std::size_t count_bytes) const {
+const unsigned char* Diskfile::fill_window_for(std::uint64_t pos, std::size_t count_bytes) const {
   check_range(pos, count_bytes, "read");
   // Reads are positional, so a seek costs nothing; read ahead for the next
   // records: a solver's symbol table of a hundred states fits in one read.
   constexpr std::uint64_t kAhead = 128 * 1024;
-  if (!holds(pos, count_bytes)) fill_window(pos, std::max<std::uint64_t>(count_bytes, kAhead));
+  fill_window(pos, std::max<std::uint64_t>(count_bytes, kAhead));
   return reinterpret_cast<const unsigned char*>(window_.data()) + (pos - window_pos_);
-}
-
-bool Diskfile::holds(std::uint64_t pos, std::uint64_t count_bytes) const {
-  return pos >= window_pos_ && pos + count_bytes <= window_pos_ + window_.size();
 }
 
 void Diskfile::fill_window(std::uint64_t pos, std::uint64_t count_bytes) const {
   const std::uint64_t want = std::min(count_bytes, size_ - pos);
   window_.resize(want);
   window_pos_ = pos;
-  read_at(pos, window_.data(), want);
+  try {
+    read_at(pos, window_.data(), want);
+  } catch (...) {
+    window_.clear();  // never hand out bytes that were not read
+    throw;
+  }
 }
 
 void Diskfile::read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
@@ -297,10 +298,6 @@ void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) co
     pos += static_cast<std::uint64_t>(got);
     count_bytes -= static_cast<std::size_t>(got);
   }
-}
-
-std::int64_t Diskfile::read_field_at(std::uint64_t pos, int width) const {
-  return load_int(window(pos, static_cast<std::size_t>(width)), width, big_endian_);
 }
 
 void Diskfile::seek(std::uint64_t pos) {

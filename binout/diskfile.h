@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "binout/byte_order.h"
+
 namespace sm::lsda {
 
 class Symbol;
@@ -64,8 +66,16 @@ class Diskfile {
   void read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const;
   // count_bytes bytes at pos through a read-ahead window, for the sequential
   // parse of symbol tables at open (one thread); valid until the next call.
-  const unsigned char* window(std::uint64_t pos, std::size_t count_bytes) const;
-  std::int64_t read_field_at(std::uint64_t pos, int width) const;
+  // Inline: opening a file asks for some fifty thousand fields, nearly all
+  // already in the window.
+  const unsigned char* window(std::uint64_t pos, std::size_t count_bytes) const {
+    if (holds(pos, count_bytes))
+      return reinterpret_cast<const unsigned char*>(window_.data()) + (pos - window_pos_);
+    return fill_window_for(pos, count_bytes);
+  }
+  std::int64_t read_field_at(std::uint64_t pos, int width) const {
+    return load_int(window(pos, static_cast<std::size_t>(width)), width, big_endian_);
+  }
   // Makes the window hold up to count_bytes from pos (a symbol table whose
   // length is known or guessed), so that its records come from one read;
   // reads no more than that.
@@ -110,7 +120,12 @@ class Diskfile {
   void write_field(std::int64_t value, int width, std::string_view what);
   void write_bytes(const void* data, std::size_t count_bytes);
   void flush_buffer() const;
-  bool holds(std::uint64_t pos, std::uint64_t count_bytes) const;
+  // The window lies inside the file, so a range it holds needs no other check.
+  bool holds(std::uint64_t pos, std::uint64_t count_bytes) const {
+    return pos >= window_pos_ && count_bytes <= window_.size() &&
+           pos - window_pos_ <= window_.size() - count_bytes;
+  }
+  const unsigned char* fill_window_for(std::uint64_t pos, std::size_t count_bytes) const;
   void fill_window(std::uint64_t pos, std::uint64_t count_bytes) const;
   void release() noexcept;
   [[noreturn]] void fail_system(std::string_view action) const;

@@ -37,6 +37,10 @@ void Symbol::reset(std::string_view entry_name, Symbol* parent_dir, bool directo
 
 Symbol* Symbol::append(std::string_view entry_name, bool directory) {
   Symbol* entry = arena_->make(entry_name, this, directory);
+  // A solver's states are directories of one shape: a new one gets room for
+  // as many entries as the one before, instead of growing step by step.
+  if (directory && !children_.empty() && children_.back()->is_directory_)
+    entry->children_.reserve(children_.back()->children_.size());
   children_.push_back(entry);
   length = children_.size();
   if (children_.size() <= kLinearLookup) return entry;
@@ -56,8 +60,14 @@ Symbol* Symbol::add_variable(std::string_view var_name) { return append(var_name
 
 Symbol* Symbol::find(std::string_view entry_name, bool directory) const {
   if (!index_) {
+    // Most lookups at open miss (a state's next variable): the length and
+    // first byte tell nearly every other entry apart without a compare.
+    const std::size_t n = entry_name.size();
     for (Symbol* child : children_) {
-      if (child->is_directory_ == directory && child->name == entry_name) return child;
+      const std::string& have = child->name;
+      if (have.size() == n && child->is_directory_ == directory &&
+          (n == 0 || have[0] == entry_name[0]) && have == entry_name)
+        return child;
     }
     return nullptr;
   }
