@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <mutex>
 
 #include "base/errors.h"
 #include "binout/byte_order.h"
@@ -71,6 +73,15 @@ bool share_fd(int fd) {
   if (choice == "share" || choice == "local") return choice == "share";
   struct statfs fs {};
   return ::fstatfs(fd, &fs) == 0 && is_share_type(fs.f_type);
+}
+
+// Asks for windows of a share one caller at a time per device. The kernel
+// reads a window as one request only when one caller takes its pages; two
+// at once (a run announced ahead while it is read, say) split it into many
+// small requests around each other's pages.
+std::mutex& share_hints_of(dev_t device) {
+  static std::mutex locks[16];
+  return locks[std::hash<dev_t>{}(device) % 16];
 }
 
 }  // namespace
@@ -156,11 +167,17 @@ void Diskfile::learn_storage() {
   on_share_ = !writable_ && share_fd(fd_);
   if (!on_share_) return;
   struct stat st {};
-  if (::fstat(fd_, &st) == 0) request_size_ = read_ahead_window(st.st_dev);
+  if (::fstat(fd_, &st) == 0) {
+    request_size_ = read_ahead_window(st.st_dev);
+    device_ = st.st_dev;
+  }
   // Reads of this file are planned and announced: the kernel's own guesses
   // would add requests of their own, and on a busy FUSE mount make it drop
   // the announced ones.
   (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+  // The header is read next: its window asked for whole, so that the read
+  // does not go out as a small request of its own that later splits it.
+  hint(0, 1);
 }
 
 void Diskfile::create(const Layout& layout) {
@@ -276,6 +293,7 @@ void Diskfile::hint(std::uint64_t pos, std::uint64_t count_bytes) const {
   // The system reads at most one window per call; whole windows at their
   // multiples make each one request, and later ones never split around
   // bytes an earlier one brought.
+  const std::lock_guard<std::mutex> lock(share_hints_of(device_));
   const std::uint64_t end = std::min(size_, pos + std::min(count_bytes, size_));
   for (std::uint64_t at = pos / request_size_ * request_size_; at < end; at += request_size_)
     (void)::readahead(fd_, static_cast<off64_t>(at), request_size_);

@@ -149,6 +149,7 @@ class Diskfile {
   mutable std::atomic<bool> probe_cache_{true};  // false once the system cannot tell
   bool on_share_ = false;
   std::uint64_t request_size_ = 128 * 1024;
+  std::uint64_t device_ = 0;  // of a file on a share
 };
 
 }  // namespace sm::lsda

@@ -111,6 +111,10 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     // A chain that returns to a table already read ends there.
     if (!tables_read.insert(table).second) break;
     f.seek(static_cast<std::uint64_t>(table));
+    // On a share a table not asked for yet (the first ones) would come as a
+    // request of its own pages only, splitting its window: the window is asked.
+    if (f.on_share())
+      f.hint(static_cast<std::uint64_t>(table), std::max<std::uint64_t>(previous_length, 1));
     // Tables of one file are mostly of one length: the last one's is the
     // guess for this one, read with its begin record.
     f.read_ahead(static_cast<std::uint64_t>(table), previous_length);

@@ -47,12 +47,22 @@ ShareReadAhead::~ShareReadAhead() {
 void ShareReadAhead::reached(const Diskfile* file, std::uint64_t pos) {
   std::size_t k = reader_piece_;
   while (k < pieces_.size() && (pieces_[k].file != file || pieces_[k].end <= pos)) ++k;
-  if (k == reader_piece_) return;
+  if (k == reader_piece_ && k < checked_) return;
   reader_piece_ = k;
+  checked_ = k + 1;
+  bool mine = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     done_ = k;
+    // The reader caught up with the thread: it asks for its piece itself,
+    // since its read would otherwise go out as a request of its own few
+    // pages and split the piece around them.
+    if (k < pieces_.size() && asked_ <= k) {
+      asked_ = k + 1;
+      mine = true;
+    }
   }
+  if (mine) ask_(pieces_[k]);
   wake_.notify_one();
 }
 
@@ -60,14 +70,17 @@ void ShareReadAhead::loop() {
   std::vector<std::uint64_t> before(pieces_.size() + 1, 0);  // bytes of pieces [0, k)
   for (std::size_t k = 0; k < pieces_.size(); ++k)
     before[k + 1] = before[k] + (pieces_[k].end - pieces_[k].begin);
-  for (std::size_t next = 0; next < pieces_.size(); ++next) {
+  for (;;) {
+    std::size_t next = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock,
-                 [&] { return stop_ || next < done_ || before[next] - before[done_] < budget_; });
-      if (stop_) return;
-      // The reader is past it already: asking would only cost a call.
-      if (next < done_) continue;
+      // Pieces the reader passed are never asked for: that would only cost a call.
+      wake_.wait(lock, [&] {
+        next = std::max(asked_, done_);
+        return stop_ || next >= pieces_.size() || before[next] - before[done_] < budget_;
+      });
+      if (stop_ || next >= pieces_.size()) return;
+      asked_ = next + 1;
     }
     // Blocks while the share's request slots are all taken.
     ask_(pieces_[next]);

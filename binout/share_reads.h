@@ -38,7 +38,8 @@ class ShareReadAhead {
   ShareReadAhead(const ShareReadAhead&) = delete;
   ShareReadAhead& operator=(const ShareReadAhead&) = delete;
 
-  // The reader is at `pos` of `file`: pieces that end before it are done.
+  // The reader is at `pos` of `file`: pieces that end before it are done, and
+  // the one holding `pos` is asked for now unless it was already.
   void reached(const Diskfile* file, std::uint64_t pos);
 
  private:
@@ -48,9 +49,11 @@ class ShareReadAhead {
   const std::uint64_t budget_;
   const Ask ask_;
   std::size_t reader_piece_ = 0;  // used by the reader's thread only
+  std::size_t checked_ = 0;       // pieces the reader knows to be asked for
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::size_t done_ = 0;  // pieces [0, done_) were passed by the reader
+  std::size_t done_ = 0;   // pieces [0, done_) were passed by the reader
+  std::size_t asked_ = 0;  // pieces [0, asked_) were asked for or passed
   bool stop_ = false;
   std::thread thread_;
 };

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,34 @@ TEST(ShareReadAhead, PiecesTheReaderPassedAreNotAskedFor) {
   ahead->reached(kB, 450);  // the reader read A and most of B itself
   EXPECT_EQ(show(watch.wait_for(2)), "A0-100 B400-500 ");
   ahead.reset();  // ends with nothing left to ask
+}
+
+TEST(ShareReadAhead, TheReaderAsksForItsPieceWhenTheThreadIsBehind) {
+  Watch watch;
+  std::atomic<bool> open_gate{false};
+  std::mutex mutex;
+  std::vector<bool> by_reader;
+  const std::thread::id reader = std::this_thread::get_id();
+  ShareReadAhead ahead(ten_pieces(), 1000, [&](const ByteRange& p) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      by_reader.push_back(std::this_thread::get_id() == reader);
+    }
+    watch.ask(p);
+    // The share's slots are full: the thread's first ask blocks.
+    while (std::this_thread::get_id() != reader && !open_gate)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  watch.wait_for(1);
+  ahead.reached(kA, 250);  // its read would otherwise go out on its own
+  EXPECT_EQ(show(watch.asked()), "A0-100 A200-300 ");
+  open_gate = true;
+  // The thread goes on after the reader's piece; the one passed is never asked.
+  EXPECT_EQ(show(watch.wait_for(9)),
+            "A0-100 A200-300 A300-400 A400-500 B0-100 B100-200 B200-300 B300-400 B400-500 ");
+  const std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(by_reader,
+            (std::vector<bool>{false, true, false, false, false, false, false, false, false}));
 }
 
 TEST(ShareReadAhead, StopsWhileWaitingForTheReader) {
