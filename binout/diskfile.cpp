@@ -75,13 +75,16 @@ bool share_fd(int fd) {
   return ::fstatfs(fd, &fs) == 0 && is_share_type(fs.f_type);
 }
 
-// Asks for windows of a share one caller at a time per device. The kernel
-// reads a window as one request only when one caller takes its pages; two
-// at once (a run announced ahead while it is read, say) split it into many
-// small requests around each other's pages.
-std::mutex& share_hints_of(dev_t device) {
-  static std::mutex locks[16];
-  return locks[std::hash<dev_t>{}(device) % 16];
+// Asks for a window of a share one caller at a time. The kernel reads a
+// window as one request only when one caller takes its pages; two at once (a
+// run announced ahead while it is read, say) split it into many small
+// requests around each other's pages. Other windows need not wait: a caller
+// blocks while the share's request slots are full.
+std::mutex& share_window_lock(std::uint64_t device, std::uint64_t inode, std::uint64_t window) {
+  static std::mutex locks[64];
+  const std::size_t h = std::hash<std::uint64_t>{}(device * 0x9e3779b97f4a7c15ULL ^ inode) ^
+                        std::hash<std::uint64_t>{}(window);
+  return locks[h % 64];
 }
 
 }  // namespace
@@ -170,6 +173,8 @@ void Diskfile::learn_storage() {
   if (::fstat(fd_, &st) == 0) {
     request_size_ = read_ahead_window(st.st_dev);
     device_ = st.st_dev;
+    inode_ = st.st_ino;
+    asked_ = std::vector<std::atomic<unsigned char>>(size_ / request_size_ + 1);
   }
   // Reads of this file are planned and announced: the kernel's own guesses
   // would add requests of their own, and on a busy FUSE mount make it drop
@@ -293,10 +298,15 @@ void Diskfile::hint(std::uint64_t pos, std::uint64_t count_bytes) const {
   // The system reads at most one window per call; whole windows at their
   // multiples make each one request, and later ones never split around
   // bytes an earlier one brought.
-  const std::lock_guard<std::mutex> lock(share_hints_of(device_));
   const std::uint64_t end = std::min(size_, pos + std::min(count_bytes, size_));
-  for (std::uint64_t at = pos / request_size_ * request_size_; at < end; at += request_size_)
+  for (std::uint64_t at = pos / request_size_ * request_size_; at < end; at += request_size_) {
+    const std::uint64_t window = at / request_size_;
+    // Each window is asked for once: walking its pages again costs a call
+    // and, while they are on their way, a wait for the window's lock.
+    if (window < asked_.size() && asked_[window].exchange(1) != 0) continue;
+    const std::lock_guard<std::mutex> lock(share_window_lock(device_, inode_, window));
     (void)::readahead(fd_, static_cast<off64_t>(at), request_size_);
+  }
 }
 
 void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {

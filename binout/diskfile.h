@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "binout/byte_order.h"
 
@@ -150,6 +151,9 @@ class Diskfile {
   bool on_share_ = false;
   std::uint64_t request_size_ = 128 * 1024;
   std::uint64_t device_ = 0;  // of a file on a share
+  std::uint64_t inode_ = 0;
+  // Windows of a share already asked for (hint() is called from several threads).
+  mutable std::vector<std::atomic<unsigned char>> asked_;
 };
 
 }  // namespace sm::lsda

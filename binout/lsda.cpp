@@ -8,14 +8,12 @@
 #include "base/errors.h"
 #include "binout/byte_order.h"
 #include "binout/lsda_error.h"
+#include "binout/tables_ahead.h"
 #include "binout/utf8.h"
 
 namespace sm::lsda {
 
 namespace {
-
-// Symbol tables asked for ahead of the walk along their chain on a share.
-constexpr int kShareTablesAhead = 8;
 
 bool is_continuation_of(std::string_view entry, std::string_view base) {
   // base + "%" + two digits + anything
@@ -67,6 +65,7 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
   for (const std::string& name : with_continuations(files)) {
     files_.push_back(std::make_unique<Diskfile>(name, mode));
   }
+  ask_tables_ahead(files_);
   for (const auto& file : files_) {
     cwd_ = root_.get();
     read_symbol_tables(*file);
@@ -125,22 +124,15 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     if (table_length > 0)
       f.read_ahead(static_cast<std::uint64_t>(table), static_cast<std::uint64_t>(table_length));
     // Solvers write a table after every so many states, so tables mostly lie
-    // at one stride: asking for the next one now hides the wait for the disk
-    // that walking the chain would otherwise pay table after table.
-    // On a share, where the wait is a round trip rather than the disk, the
-    // next several are asked for at once.
+    // at one stride: asking for the next ones now hides the wait for the disk
+    // or the share that walking the chain would otherwise pay table after table.
     const auto here = static_cast<std::uint64_t>(table);
-    if (previous_table != 0 && here > previous_table) {
-      const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(table_length, 0));
-      const std::uint64_t stride = here - previous_table;
-      const int ahead = f.on_share() ? kShareTablesAhead : 1;
-      for (int k = 1; k <= ahead && stride * k < f.size() - here; ++k) {
-        f.hint(here + stride * static_cast<std::uint64_t>(k),
-               std::clamp<std::uint64_t>(length, 128 * 1024, 64 * 1024 * 1024));
-      }
-    }
+    const auto this_length = static_cast<std::uint64_t>(std::max<std::int64_t>(table_length, 0));
+    const std::uint64_t stride =
+        previous_table != 0 && here > previous_table ? here - previous_table : 0;
+    ask_next_tables(f, here, stride, this_length);
     previous_table = here;
-    previous_length = static_cast<std::uint64_t>(std::max<std::int64_t>(table_length, 0));
+    previous_length = this_length;
     for (;;) {
       const std::uint64_t record = f.tell();
       const auto [length, command] = f.readcommand();
