@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "base/errors.h"
 #include "binout/byte_order.h"
@@ -26,17 +28,29 @@ bool is_continuation_of(std::string_view entry, std::string_view base) {
 }  // namespace
 
 std::vector<std::string> Lsda::with_continuations(const std::vector<std::string>& names) {
-  std::vector<std::string> all;
+  std::vector<std::string> all = names;
+  // Each directory is listed once, however many of its files are named: on
+  // a share every listing is a round trip.
+  std::map<std::string, std::set<std::string, std::less<>>> bases_in;  // directory -> names
   for (const std::string& name : names) {
-    all.push_back(name);
     const auto slash = name.rfind('/');
     const std::string dir_prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    const std::string base = name.substr(dir_prefix.size());
+    bases_in[dir_prefix].insert(name.substr(dir_prefix.size()));
+  }
+  for (const auto& [dir_prefix, bases] : bases_in) {
     const std::string dir = dir_prefix.empty() ? "." : dir_prefix;
     DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) continue;  // the file itself then fails to open
+    if (d == nullptr) continue;  // the files themselves then fail to open
     while (const dirent* e = ::readdir(d)) {
-      if (is_continuation_of(e->d_name, base)) all.push_back(dir_prefix + e->d_name);
+      // A continuation is a base, "%" and two digits: its base ends before one of its "%".
+      const std::string_view entry = e->d_name;
+      for (auto p = entry.find('%'); p != std::string_view::npos; p = entry.find('%', p + 1)) {
+        const auto base = bases.find(entry.substr(0, p));
+        if (base != bases.end() && is_continuation_of(entry, *base)) {
+          all.push_back(dir_prefix + e->d_name);
+          break;
+        }
+      }
     }
     ::closedir(d);
   }

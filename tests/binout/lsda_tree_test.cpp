@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <variant>
 
 #include "base/errors.h"
@@ -19,6 +21,21 @@ void write_ints(Lsda& out, std::string_view name, std::initializer_list<std::int
 }
 
 Int64s ints(const Symbol* s) { return std::get<Int64s>(s->read()); }
+
+// Each named file brings its own "%NN" continuations and no other file's.
+TEST(LsdaTree, ContinuationsOfSeveralNamesInOneDirectory) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "other");
+  for (const char* f :
+       {"a", "a%01", "a%02%01", "a%1", "ab%01", "b", "b%17", "c%01", "x%y%03", "x%y", "other/a%01"})
+    std::ofstream(dir.file(f)).put('\0');
+  const std::vector<std::string> found =
+      Lsda::with_continuations({dir.file("b"), dir.file("a"), dir.file("x%y"), dir.file("a")});
+  std::vector<std::string> names;
+  for (const std::string& f : found) names.push_back(f.substr(dir.path().string().size() + 1));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"a", "a%01", "a%02%01", "b", "b%17", "x%y", "x%y%03"}));
+}
 
 TEST(LsdaTree, ContinuationRedefinesAndSortsAfterItsBase) {
   TempDir dir;
