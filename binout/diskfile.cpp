@@ -170,15 +170,19 @@ void Diskfile::learn_storage() {
   on_share_ = !writable_ && share_fd(fd_);
   if (!on_share_) return;
   struct stat st {};
+  // Declared sequential, the file's read-ahead window is twice the device's,
+  // as `cat` has it: each request asked for brings twice as much, for the
+  // same cost of a call and a round trip.
+  const bool doubled = ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL) == 0;
   if (::fstat(fd_, &st) == 0) {
-    request_size_ = read_ahead_window(st.st_dev);
+    request_size_ = read_ahead_window(st.st_dev) * (doubled ? 2 : 1);
     device_ = st.st_dev;
     inode_ = st.st_ino;
     asked_ = std::vector<std::atomic<unsigned char>>(size_ / request_size_ + 1);
   }
   // Reads of this file are planned and announced: the kernel's own guesses
   // would add requests of their own, and on a busy FUSE mount make it drop
-  // the announced ones.
+  // the announced ones. (This keeps the doubled window.)
   (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
   // The header is read next: its window asked for whole, so that the read
   // does not go out as a small request of its own that later splits it.
