@@ -91,7 +91,8 @@ class Diskfile {
   // few large requests. SUBMARINING_READS=share or =local overrides the
   // file system's type, for shares that are not recognised.
   bool on_share() const { return on_share_; }
-  // Bytes the system reads ahead in one request on the file's device.
+  // Bytes the system reads for one request asked of the file: the read-ahead
+  // window of its device, doubled on a share (see learn_storage).
   std::uint64_t request_size() const { return request_size_; }
   // Throws unless [pos, pos + count_bytes) lies inside the file.
   void check_range(std::uint64_t pos, std::uint64_t count_bytes, std::string_view what) const;
