@@ -72,7 +72,7 @@ Figure BaseIndicator::prepare_plot() {
 }
 
 RunRecord BaseIndicator::evaluate_in(std::int64_t run, const std::string& folder,
-                                     const KeyFileNodes& common) const {
+                                     const KeyFileNodes& common, const Binout* opened) const {
   std::vector<std::string> warnings;
   KeyFileNodes own;
   const KeyFileNodes* nodes = &common;
@@ -86,6 +86,7 @@ RunRecord BaseIndicator::evaluate_in(std::int64_t run, const std::string& folder
   ctx.l_ASIS = nodes->left_asis;
   ctx.r_ASIS = nodes->right_asis;
   ctx.belt_node_ids = &nodes->belt;
+  ctx.opened = opened;
   RunRecord record = evaluate_run(ctx);
   record.warnings.insert(record.warnings.begin(), warnings.begin(), warnings.end());
   return record;
@@ -120,9 +121,9 @@ Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)
     BatchJob job;
     job.runs = n;
     job.jobs = s_.jobs;
-    job.evaluate = [&](int i) {
+    job.evaluate = [&](int i, const Binout* opened) {
       const std::int64_t run = runs[static_cast<std::size_t>(i)];
-      return evaluate_in(run, folders.find(run), common);
+      return evaluate_in(run, folders.find(run), common, opened);
     };
     job.folder = [&](int i) { return folders.find(runs[static_cast<std::size_t>(i)]); };
     job.progress = progress;
@@ -188,7 +189,7 @@ RunData BaseIndicator::load_run(const RunContext& ctx, RunRecord& record) const 
   std::vector<std::int64_t> wanted = {ctx.l_ASIS, ctx.r_ASIS, kOriginId, kYEndId, kZEndId};
   if (ctx.belt_node_ids != nullptr)
     wanted.insert(wanted.end(), ctx.belt_node_ids->begin(), ctx.belt_node_ids->end());
-  RunData run = load_simulation_data(ctx.folder_path, *s_.max_time, &wanted);
+  RunData run = load_simulation_data(ctx.folder_path, *s_.max_time, &wanted, ctx.opened);
   std::vector<std::string>& warnings = record.warnings;
   if (run.last_stored_time < *s_.max_time) {
     warnings.push_back(fmt::format(

@@ -28,6 +28,7 @@ struct RunContext {
   std::string folder_path;
   std::int64_t l_ASIS = 0, r_ASIS = 0;
   const std::vector<std::int64_t>* belt_node_ids = nullptr;
+  const Binout* opened = nullptr;  // the run's binout when it was opened ahead
 };
 
 class BaseIndicator {
@@ -104,8 +105,8 @@ class BaseIndicator {
 
  private:
   // One run: its keyword file when each run has its own, then evaluate_run.
-  RunRecord evaluate_in(std::int64_t run, const std::string& folder,
-                        const KeyFileNodes& common) const;
+  RunRecord evaluate_in(std::int64_t run, const std::string& folder, const KeyFileNodes& common,
+                        const Binout* opened = nullptr) const;
   SuperplotLook superplot_look() const;
 };
 

@@ -28,12 +28,12 @@ std::vector<RunRecord> run_batch(const BatchJob& job) {
   if (jobs < cores && n > 1 && job.folder) prefetcher.emplace(n, jobs + 1, job.folder);
   const auto worker = [&] {
     for (int i = next++; i < n; i = next++) {
-      if (prefetcher) prefetcher->taken(i);
+      const std::shared_ptr<const Binout> opened = prefetcher ? prefetcher->taken(i) : nullptr;
       if (cancelled()) return;
       if (i > first_failed.load()) continue;  // an earlier run failed: this one is never reported
       const auto k = static_cast<std::size_t>(i);
       try {
-        records[k] = job.evaluate(i);
+        records[k] = job.evaluate(i, opened.get());
       } catch (...) {
         errors[k] = std::current_exception();
         int seen = first_failed.load();

@@ -11,11 +11,14 @@
 
 namespace sm {
 
+class Binout;
+
 struct BatchJob {
   int runs = 0;
   int jobs = 1;  // threads evaluating at once
-  // Evaluates the i-th run (may run on any of the threads).
-  std::function<RunRecord(int i)> evaluate;
+  // Evaluates the i-th run (may run on any of the threads); `opened` is its
+  // binout when it was opened ahead of the worker, else null.
+  std::function<RunRecord(int i, const Binout* opened)> evaluate;
   // The folder of the i-th run, for reading it ahead while others are computed.
   std::function<std::string(int i)> folder;
   std::function<void(int done, int total)> progress;  // called under a lock

@@ -6,8 +6,13 @@
 
 namespace sm {
 
-RunPrefetcher::RunPrefetcher(int count, int ahead, std::function<std::string(int)> folder)
-    : count_(count), ahead_(ahead), folder_(std::move(folder)), thread_([this] { loop(); }) {}
+RunPrefetcher::RunPrefetcher(int count, int ahead, std::function<std::string(int)> folder,
+                             Prefetch prefetch)
+    : count_(count),
+      ahead_(ahead),
+      folder_(std::move(folder)),
+      prefetch_(prefetch ? std::move(prefetch) : Prefetch(prefetch_simulation_data)),
+      thread_([this] { loop(); }) {}
 
 RunPrefetcher::~RunPrefetcher() {
   {
@@ -18,12 +23,18 @@ RunPrefetcher::~RunPrefetcher() {
   thread_.join();
 }
 
-void RunPrefetcher::taken(int i) {
+std::shared_ptr<const Binout> RunPrefetcher::taken(int i) {
+  std::shared_ptr<const Binout> opened;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     taken_ = std::max(taken_, i + 1);
+    if (const auto it = opened_.find(i); it != opened_.end()) {
+      opened = std::move(it->second);
+      opened_.erase(it);
+    }
   }
   wake_.notify_one();
+  return opened;
 }
 
 void RunPrefetcher::loop() {
@@ -40,7 +51,10 @@ void RunPrefetcher::loop() {
     } catch (...) {  // NOLINT(bugprone-empty-catch): the worker reports it
       continue;
     }
-    prefetch_simulation_data(folder);
+    std::shared_ptr<const Binout> opened = prefetch_(folder);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    // A worker that took the run meanwhile opened it itself.
+    if (opened && i >= taken_) opened_.emplace(i, std::move(opened));
   }
 }
 

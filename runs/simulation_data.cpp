@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 
 #include "base/errors.h"
@@ -160,20 +161,24 @@ std::vector<std::size_t> columns_of(const std::vector<std::int64_t>& ids,
 
 }  // namespace
 
-void prefetch_simulation_data(const std::string& folder_path) noexcept {
+std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder_path) noexcept {
   try {
     const std::vector<std::string> files = binout_files(folder_path);
     // Files read before need nothing, not even the walk over their tables.
-    if (std::all_of(files.begin(), files.end(), lsda::looks_in_memory)) return;
-    const Binout binout(files);
-    binout.prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
+    if (std::all_of(files.begin(), files.end(), lsda::looks_in_memory)) return nullptr;
+    auto binout = std::make_shared<const Binout>(files);
+    binout->prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
+    return binout;
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
+    return nullptr;
   }
 }
 
 RunData load_simulation_data(const std::string& folder_path, double max_time,
-                             const std::vector<std::int64_t>* wanted_ids) {
-  const Binout binout(binout_files(folder_path));
+                             const std::vector<std::int64_t>* wanted_ids, const Binout* opened) {
+  std::optional<Binout> own;
+  if (opened == nullptr) opened = &own.emplace(binout_files(folder_path));
+  const Binout& binout = *opened;
   RunData run;
   run.files = binout.filelist();
   const ReadResult ids = binout.read({"nodout", "ids"});

@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sm {
+
+class Binout;
 
 inline constexpr std::int64_t kOriginId = 99999900;
 inline constexpr std::int64_t kYEndId = 99999901;
@@ -48,17 +51,21 @@ std::vector<std::string> binout_files(const std::string& folder_path);
 // each other; otherwise a sentence naming the first missing file.
 std::string binout_numbering_gap(const std::vector<std::string>& files);
 
-// Opens the run's binout and reads time, ids and coordinates in one pass,
-// cut to the step count of max_time. With wanted_ids, only the coordinates
-// of the columns of those IDs (first occurrences) are read; IDs missing from
-// the run are left to the lookups that need them.
+// Opens the run's binout (unless `opened`, the run's binout opened before,
+// is given) and reads time, ids and coordinates in one pass, cut to the step
+// count of max_time. With wanted_ids, only the coordinates of the columns of
+// those IDs (first occurrences) are read; IDs missing from the run are left
+// to the lookups that need them.
 RunData load_simulation_data(const std::string& folder_path, double max_time,
-                             const std::vector<std::int64_t>* wanted_ids = nullptr);
+                             const std::vector<std::int64_t>* wanted_ids = nullptr,
+                             const Binout* opened = nullptr);
 
 // Opens the run's binout and asks the system to start reading what
-// load_simulation_data will read, then returns: a load that follows finds the
-// files in memory. Problems are left for that load to report.
-void prefetch_simulation_data(const std::string& folder_path) noexcept;
+// load_simulation_data will read, then returns the open binout for that load,
+// so that it is not opened twice: a load that follows finds the files in
+// memory. Null when the files were in memory already or could not be opened;
+// problems are left for the load to report.
+std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder_path) noexcept;
 
 // Number of leading steps evaluated for max_time.
 std::size_t step_count(const std::vector<double>& times, double max_time);

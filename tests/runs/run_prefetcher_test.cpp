@@ -2,7 +2,10 @@
 // nothing it meets stops it or the batch.
 #include "runs/run_prefetcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -11,7 +14,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "binout/binout.h"
 #include "runs/simulation_data.h"
+#include "tests/run_fixture.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -62,6 +67,51 @@ TEST(RunPrefetcher, MissingOrDamagedRunsAreLeftForTheLoad) {
   for (const char* folder : {"missing", "damaged"}) {
     prefetch_simulation_data(dir.file(folder));  // noexcept: a throw would end the program
     EXPECT_ANY_THROW(load_simulation_data(dir.file(folder), 1.0)) << folder;
+  }
+}
+
+TEST(RunPrefetcher, HandsEachRunTheBinoutOpenedForIt) {
+  test::TempDir dir;
+  std::vector<std::string> folders;
+  for (int i = 0; i < 4; ++i) {
+    test::RunFixture r;
+    r.ids = {1, 2};
+    r.times = {0.0, 0.5, 1.0};
+    r.at = [i](std::size_t k, std::size_t s) {
+      return test::Position{double(100 * i + k), double(s), 0.0};
+    };
+    folders.push_back(dir.file("run" + std::to_string(i)));
+    test::write_run(folders.back(), r);
+  }
+  // Opens every run, whatever the page cache holds. Runs are read ahead one
+  // after the other, so once the last one starts the others were handed on.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool last_started = false;
+  RunPrefetcher prefetcher(
+      4, 4, [&](int i) { return folders[static_cast<std::size_t>(i)]; },
+      [&](const std::string& folder) {
+        if (folder == folders.back()) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          last_started = true;
+          changed.notify_all();
+        }
+        return std::make_shared<const Binout>(binout_files(folder));
+      });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return last_started; });
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::shared_ptr<const Binout> opened = prefetcher.taken(i);
+    ASSERT_NE(opened, nullptr) << "run " << i;
+    EXPECT_EQ(opened->filelist(), binout_files(folders[static_cast<std::size_t>(i)]));
+    const RunData own = load_simulation_data(folders[static_cast<std::size_t>(i)], 1.0);
+    const RunData given =
+        load_simulation_data(folders[static_cast<std::size_t>(i)], 1.0, nullptr, opened.get());
+    EXPECT_EQ(given.x, own.x);
+    EXPECT_EQ(given.x.front(), 100.0 * i);
+    EXPECT_EQ(prefetcher.taken(i), nullptr);  // handed over once
   }
 }
 
