@@ -22,7 +22,8 @@ void ask_next_tables(const Diskfile& file, std::uint64_t here, std::uint64_t str
 // Before the walk of files on a share: every file's first table is asked for,
 // then from its length and position the next ones along the guessed stride,
 // so that the files' round trips overlap instead of following each other.
-// Only hints: whatever is malformed is left for the walk to report.
+// Only hints: whatever is malformed is left for the walk to report; a read
+// that fails (a file cut after it was opened) throws as the walk's would.
 void ask_tables_ahead(const std::vector<std::unique_ptr<Diskfile>>& files);
 
 }  // namespace sm::lsda
