@@ -56,17 +56,21 @@ EvaluationPanel::EvaluationPanel(std::shared_ptr<Dialogs> dialogs, QWidget* pare
 }
 
 void EvaluationPanel::set_status(const QString& message) {
-  status_label_->setText(message);
   const QString lower = message.toLower();
   if (lower.contains("complete")) {
-    status_role_ = "success";
+    set_status(message, "success");
   } else if (lower.contains("failed") || lower.contains("error")) {
-    status_role_ = "danger";
+    set_status(message, "danger");
   } else if (lower.contains("calculating")) {
-    status_role_ = "info";
+    set_status(message, "info");
   } else {
-    status_role_ = "secondary";
+    set_status(message, "secondary");
   }
+}
+
+void EvaluationPanel::set_status(const QString& message, const QString& role) {
+  status_label_->setText(message);
+  status_role_ = role;
   status_label_->setStyleSheet("color: " + role_colour(status_role_) + ";");
   // Shown at once; the evaluation runs on a worker, so the window keeps drawing anyway.
   status_label_->repaint();

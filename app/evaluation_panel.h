@@ -26,6 +26,8 @@ class EvaluationPanel : public QWidget {
   // The status line; its role ("success", "danger", "info", "secondary")
   // follows from the message and gives its colour.
   void set_status(const QString& message);
+  // The status line in a role of its own choosing.
+  void set_status(const QString& message, const QString& role);
   QString status_text() const;
   QString status_role() const { return status_role_; }
   // The "N warnings" line below the status; hidden when there are none.

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "app/background_save.h"
 #include "app/error_dialog.h"
 #include "app/run_view_window.h"
 #include "base/errors.h"
@@ -121,19 +123,22 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   auto* save_csv_button = new QPushButton("Save CSV");
   connect(save_csv_button, &QPushButton::clicked, this, [this] { save_csv(); });
   auto* save_curves_button = new QPushButton("Save curves");
+  save_curves_button->setObjectName("Save curves");
   connect(save_curves_button, &QPushButton::clicked, this, [this] { save_curves(); });
+  curves_save_ = std::make_unique<BackgroundSave>(save_curves_button, dialogs_, this);
   auto* open_run_button = new QPushButton("Open Run");
   open_run_button->setObjectName("Open Run");
   connect(open_run_button, &QPushButton::clicked, this, [this] { open_run(); });
-  save_report_button_ = new QPushButton("Save Report");
-  save_report_button_->setObjectName("Save Report");
-  connect(save_report_button_, &QPushButton::clicked, this, [this] { save_report(); });
+  auto* save_report_button = new QPushButton("Save Report");
+  save_report_button->setObjectName("Save Report");
+  connect(save_report_button, &QPushButton::clicked, this, [this] { save_report(); });
+  report_save_ = std::make_unique<BackgroundSave>(save_report_button, dialogs_, this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(open_run_button);
   buttons->addStretch(1);
   buttons->addWidget(save_csv_button);
   buttons->addWidget(save_curves_button);
-  buttons->addWidget(save_report_button_);
+  buttons->addWidget(save_report_button);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_, 1);
@@ -194,13 +199,16 @@ void ResultTableWindow::save_csv() {
   }
 }
 
-ResultTableWindow::~ResultTableWindow() {
-  report_cancel_ = true;
-  if (report_worker_.joinable()) report_worker_.join();
-}
+ResultTableWindow::~ResultTableWindow() = default;
+
+bool ResultTableWindow::report_running() const { return report_save_->running(); }
+
+bool ResultTableWindow::curves_running() const { return curves_save_->running(); }
 
 void ResultTableWindow::closeEvent(QCloseEvent* event) {
-  report_cancel_ = true;
+  // A save under way stops between its files; the window does not wait here.
+  report_save_->cancel();
+  curves_save_->cancel();
   QWidget::closeEvent(event);
 }
 
@@ -208,56 +216,46 @@ void ResultTableWindow::save_report() {
   if (report_running()) return;
   const auto path = dialogs_->choose_save_file(this, "HTML files (*.html)");
   if (!path) return;
-  if (report_worker_.joinable()) report_worker_.join();  // the last one, done
-  save_report_button_->setEnabled(false);
-  report_done_ = false;
-  report_cancel_ = false;
   // The command that reproduces the evaluation, as the command line would have it.
   const std::string command = shell_command(equivalent_command(evaluation_->request));
-  report_worker_ =
-      std::thread([this, target = path->toStdString(), command, evaluation = evaluation_] {
-        std::exception_ptr failure;
-        try {
-          sm::save_report(*evaluation, target, command, &report_cancel_);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        report_done_ = true;
-        // Back on the window's thread; dropped when the window is gone.
-        QMetaObject::invokeMethod(
-            this,
-            [this, failure] {
-              save_report_button_->setEnabled(true);
-              if (!failure) return;
-              try {
-                std::rethrow_exception(failure);
-              } catch (const Cancelled&) {
-              } catch (const std::exception& e) {
-                show_error(*dialogs_, this, e);
-              }
-            },
-            Qt::QueuedConnection);
-      });
+  report_save_->start([target = path->toStdString(), command,
+                       evaluation = evaluation_](const std::atomic<bool>* cancel) {
+    sm::save_report(*evaluation, target, command, cancel);
+  });
+}
+
+int ResultTableWindow::selected_run_row() const {
+  const QItemSelectionModel* selection = table_->selectionModel();
+  const QModelIndexList selected = selection->selectedIndexes();
+  if (selected.isEmpty()) return -1;
+  // However the selection was made (mouse, keys, a screen reader): the
+  // current cell counts only when it is part of it.
+  const QModelIndex current = selection->currentIndex();
+  int row = current.isValid() && selection->isSelected(current) ? current.row() : -1;
+  if (row < 0) {
+    row = selected.front().row();
+    for (const QModelIndex& index : selected) row = std::min(row, index.row());
+  }
+  return table_->item(row, 0)->data(Qt::UserRole + 1).toInt();
 }
 
 RunViewWindow* ResultTableWindow::open_run() {
-  const int row = table_->currentRow();
+  const int row = selected_run_row();
   if (row < 0) {
     dialogs_->information(this, "Open Run", "Select a run in the table first.");
     return nullptr;
   }
-  const QVariant index = table_->item(row, 0)->data(Qt::UserRole + 1);
-  return open_run_view(evaluation_, static_cast<std::size_t>(index.toInt()), dialogs_, this);
+  return open_run_view(evaluation_, static_cast<std::size_t>(row), dialogs_, this);
 }
 
 void ResultTableWindow::save_curves() {
+  if (curves_running()) return;
   const auto dir = dialogs_->choose_directory(this);
   if (!dir) return;
-  try {
-    write_distance_curves(dir->toStdString(), evaluation_->records);
-  } catch (const std::exception& e) {
-    show_error(*dialogs_, this, e);
-  }
+  curves_save_->start(
+      [dir = dir->toStdString(), evaluation = evaluation_](const std::atomic<bool>* cancel) {
+        write_distance_curves(dir, evaluation->records, cancel);
+      });
 }
 
 }  // namespace sm

@@ -4,20 +4,18 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
 
 class QPushButton;
-namespace sm {
-class RunViewWindow;
-}
 class QTableWidget;
 
 namespace sm {
+
+class BackgroundSave;
+class RunViewWindow;
 
 class ResultTableWindow : public QWidget {
   Q_OBJECT
@@ -32,13 +30,19 @@ class ResultTableWindow : public QWidget {
   QString selection_text() const;
   void copy_selection() const;
   void save_csv();
+  // "Save curves": a file per run, written on a worker and flushed to disk
+  // together; the button is off until it is done.
   void save_curves();
-  // "Open Run" (or a double-click on a row): the run view of the selected row.
+  bool curves_running() const;
+  // The evaluation's row of "the selected run": the current cell's row when
+  // it is selected, else the first selected row shown; -1 without a selection.
+  int selected_run_row() const;
+  // "Open Run" (or a double-click on a row): the run view of the selected run.
   RunViewWindow* open_run();
   // "Save Report": the HTML report, written on a worker; the window stays
   // responsive, the button is off until it is done.
   void save_report();
-  bool report_running() const { return report_worker_.joinable() && !report_done_; }
+  bool report_running() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,10 +54,7 @@ class ResultTableWindow : public QWidget {
   std::shared_ptr<Dialogs> dialogs_;
   QTableWidget* table_ = nullptr;
   QTableWidget* summary_ = nullptr;
-  QPushButton* save_report_button_ = nullptr;
-  std::thread report_worker_;
-  std::atomic<bool> report_cancel_{false};
-  std::atomic<bool> report_done_{false};
+  std::unique_ptr<BackgroundSave> report_save_, curves_save_;
 
  public:
   ~ResultTableWindow() override;

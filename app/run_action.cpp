@@ -17,6 +17,7 @@
 #include "app/evaluation_panel.h"
 #include "app/form_request.h"
 #include "base/errors.h"
+#include "base/threads.h"
 
 namespace sm {
 
@@ -52,17 +53,21 @@ FormValues RunAction::form_values(IndicatorKind kind) const {
   f.x_min = text_of(tab_.entry("x_min_entry"));
   f.x_max = text_of(tab_.entry("x_max_entry"));
   f.use_max_z = tab_.z_selection_var == "max";
-  // Every core: results stay those of one job.
-  f.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  // Every core, bounded as the command line bounds it: results stay those of one job.
+  f.jobs = default_jobs();
   tab_.add_form_values(f);
   return f;
 }
 
 std::optional<EvaluationRequest> RunAction::gather_request(IndicatorKind kind) const {
   FormRequest converted = request_from_form(form_values(kind));
-  // A setting that does not convert ends the action without a dialog; this
-  // line on the error stream is all that says why.
-  if (!converted.request) std::cerr << "Start Evaluation: " << converted.why << std::endl;
+  // A setting that does not convert ends the action without a dialog; the
+  // line says why, on the error stream and in the status line.
+  if (!converted.request) {
+    const std::string line = "Start Evaluation: " + converted.why;
+    std::cerr << line << std::endl;
+    tab_.evaluation_panel_->set_status(QString::fromStdString(line), "danger");
+  }
   return std::move(converted.request);
 }
 

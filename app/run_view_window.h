@@ -7,18 +7,16 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 
+#include "figures/run_view_figure.h"
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
 #include "runs/run_geometry.h"
 
 class QCheckBox;
-class QCPItemStraightLine;
 class QCustomPlot;
 class QLabel;
 class QPushButton;
@@ -28,6 +26,8 @@ class QTimer;
 
 namespace sm {
 
+class FigureSaving;
+
 class RunViewWindow : public QWidget {
   Q_OBJECT
 
@@ -35,6 +35,8 @@ class RunViewWindow : public QWidget {
   // The run of row `row` of the evaluation.
   RunViewWindow(std::shared_ptr<const Evaluation> evaluation, std::size_t row,
                 std::shared_ptr<Dialogs> dialogs, QWidget* parent);
+  // Returns at once, also while the run is still read: the reading goes on
+  // without the window and its result is dropped.
   ~RunViewWindow() override;
 
   std::int64_t run() const { return record().row.run; }
@@ -48,11 +50,13 @@ class RunViewWindow : public QWidget {
   void set_top_view(bool on);
   // The distance the side view draws for a side (0 left, 1 right) at the step shown.
   double drawn_distance(int side) const;
-  double cursor_time() const;
+  double cursor_time() const { return cursor_time_; }
   QCustomPlot* histories() const { return histories_; }
   QCustomPlot* side_view() const { return side_; }
-  // "Save": what is shown, as PNG, PDF or SVG.
+  // "Save": what is shown, as PNG, PDF or SVG, drawn off the window's thread
+  // with progress and "Cancel".
   void save();
+  bool saving() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -62,32 +66,39 @@ class RunViewWindow : public QWidget {
   void ready();
 
  private:
+  struct Load;
   const RunRecord& record() const { return evaluation_->records[row_]; }
+  RunViewLook look() const;
   void build();
-  void fill_facts(const QString& folder, const QString& keyword_file);
+  void start_loading();
+  void fill_facts(const std::string& folder, const std::string& keyword_file);
   void draw_histories();
   void draw_side();
-  void on_loaded(RunGeometry geometry, QString folder, QString keyword_file);
+  // The side view's drawing area changed its shape: drawn again for equal scales.
+  void follow_side_shape();
+  void on_loaded(RunGeometry geometry, const std::string& folder, const std::string& keyword_file);
 
   std::shared_ptr<const Evaluation> evaluation_;
   std::size_t row_;
   std::shared_ptr<Dialogs> dialogs_;
   std::optional<RunGeometry> geometry_;
+  std::string facts_text_;
   std::size_t step_ = 0;
   bool top_view_ = false;
-  double reach_x_ = -1, reach_up_ = -1;  // of belt and pelvis around the pelvis, over all states
+  std::optional<SideReach> reach_;  // of the current view plane
+  double side_aspect_ = 1.6;        // width over height of the side view's axes
+  double cursor_time_ = 0;
   QTextEdit* facts_ = nullptr;
   QCustomPlot* histories_ = nullptr;
   QCustomPlot* side_ = nullptr;
-  QCPItemStraightLine* cursor_ = nullptr;
   QSlider* slider_ = nullptr;
   QLabel* time_label_ = nullptr;
   QPushButton* play_ = nullptr;
   QCheckBox* top_ = nullptr;
   QTimer* timer_ = nullptr;
   QWidget* content_ = nullptr;
-  std::thread loader_;
-  std::atomic<bool> closing_{false};
+  FigureSaving* saving_ = nullptr;
+  std::shared_ptr<Load> load_;  // shared with the thread reading the run
 };
 
 // Opens the run view of row `row`, or raises the one already open for the

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <random>
+#include <string_view>
 
 #include "base/errors.h"
 
@@ -21,60 +23,108 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Distinguishes the temporaries of several transactions of one process.
-std::atomic<unsigned> g_sequence{0};
+// A temporary's name: ".<stem>.submarining-<host>-<pid>-<random>.<kind><ext>".
+// The marker, host and random part make it a name no user and no other
+// program picks; the host (a hash of its name) and the process id tell
+// whether its writer is gone.
+constexpr std::string_view kMarker = ".submarining-";
+constexpr std::size_t kHostDigits = 8, kRandomDigits = 16;
 
-fs::path sibling(const fs::path& target, const char* kind, unsigned sequence) {
-  return target.parent_path() / fmt::format(".{}.{}-{}.{}{}", target.stem().string(), ::getpid(),
-                                            sequence, kind, target.extension().string());
+std::string this_host() {
+  static const std::string host = [] {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    // FNV-1a: the same text gives the same digits on every machine.
+    std::uint32_t h = 2166136261u;
+    for (const char* c = name; *c != '\0'; ++c) {
+      h ^= static_cast<unsigned char>(*c);
+      h *= 16777619u;
+    }
+    return fmt::format("{:08x}", h);
+  }();
+  return host;
 }
 
-// The process that wrote a temporary of ours, from its name; nothing for other files.
-std::optional<pid_t> writer_of(const std::string& name) {
-  if (name.size() < 2 || name[0] != '.') return std::nullopt;
-  std::string_view rest(name);
-  std::size_t end = std::string_view::npos;
-  if (rest.ends_with(".tmp")) {
-    end = rest.size() - 4;
-  } else {
-    for (const std::string_view kind : {".partial", ".backup"}) {
-      const std::size_t at = rest.rfind(kind);
-      if (at == std::string_view::npos) continue;
-      const std::string_view after = rest.substr(at + kind.size());
-      // Nothing or one extension after the kind.
-      if (!after.empty() && (after[0] != '.' || after.find('.', 1) != std::string_view::npos))
-        continue;
-      end = at;
-      break;
-    }
-  }
-  if (end == std::string_view::npos) return std::nullopt;
-  std::string_view stamp = rest.substr(0, end);  // ".<name>.<pid>[-<n>]"
-  const std::size_t dot = stamp.rfind('.');
-  if (dot == 0 || dot == std::string_view::npos) return std::nullopt;
-  stamp.remove_prefix(dot + 1);
-  if (const std::size_t dash = stamp.find('-'); dash != std::string_view::npos) {
-    const std::string_view sequence = stamp.substr(dash + 1);
-    if (sequence.empty() || sequence.find_first_not_of("0123456789") != std::string_view::npos)
-      return std::nullopt;
-    stamp = stamp.substr(0, dash);
-  }
+std::string random_part() {
+  static std::mutex mutex;
+  static std::mt19937_64 generator = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), static_cast<unsigned>(::getpid())};
+    return std::mt19937_64(seed);
+  }();
+  const std::lock_guard<std::mutex> lock(mutex);
+  return fmt::format("{:016x}", generator());
+}
+
+fs::path sibling(const fs::path& target, const char* kind, const std::string& stamp) {
+  return target.parent_path() / fmt::format(".{}{}{}-{}-{}.{}{}", target.stem().string(), kMarker,
+                                            this_host(), ::getpid(), stamp, kind,
+                                            target.extension().string());
+}
+
+bool hex_digits(std::string_view s, std::size_t count) {
+  return s.size() == count && s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The host and process that wrote a temporary of ours, from its name; nothing
+// for any other name.
+struct Writer {
+  std::string_view host;
   pid_t pid = 0;
-  const auto [p, ec] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), pid);
-  if (ec != std::errc() || p != stamp.data() + stamp.size() || pid <= 0) return std::nullopt;
-  return pid;
+};
+std::optional<Writer> writer_of(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return std::nullopt;
+  // "<kind><ext>" at the end: nothing or one extension after the kind.
+  std::size_t kind_at = std::string_view::npos;
+  for (const std::string_view kind : {".partial", ".backup"}) {
+    const std::size_t at = name.rfind(kind);
+    if (at == std::string_view::npos) continue;
+    const std::string_view after = name.substr(at + kind.size());
+    if (!after.empty() && (after[0] != '.' || after.find('.', 1) != std::string_view::npos))
+      continue;
+    kind_at = at;
+    break;
+  }
+  if (kind_at == std::string_view::npos) return std::nullopt;
+  // "<marker><host>-<pid>-<random>" just before it.
+  const std::string_view head = name.substr(0, kind_at);
+  const std::size_t marker = head.rfind(kMarker);
+  if (marker == std::string_view::npos || marker == 0) return std::nullopt;
+  std::string_view stamp = head.substr(marker + kMarker.size());
+  const std::size_t first = stamp.find('-');
+  const std::size_t last = stamp.rfind('-');
+  if (first == std::string_view::npos || first == last) return std::nullopt;
+  const std::string_view host = stamp.substr(0, first);
+  const std::string_view pid_text = stamp.substr(first + 1, last - first - 1);
+  if (!hex_digits(host, kHostDigits) || !hex_digits(stamp.substr(last + 1), kRandomDigits))
+    return std::nullopt;
+  pid_t pid = 0;
+  const auto [p, ec] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+  if (ec != std::errc() || p != pid_text.data() + pid_text.size() || pid <= 0) return std::nullopt;
+  return Writer{host, pid};
 }
 
 bool runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
-void flush_to_disk(const fs::path& file) {
+// Opens a temporary to flush it; the reason of a failure as text.
+int open_to_flush(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw IOError(std::strerror(errno));
+  return fd;
+}
+
+void flush_to_disk(const fs::path& file) {
+  const int fd = open_to_flush(file);
   const int synced = ::fsync(fd);
   const int error = errno;
   ::close(fd);
   if (synced != 0) throw IOError(std::strerror(error));
 }
+
+// Past this many outputs on one file system, its data is flushed with one
+// call for them all: one flush per file (a journal commit each) made saving
+// hundreds of distance histories take seconds.
+constexpr std::size_t kFlushedOneByOne = 8;
 
 // Renames only reach the disk with their folder; a folder that cannot be
 // flushed (some file systems refuse) is left to the system.
@@ -95,8 +145,10 @@ int remove_stale_temporaries(const fs::path& folder) noexcept {
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto pid = writer_of(it->path().filename().string());
-    if (!pid || runs(*pid)) continue;
+    const std::string name = it->path().filename().string();
+    const auto writer = writer_of(name);
+    // Another machine's processes cannot be asked whether they still write.
+    if (!writer || writer->host != this_host() || runs(writer->pid)) continue;
     std::error_code type_error;
     if (!it->is_regular_file(type_error)) continue;
     if (::unlink(it->path().c_str()) == 0) ++removed;
@@ -139,21 +191,46 @@ std::string OutputTransaction::add(const fs::path& target, const std::string& wh
   }
   const fs::path folder = target.parent_path();
   if (cleaned_.insert(folder).second) remove_stale_temporaries(folder.empty() ? "." : folder);
-  const unsigned sequence = g_sequence++;
+  const std::string stamp = random_part();
   outputs_.push_back(
-      {target, sibling(target, "partial", sequence), sibling(target, "backup", sequence), what});
+      {target, sibling(target, "partial", stamp), sibling(target, "backup", stamp), what});
   resolved_.emplace(resolved, outputs_.size() - 1);
   return outputs_.back().temp.string();
 }
 
-std::vector<std::string> OutputTransaction::commit() {
+void OutputTransaction::flush_temporaries() const {
+  std::map<dev_t, std::vector<const Output*>> by_device;
   for (const Output& o : outputs_) {
-    try {
-      flush_to_disk(o.temp);
-    } catch (const IOError& e) {
-      throw IOError(fmt::format("cannot write {}: {}", o.target.string(), e.what()));
+    struct stat st {};
+    if (::stat(o.temp.c_str(), &st) != 0)
+      throw IOError(fmt::format("cannot write {}: {}", o.target.string(), std::strerror(errno)));
+    by_device[st.st_dev].push_back(&o);
+  }
+  for (const auto& [device, outputs] : by_device) {
+    if (outputs.size() > kFlushedOneByOne) {
+      // syncfs reports the write errors of every file of the system since its last call.
+      const Output& any = *outputs.front();
+      const int fd = open_to_flush(any.temp);
+      const int synced = ::syncfs(fd);
+      const int error = errno;
+      ::close(fd);
+      if (synced != 0)
+        throw IOError(
+            fmt::format("cannot write {}: {}", any.target.string(), std::strerror(error)));
+      continue;
+    }
+    for (const Output* o : outputs) {
+      try {
+        flush_to_disk(o->temp);
+      } catch (const IOError& e) {
+        throw IOError(fmt::format("cannot write {}: {}", o->target.string(), e.what()));
+      }
     }
   }
+}
+
+std::vector<std::string> OutputTransaction::commit() {
+  flush_temporaries();
   // Each target in turn; an old file is kept under a second name (a hard
   // link) until all are in place, so that a failed rename can put it back.
   struct Placed {
@@ -191,8 +268,10 @@ std::vector<std::string> OutputTransaction::commit() {
     placed.push_back({&o, had_file, backed_up});
   }
   done_ = true;
+  // The renames, and the folders made for them, reach the disk with their parents.
   std::set<fs::path> folders;
   for (const Output& o : outputs_) folders.insert(o.target.parent_path());
+  for (const fs::path& made : created_) folders.insert(made.parent_path());
   for (const fs::path& folder : folders) flush_folder(folder);
   std::vector<std::string> written;
   for (const Output& o : outputs_) {

@@ -47,6 +47,8 @@ class OutputTransaction {
     std::filesystem::path target, temp, backup;
     std::string what;
   };
+  // Every temporary's bytes on disk: one by one, or a whole file system at once.
+  void flush_temporaries() const;
 
   std::vector<Output> outputs_;
   std::vector<std::filesystem::path> created_;  // outermost first
@@ -56,10 +58,11 @@ class OutputTransaction {
   bool done_ = false;                        // committed or discarded
 };
 
-// Removes from `folder` the temporaries of this program whose process no
-// longer runs: ".<name>.<pid>-<n>.partial<ext>", ".<name>.<pid>-<n>.backup<ext>"
-// and the ".<name>.<pid>.tmp" and ".<name>.<pid>.partial<ext>" of earlier
-// versions. Returns how many it removed.
+// Removes from `folder` the temporaries this program made on this machine
+// whose process no longer runs
+// (".<stem>.submarining-<host>-<pid>-<random>.partial<ext>" and ".backup<ext>").
+// Nothing else is touched: not another machine's (its processes cannot be
+// asked), not a user's look-alike. Returns how many it removed.
 int remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
 
 }  // namespace sm

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     view->set_step(
         static_cast<std::size_t>(std::min_element(left.begin(), left.end()) - left.begin()));
     view->save();
+    if (!QTest::qWaitFor([&] { return !view->saving(); }, 60000)) return 1;
   }
   std::printf("states: %zu\n", steps);
   std::printf("run view open: %.1f ms\n", open_ms);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/threads.h"
 #include "binout/diskfile.h"
 
 namespace sm::lsda {
@@ -33,7 +34,7 @@ ShareReadAhead::ShareReadAhead(std::vector<ByteRange> pieces, std::uint64_t budg
       budget_(budget),
       ask_(ask ? std::move(ask)
                : Ask([](const ByteRange& p) { p.file->hint(p.begin, p.end - p.begin); })),
-      thread_([this] { loop(); }) {}
+      thread_(start_thread([this] { loop(); })) {}
 
 ShareReadAhead::~ShareReadAhead() {
   {

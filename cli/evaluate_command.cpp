@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "base/threads.h"
 #include "inputs/run_numbers.h"
 
 namespace sm::cli {
@@ -38,10 +39,6 @@ IndicatorKind kind_of(const std::string& name) {
 }
 
 }  // namespace
-
-int default_jobs() {
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 256);
-}
 
 void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--indicator", o.indicator, "nn-global, nn-local, vezid-local or vezid-global")
@@ -81,7 +78,7 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--scatterplot-name", o.scatterplot_name, "File name of the scatter-plot figure");
   c.add_option("--workbook-name", o.workbook_name, "File name of the detail workbook");
   c.add_option("--jobs", o.jobs, "Runs evaluated at once (1: one after another)")
-      ->check(CLI::Range(1, 256))
+      ->check(CLI::Range(1, kMaxJobs))
       ->capture_default_str();
   c.add_option("--format", o.format,
                "Result table on standard output: table (aligned), csv, or json")

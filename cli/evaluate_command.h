@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/threads.h"
 #include "indicators/evaluation.h"
 
 namespace sm::cli {
-
-// Runs evaluated at once by default: one per hardware thread.
-int default_jobs();
 
 // The options as typed, before they become a request.
 struct EvaluateOptions {

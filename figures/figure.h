@@ -27,6 +27,7 @@ struct Line {
   LineStyle style = LineStyle::Solid;
   Color color;
   std::string label;
+  double width_pt = 1.5;
   bool operator==(const Line&) const = default;
 };
 
@@ -40,13 +41,15 @@ struct RefLine {
   bool operator==(const RefLine&) const = default;
 };
 
-// Text placed at a fraction of the axes (0,0 lower left; 1,1 upper right).
+// Text placed at a fraction of the axes (0,0 lower left; 1,1 upper right),
+// or at data coordinates of the cell.
 struct CornerText {
   std::string text;
   double fx = 0, fy = 1;
   enum Align { Left, Right, Center, Top, Bottom } halign = Left, valign = Top;
   double size_pt = 40;
   Color color = Color::named("black");
+  bool at_data = false;  // fx, fy are the cell's x and y
   bool operator==(const CornerText&) const = default;
 };
 
@@ -54,6 +57,8 @@ struct Scatter {
   std::vector<double> x, y;
   Color color = Color::default_color();
   std::string label;  // legend entry when the cell has a legend
+  enum Marker { Disc, Circle, Square } marker = Disc;
+  double size_pt = 6;
   bool operator==(const Scatter&) const = default;
 };
 
@@ -118,6 +123,9 @@ struct Figure {
   // A line across the whole figure at this fraction of its height.
   std::optional<double> separator_at;
   double separator_width_pt = 1.5;
+  // Text in a column of its own left of the cells (the run view's facts); none when empty.
+  std::string notes;
+  double notes_size_pt = 8;
   std::vector<PlotCell> cells;  // row-major
 
   Figure() = default;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,14 @@ static_assert(std::endian::native == std::endian::little, "the codec writes host
 
 constexpr std::string_view kMagic = "SMFIGURE1";
 constexpr std::string_view kJobMagic = "SMFIGJOB1";
+
+// Bounds of what a figure may ask for: far beyond any figure of ours (the
+// 400-cell superplot is 100 x 60 inches, 20000 x 12000 pixels), and small
+// enough that no size overflows on its way to the painter.
+constexpr double kMaxPoints = 1000;
+constexpr double kMaxInches = 10000;
+constexpr double kMaxDpi = 10000;
+constexpr double kMaxPixels = 1 << 20;  // along either side
 
 class Writer {
  public:
@@ -86,9 +95,9 @@ class Reader {
   }
   Color color() {
     Color c;
-    c.r = f64();
-    c.g = f64();
-    c.b = f64();
+    c.r = unit("a colour component");
+    c.g = unit("a colour component");
+    c.b = unit("a colour component");
     c.name = text();
     c.is_default = boolean();
     return c;
@@ -102,6 +111,29 @@ class Reader {
   }
   [[noreturn]] static void fail(const std::string& why) {
     throw FormatError("The figure's bytes are damaged: " + why + ".");
+  }
+  // Well-formed bytes that ask for what no drawing should be given (a NaN or
+  // enormous size): refused before anything reaches the painter.
+  [[noreturn]] static void refuse(const std::string& why) {
+    throw ValueError("The figure cannot be drawn: " + why + ".");
+  }
+  // A size in points: finite, not negative, and at most kMaxPoints.
+  double size_pt(const char* what) {
+    const double v = f64();
+    if (!(v >= 0 && v <= kMaxPoints)) refuse(fmt::format("{} of {} points", what, v));
+    return v;
+  }
+  // A number that places or scales something: finite.
+  double finite(const char* what) {
+    const double v = f64();
+    if (!std::isfinite(v)) refuse(fmt::format("{} is {}", what, v));
+    return v;
+  }
+  // A colour component or an opacity: between 0 and 1.
+  double unit(const char* what) {
+    const double v = f64();
+    if (!(v >= 0 && v <= 1)) refuse(fmt::format("{} of {}", what, v));
+    return v;
   }
 
  private:
@@ -138,20 +170,23 @@ void write_axis(Writer& w, const Axis& a) {
 Axis read_axis(Reader& r) {
   Axis a;
   a.label = r.text();
-  a.label_size_pt = r.f64();
+  a.label_size_pt = r.size_pt("an axis label");
   if (r.boolean()) {
-    const double first = r.f64();
-    a.limits = std::make_pair(first, r.f64());
+    const double first = r.finite("an axis limit");
+    a.limits = std::make_pair(first, r.finite("an axis limit"));
   }
   a.ticks.rule = r.choice(Ticks::Every);
   a.ticks.step = r.f64();
+  // Ticks at every multiple of a step that is not positive never end.
+  if (a.ticks.rule == Ticks::Every && !(a.ticks.step > 0 && std::isfinite(a.ticks.step)))
+    Reader::refuse(fmt::format("ticks every {}", a.ticks.step));
   a.ticks.fixed.resize(r.count(12));
   for (auto& [at, label] : a.ticks.fixed) {
-    at = r.f64();
+    at = r.finite("a tick");
     label = r.text();
   }
-  a.ticks.label_size_pt = r.f64();
-  a.ticks.rotation_deg = r.f64();
+  a.ticks.label_size_pt = r.size_pt("a tick label");
+  a.ticks.rotation_deg = r.finite("a tick label's rotation");
   return a;
 }
 
@@ -173,6 +208,7 @@ void write_cell(Writer& w, const PlotCell& c) {
     w.u8(static_cast<std::uint8_t>(l.style));
     w.color(l.color);
     w.text(l.label);
+    w.f64(l.width_pt);
   }
   w.count(c.ref_lines.size());
   for (const RefLine& l : c.ref_lines) {
@@ -188,6 +224,8 @@ void write_cell(Writer& w, const PlotCell& c) {
     w.reals(s.y);
     w.color(s.color);
     w.text(s.label);
+    w.u8(static_cast<std::uint8_t>(s.marker));
+    w.f64(s.size_pt);
   }
   w.count(c.texts.size());
   for (const CornerText& t : c.texts) {
@@ -198,6 +236,7 @@ void write_cell(Writer& w, const PlotCell& c) {
     w.u8(static_cast<std::uint8_t>(t.valign));
     w.f64(t.size_pt);
     w.color(t.color);
+    w.boolean(t.at_data);
   }
   w.boolean(c.legend.shown);
   w.u8(static_cast<std::uint8_t>(c.legend.place));
@@ -210,15 +249,15 @@ void write_cell(Writer& w, const PlotCell& c) {
 PlotCell read_cell(Reader& r) {
   PlotCell c;
   c.title = r.text();
-  c.title_size_pt = r.f64();
-  c.title_pad_pt = r.f64();
+  c.title_size_pt = r.size_pt("a cell title");
+  c.title_pad_pt = r.size_pt("a cell title's padding");
   c.x = read_axis(r);
   c.y = read_axis(r);
   c.grid.x = r.boolean();
   c.grid.y = r.boolean();
   c.grid.style = r.choice(LineStyle::Dashed);
   c.grid.color = r.color();
-  c.grid.alpha = r.f64();
+  c.grid.alpha = r.unit("the grid's opacity");
   c.lines.resize(r.count(8));
   for (Line& l : c.lines) {
     l.x = r.reals();
@@ -226,14 +265,15 @@ PlotCell read_cell(Reader& r) {
     l.style = r.choice(LineStyle::Dashed);
     l.color = r.color();
     l.label = r.text();
+    l.width_pt = r.size_pt("a line");
   }
   c.ref_lines.resize(r.count(8));
   for (RefLine& l : c.ref_lines) {
     l.horizontal = r.boolean();
-    l.at = r.f64();
+    l.at = r.finite("a reference line's place");
     l.style = r.choice(LineStyle::Dashed);
     l.color = r.color();
-    l.width_pt = r.f64();
+    l.width_pt = r.size_pt("a reference line");
   }
   c.scatters.resize(r.count(8));
   for (Scatter& s : c.scatters) {
@@ -241,6 +281,8 @@ PlotCell read_cell(Reader& r) {
     s.y = r.reals();
     s.color = r.color();
     s.label = r.text();
+    s.marker = r.choice(Scatter::Square);
+    s.size_pt = r.size_pt("a marker");
   }
   c.texts.resize(r.count(8));
   for (CornerText& t : c.texts) {
@@ -249,15 +291,17 @@ PlotCell read_cell(Reader& r) {
     t.fy = r.f64();
     t.halign = r.choice(CornerText::Bottom);
     t.valign = r.choice(CornerText::Bottom);
-    t.size_pt = r.f64();
+    t.size_pt = r.size_pt("a text");
     t.color = r.color();
+    t.at_data = r.boolean();
+    if (!std::isfinite(t.fx) || !std::isfinite(t.fy)) Reader::refuse("a text has no place");
   }
   c.legend.shown = r.boolean();
   c.legend.place = r.choice(Legend::UpperCenter);
   c.legend.shadow = r.boolean();
   c.legend.white_face = r.boolean();
   c.legend.title = r.text();
-  c.legend.frame_alpha = r.f64();
+  c.legend.frame_alpha = r.unit("the legend's opacity");
   return c;
 }
 
@@ -275,6 +319,8 @@ void write_figure(Writer& w, const Figure& f) {
   w.boolean(f.separator_at.has_value());
   if (f.separator_at) w.f64(*f.separator_at);
   w.f64(f.separator_width_pt);
+  w.text(f.notes);
+  w.f64(f.notes_size_pt);
   w.count(f.cells.size());
   for (const PlotCell& c : f.cells) write_cell(w, c);
 }
@@ -284,15 +330,24 @@ Figure read_figure(Reader& r) {
   Figure f;
   f.width_in = r.f64();
   f.height_in = r.f64();
-  f.dpi = static_cast<int>(r.u32());
+  const std::uint32_t dpi = r.u32();
+  for (const double inches : {f.width_in, f.height_in}) {
+    if (!(inches > 0 && inches <= kMaxInches) || !(dpi >= 1 && dpi <= kMaxDpi) ||
+        inches * dpi > kMaxPixels)
+      Reader::refuse(
+          fmt::format("{} x {} inches at {} dots per inch", f.width_in, f.height_in, dpi));
+  }
+  f.dpi = static_cast<int>(dpi);
   f.title = r.text();
-  f.title_size_pt = r.f64();
+  f.title_size_pt = r.size_pt("the title");
   const std::uint32_t rows = r.u32();
   const std::uint32_t columns = r.u32();
   f.share_y = r.boolean();
   f.share_x_by_row = r.boolean();
-  if (r.boolean()) f.separator_at = r.f64();
-  f.separator_width_pt = r.f64();
+  if (r.boolean()) f.separator_at = r.unit("the separator's place");
+  f.separator_width_pt = r.size_pt("the separator");
+  f.notes = r.text();
+  f.notes_size_pt = r.size_pt("the notes");
   // A cell takes well over 64 bytes.
   f.cells.resize(r.count(64));
   if (f.dpi <= 0 || rows == 0 || columns == 0 ||

@@ -7,13 +7,17 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "base/threads.h"
 #include "runs/run_prefetcher.h"
 
 namespace sm {
 
 std::vector<RunRecord> run_batch(const BatchJob& job) {
   const int n = job.runs;
-  const auto cancelled = [&job] { return job.cancel != nullptr && job.cancel->load(); };
+  std::atomic<bool> refused{false};  // a thread was refused: the others stop
+  const auto cancelled = [&job, &refused] {
+    return refused.load() || (job.cancel != nullptr && job.cancel->load());
+  };
   std::vector<RunRecord> records(static_cast<std::size_t>(n));
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
   std::atomic<int> next{0};
@@ -46,10 +50,16 @@ std::vector<RunRecord> run_batch(const BatchJob& job) {
       }
     }
   };
-  std::vector<std::thread> threads;
-  for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
-  worker();
-  for (std::thread& t : threads) t.join();
+  {
+    ThreadGroup threads;
+    try {
+      for (int j = 1; j < jobs; ++j) threads.start(worker);
+    } catch (...) {
+      refused = true;
+      throw;  // the group joins the workers it started
+    }
+    worker();
+  }
   if (cancelled()) throw Cancelled("Evaluation cancelled.");
   for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);

@@ -58,6 +58,10 @@ Figure report_figure(const Figure& figure) {
   return copy;
 }
 
+bool uses_local_frame(IndicatorKind kind) {
+  return kind == IndicatorKind::NNLocal || kind == IndicatorKind::VezidLocal;
+}
+
 OutputNames default_output_names(IndicatorKind kind) {
   const char* stem = kind == IndicatorKind::NNGlobal     ? "Nearest_Node_Global"
                      : kind == IndicatorKind::NNLocal    ? "Nearest_Node_Local"

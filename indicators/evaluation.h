@@ -21,6 +21,10 @@ namespace sm {
 
 enum class IndicatorKind { NNGlobal, NNLocal, VezidLocal, VezidGlobal };
 
+// Whether the indicator measures in the local frame of the three reference
+// nodes (Nearest Node Local, Vezid Local) rather than in global coordinates.
+bool uses_local_frame(IndicatorKind kind);
+
 struct OutputNames {
   std::string superplot, scatterplot, workbook;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runs/x_distance.h"
+
 namespace sm {
 
 NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
@@ -36,7 +38,7 @@ RunRecord NN3_Global::evaluate_run(const RunContext& ctx) const {
           chosen = order[c];
         }
       }
-      d[f] = run.at(run.x, f, a) - run.at(run.x, f, belt[chosen]);
+      d[f] = x_distance(run.at(run.x, f, a), run.at(run.x, f, belt[chosen]));
       picked[f] = run.ids[belt[chosen]];
     }
     return d;

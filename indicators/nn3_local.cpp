@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runs/x_distance.h"
+
 namespace sm {
 
 NN3_Local::NN3_Local(AnalysisSettings settings) : BaseIndicator(std::move(settings)) {
@@ -35,7 +37,7 @@ RunRecord NN3_Local::evaluate_run(const RunContext& ctx) const {
       for (std::size_t c = 1; c < 2 * nm; ++c) {
         if (lx[order[c]] < lx[lowest]) lowest = order[c];
       }
-      d[f] = lx[a] - lx[lowest];
+      d[f] = x_distance(lx[a], lx[lowest]);
       picked[f] = run.ids[columns[lowest]];
     }
     return d;

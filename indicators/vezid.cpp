@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "indicators/nn3_local.h"
+#include "runs/x_distance.h"
 
 namespace sm {
 
@@ -56,7 +57,8 @@ void VezidBase::track(RunRecord& record, const RunContext& ctx, const std::vecto
       if (xr[order[c]] < xr[tracked]) tracked = order[c];
     }
     std::vector<double> d(steps);
-    for (std::size_t k = 0; k < steps; ++k) d[k] = xs[k * columns + a] - xs[k * columns + tracked];
+    for (std::size_t k = 0; k < steps; ++k)
+      d[k] = x_distance(xs[k * columns + a], xs[k * columns + tracked]);
     picked.assign(steps, belt_ids[tracked]);  // one node followed over every step
     return d;
   };

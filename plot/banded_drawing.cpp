@@ -61,7 +61,8 @@ class CellsOutsideHidden {
 
 }  // namespace
 
-void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out) {
+void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out,
+                   const std::function<void(int done, int total)>& progress) {
   const int width = qRound(w * scale);
   const int height = qRound(h * scale);
   if (band_rows <= 0)
@@ -96,6 +97,7 @@ void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows,
     painter.end();
     out.write_rows(band, rows);
     canvas.release(top, rows);
+    if (progress) progress(top + rows, height);
   }
   out.finish();
 }

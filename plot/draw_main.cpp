@@ -1,6 +1,7 @@
 // submarining-draw: draws the one figure it reads on standard input into its
-// file, on its own main thread. A failure's kind and message go to standard
-// output, one line of kind first, and the exit status is 1.
+// file, on its own main thread. Standard output carries its progress
+// ("progress <done> <total>" lines); on a failure "failure", the failure's
+// kind and its message follow, and the exit status is 1.
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/errors.h"
 #include "base/write_all.h"
@@ -29,21 +31,35 @@ std::string read_input() {
   }
 }
 
+// "--parent <pid>": the process that started this one.
+pid_t parent_of(int argc, char** argv) {
+  if (argc != 3 || std::string_view(argv[1]) != "--parent") return 0;
+  return static_cast<pid_t>(std::strtol(argv[2], nullptr, 10));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // No drawing for a program that is gone: its end ends this one.
+  // No drawing for a program that is gone: its end ends this one. A parent
+  // that ended before that was asked for has left this process to another.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (const pid_t parent = parent_of(argc, argv); parent > 0 && ::getppid() != parent) return 1;
   try {
     const sm::FigureJob job = sm::decode_figure_job(read_input());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The toolkit's notes about the session (no runtime folder, fonts) are nobody's business.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QApplication app(argc, argv);
-    sm::draw_figure_file(job.figure, job.path, {job.shown_as, job.band_rows, job.logical_dpi});
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+    sm::FigureFileOptions options{job.shown_as, job.band_rows, job.logical_dpi, {}};
+    options.progress = [](int done, int total) {
+      sm::write_all(STDOUT_FILENO,
+                    "progress " + std::to_string(done) + " " + std::to_string(total) + "\n");
+    };
+    sm::draw_figure_file(job.figure, job.path, options);
   } catch (const std::exception& e) {
     try {
-      sm::write_all(STDOUT_FILENO, std::string(sm::kind_name(e)) + "\n" + e.what());
+      sm::write_all(STDOUT_FILENO, std::string("failure\n") + sm::kind_name(e) + "\n" + e.what());
     } catch (const sm::Error&) {
     }
     return 1;

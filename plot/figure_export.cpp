@@ -1,15 +1,19 @@
 #include "plot/figure_export.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <qcustomplot.h>
+#include <unistd.h>
 
-#include <QFile>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "base/errors.h"
 #include "base/output_transaction.h"
+#include "base/write_all.h"
 #include "figures/figure.h"
 #include "figures/figure_formats.h"
 #include "plot/banded_drawing.h"
@@ -46,28 +50,60 @@ Figure clipped_to_limits(Figure figure) {
   return figure;
 }
 
-// A file opened for a vector writer, so that its failures keep their reason.
-class VectorFile {
+// The file a vector writer writes into. Every byte is written, short writes
+// retried, and the first failure kept with the system's reason: a file too
+// large or a full device fails the figure instead of leaving it cut (QFile
+// reports neither a short write nor, after one, any error at all).
+class VectorFile : public QIODevice {
  public:
-  explicit VectorFile(const QString& path) : file_(path) {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw IOError(file_.errorString().toStdString());
+  explicit VectorFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw IOError(std::strerror(errno));
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   }
-  QFile& device() { return file_; }
+  ~VectorFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  VectorFile(const VectorFile&) = delete;
+  VectorFile& operator=(const VectorFile&) = delete;
+  QIODevice& device() { return *this; }
   void finish(bool painted) {
-    if (file_.error() != QFileDevice::NoError) throw IOError(file_.errorString().toStdString());
+    drain();
+    if (!failure_.empty()) throw IOError(failure_);
     if (!painted) throw IOError("the figure could not be drawn");
-    if (!file_.flush()) throw IOError(file_.errorString().toStdString());
-    file_.close();
-    if (file_.error() != QFileDevice::NoError) throw IOError(file_.errorString().toStdString());
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw IOError(std::strerror(errno));
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (!failure_.empty()) return -1;
+    pending_.append(data, static_cast<std::size_t>(size));
+    if (pending_.size() >= kChunk) drain();
+    return failure_.empty() ? size : -1;
   }
 
  private:
-  QFile file_;
+  static constexpr std::size_t kChunk = 1 << 16;
+  void drain() {
+    if (pending_.empty() || !failure_.empty()) return;
+    try {
+      write_all(fd_, pending_);
+    } catch (const IOError& e) {
+      failure_ = e.what();
+    }
+    pending_.clear();
+  }
+
+  int fd_ = -1;
+  std::string pending_;
+  std::string failure_;
 };
 
 void write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows,
-                  double logical) {
+                  double logical, const std::function<void(int, int)>& progress) {
   const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
   QCustomPlot plot;
   const int w = qRound(figure.width_in * logical);
@@ -81,10 +117,10 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
     const auto out = ext == ".png"   ? png_row_writer(file, width, height, figure.dpi)
                      : ext == ".bmp" ? bmp_row_writer(file, width, height, figure.dpi)
                                      : jpeg_row_writer(file, width, height, figure.dpi, 95);
-    draw_in_bands(plot, w, h, scale, band_rows, *out);
+    draw_in_bands(plot, w, h, scale, band_rows, *out, progress);
     return;
   }
-  VectorFile out(file);
+  VectorFile out(file.toStdString());
   bool painted = false;
   if (ext == ".pdf") {
     // savePdf enlarges fonts by 4/3: draw into a writer of the true page size.
@@ -121,7 +157,8 @@ void draw_figure_file(const Figure& figure, const std::string& path,
   const std::string& name = options.shown_as.empty() ? path : options.shown_as;
   const std::string ext = figure_extension(path, name);
   try {
-    write_figure(figure, ext, QString::fromStdString(path), options.band_rows, options.logical_dpi);
+    write_figure(figure, ext, QString::fromStdString(path), options.band_rows, options.logical_dpi,
+                 options.progress);
   } catch (const IOError& e) {
     throw IOError(fmt::format("cannot write the figure {}: {}", name, e.what()));
   }

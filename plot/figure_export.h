@@ -1,6 +1,7 @@
 // Writing a figure to an image file chosen by its extension.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sm {
@@ -11,6 +12,8 @@ struct FigureFileOptions {
   std::string shown_as;     // the file's final name, for messages; the path when empty
   int band_rows = 0;        // raster bands of this many pixel rows; 0: bands of 64 MiB
   double logical_dpi = 96;  // the screen's, read on the GUI thread
+  // Rows drawn and written of all, after each band of a raster file.
+  std::function<void(int done, int total)> progress = {};
 };
 
 // Draws the figure into `path` (created or overwritten as it is drawn) at W x H

@@ -179,7 +179,7 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
     QCPGraph* g = plot.addGraph(xa, ya);
     g->setData(QVector<double>(l.x.begin(), l.x.end()), QVector<double>(l.y.begin(), l.y.end()),
                true);
-    g->setPen(QPen(qcolor(l.color), rc.px(1.5), pen_style(l.style), Qt::FlatCap));
+    g->setPen(QPen(qcolor(l.color), rc.px(l.width_pt), pen_style(l.style), Qt::FlatCap));
     g->setName(QString::fromStdString(l.label));
     g->setAdaptiveSampling(true);
     if (legend != nullptr && !l.label.empty())
@@ -189,7 +189,20 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
     QCPGraph* g = plot.addGraph(xa, ya);
     g->setData(QVector<double>(s.x.begin(), s.x.end()), QVector<double>(s.y.begin(), s.y.end()));
     g->setLineStyle(QCPGraph::lsNone);
-    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, qcolor(s.color), rc.px(6)));
+    const QColor colour = qcolor(s.color);
+    switch (s.marker) {
+      case Scatter::Disc:
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, rc.px(s.size_pt)));
+        break;
+      case Scatter::Circle:
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(colour, rc.px(1.2)),
+                                           Qt::NoBrush, rc.px(s.size_pt)));
+        break;
+      case Scatter::Square:
+        g->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssSquare, colour, colour, rc.px(s.size_pt)));
+        break;
+    }
     g->setName(QString::fromStdString(s.label));
     if (legend != nullptr && !s.label.empty())
       legend->addItem(new QCPPlottableLegendItem(legend, g));
@@ -215,10 +228,20 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
     auto* text = new QCPItemText(&plot);
     text->setClipAxisRect(rect);
     text->position->setAxisRect(rect);
-    text->position->setType(QCPItemPosition::ptAxisRectRatio);
-    text->position->setCoords(t.fx, 1.0 - t.fy);
-    Qt::Alignment align = t.halign == CornerText::Right ? Qt::AlignRight : Qt::AlignLeft;
-    align |= t.valign == CornerText::Bottom ? Qt::AlignBottom : Qt::AlignTop;
+    if (t.at_data) {
+      text->position->setAxes(xa, ya);
+      text->position->setType(QCPItemPosition::ptPlotCoords);
+      text->position->setCoords(t.fx, t.fy);
+    } else {
+      text->position->setType(QCPItemPosition::ptAxisRectRatio);
+      text->position->setCoords(t.fx, 1.0 - t.fy);
+    }
+    Qt::Alignment align = t.halign == CornerText::Right    ? Qt::AlignRight
+                          : t.halign == CornerText::Center ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+    align |= t.valign == CornerText::Bottom   ? Qt::AlignBottom
+             : t.valign == CornerText::Center ? Qt::AlignVCenter
+                                              : Qt::AlignTop;
     text->setPositionAlignment(align);
     text->setText(QString::fromStdString(t.text));
     text->setFont(rc.font(t.size_pt));
@@ -251,7 +274,30 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
     layout->addElement(row++, 0, title);
   }
   auto* grid = new QCPLayoutGrid;
-  layout->addElement(row, 0, grid);
+  if (figure.notes.empty()) {
+    layout->addElement(row, 0, grid);
+  } else {
+    // The notes take the width their lines need; the cells the rest.
+    auto* body = new QCPLayoutGrid;
+    layout->addElement(row, 0, body);
+    auto* notes = new QCPTextElement(&plot, QString::fromStdString(figure.notes),
+                                     rc.font(figure.notes_size_pt));
+    notes->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
+    notes->setMargins(QMargins(static_cast<int>(rc.px(6)), static_cast<int>(rc.px(6)),
+                               static_cast<int>(rc.px(12)), 0));
+    // A text element is only as high as its lines: below it, room that
+    // stretches, so that the cells get the whole height.
+    auto* column = new QCPLayoutGrid;
+    column->setRowSpacing(0);
+    column->addElement(0, 0, notes);
+    column->addElement(1, 0, new QCPLayoutElement(&plot));
+    column->setRowStretchFactor(0, 0.001);
+    column->setRowStretchFactor(1, 1000);
+    body->addElement(0, 0, column);
+    body->addElement(0, 1, grid);
+    body->setColumnStretchFactor(0, 0.001);
+    body->setColumnStretchFactor(1, 1000);
+  }
   layout->setRowStretchFactor(row, 1000);
   grid->setRowSpacing(static_cast<int>(rc.px(figure.separator_at ? 18 : 1)));
   grid->setColumnSpacing(static_cast<int>(rc.px(8)));
@@ -336,6 +382,14 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
         if (use_all || own.has_y) ya->setRange(padded(use_all ? all.y : own.y));
       }
     }
+  }
+  // The plot's own axis pointers name the first cell's axes (they are gone
+  // with the default cell), for callers that look at a one-cell figure.
+  if (!rects.empty()) {
+    plot.xAxis = rects.front()->axis(QCPAxis::atBottom);
+    plot.yAxis = rects.front()->axis(QCPAxis::atLeft);
+    plot.xAxis2 = rects.front()->axis(QCPAxis::atTop);
+    plot.yAxis2 = rects.front()->axis(QCPAxis::atRight);
   }
   // Shared y axes line up: the same left margin in every cell of a column.
   auto* group = new QCPMarginGroup(&plot);

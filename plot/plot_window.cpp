@@ -10,9 +10,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "base/error_table.h"
-#include "plot/figure_export.h"
 #include "plot/figure_renderer.h"
+#include "plot/figure_saving.h"
 #include "plot/fitting.h"
 
 namespace sm {
@@ -40,6 +39,8 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<Dialogs> 
   plot_->setMouseTracking(true);
   scroll_->setWidget(stage_);
   layout->addWidget(scroll_, 1);
+  saving_ = new FigureSaving(dialogs_, this);
+  layout->addWidget(saving_);
   stage_->installEventFilter(this);
   const double logical = logicalDpiY();
   full_size_ = QSize(qRound(figure_.width_in * logical), qRound(figure_.height_in * logical));
@@ -221,16 +222,13 @@ void PlotWindow::set_zoom(bool on) {
 }
 
 void PlotWindow::save() {
+  if (saving_->running()) return;
   const auto file = dialogs_->choose_figure_file(this, "figure.png");
   if (!file) return;
-  try {
-    save_fig(figure_, file->toStdString(), {"", 0, static_cast<double>(logicalDpiY())});
-  } catch (const std::exception& e) {
-    const ErrorReport report = error_report(e);
-    dialogs_->error(this, QString::fromStdString(report.title),
-                    QString::fromStdString(report.text));
-  }
+  saving_->save(figure_, file->toStdString(), static_cast<double>(logicalDpiY()));
 }
+
+bool PlotWindow::saving() const { return saving_->running(); }
 
 void PlotWindow::show_coordinates(const QPoint& at) {
   QCPAxisRect* rect = plot_->axisRectAt(at);

@@ -23,6 +23,8 @@ class QScrollArea;
 
 namespace sm {
 
+class FigureSaving;
+
 class PlotWindow : public QWidget {
   Q_OBJECT
 
@@ -39,7 +41,10 @@ class PlotWindow : public QWidget {
   void forward();
   void set_pan(bool on);
   void set_zoom(bool on);
+  // Saves the figure at its own size, drawn off the window's thread with
+  // progress and "Cancel" below the figure.
   void save();
+  bool saving() const;
   // The figure at its own size in a scroll area, or fitted to the canvas.
   void set_actual_size(bool on);
   // The factor the figure is drawn with (1 at actual size).
@@ -75,6 +80,7 @@ class PlotWindow : public QWidget {
   bool layout_pending_ = false;
   std::vector<QString> cell_titles_;
   QLabel* coordinates_ = nullptr;
+  FigureSaving* saving_ = nullptr;
   std::optional<ViewHistory> history_;  // from the first layout on
   bool syncing_ = false;
 };

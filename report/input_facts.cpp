@@ -7,8 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
+#include "base/threads.h"
 #include "report/sha256.h"
 #include "runs/run_folders.h"
 #include "runs/simulation_data.h"
@@ -73,11 +73,17 @@ InputFacts gather_input_facts(const EvaluationRequest& request, bool hash_binout
       }
     }
   };
-  std::vector<std::thread> threads;
   const int workers = hash_binouts ? std::max(1, jobs) : 1;
-  for (int j = 1; j < workers; ++j) threads.emplace_back(worker);
-  worker();
-  for (std::thread& t : threads) t.join();
+  {
+    ThreadGroup threads;
+    try {
+      for (int j = 1; j < workers; ++j) threads.start(worker);
+    } catch (...) {
+      next = binouts.size();  // the workers started stop after their file
+      throw;
+    }
+    worker();
+  }
   if (failure) std::rethrow_exception(failure);
 
   if (s.has_same_keyfile.value_or(false)) {

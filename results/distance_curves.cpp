@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/errors.h"
 #include "base/output_transaction.h"
 #include "base/write_all.h"
 
@@ -29,7 +30,8 @@ std::string distance_curves_csv(const RunRecord& r) {
 }
 
 std::vector<std::string> write_distance_curves(const std::string& dir,
-                                               const std::vector<RunRecord>& records) {
+                                               const std::vector<RunRecord>& records,
+                                               const std::atomic<bool>* cancel) {
   const std::filesystem::path folder(dir);
   OutputTransaction out;
   out.make_folder(folder);
@@ -40,6 +42,7 @@ std::vector<std::string> write_distance_curves(const std::string& dir,
     const std::string temp =
         out.add(target, fmt::format("the distance histories of run {}", r.row.run));
     write_file(temp, distance_curves_csv(r), target.string());
+    if (cancel != nullptr && cancel->load()) throw Cancelled("Saving cancelled.");
   }
   return out.commit();
 }

@@ -3,6 +3,7 @@
 // belt node each distance is taken to.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@ std::string distance_curves_name(std::int64_t run);
 std::string distance_curves_csv(const RunRecord& record);
 
 // Writes a file per run into `dir` (created when missing), all or none; a
-// run listed twice has one file. Returns the paths written.
+// run listed twice has one file. Stops with Cancelled, having written
+// nothing, once *cancel turns true. Returns the paths written.
 std::vector<std::string> write_distance_curves(const std::string& dir,
-                                               const std::vector<RunRecord>& records);
+                                               const std::vector<RunRecord>& records,
+                                               const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace sm

@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "runs/simulation_data.h"
+#include "runs/x_distance.h"
 
 namespace sm {
 
@@ -18,7 +19,7 @@ double RunGeometry::distance(int side, std::size_t step, std::int64_t node) cons
   if (k == static_cast<std::size_t>(-1))
     throw LookupError(fmt::format("node {} is not a lap-belt node of the run", node));
   const Point3& asis = side == 0 ? left_asis[step] : right_asis[step];
-  return asis.x - belt_at(step, k).x;
+  return x_distance(asis.x, belt_at(step, k).x);
 }
 
 RunGeometry load_run_geometry(const std::string& folder, double max_time, const KeyFileNodes& nodes,

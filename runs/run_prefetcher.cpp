@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/threads.h"
 #include "runs/simulation_data.h"
 
 namespace sm {
@@ -12,7 +13,7 @@ RunPrefetcher::RunPrefetcher(int count, int ahead, std::function<std::string(int
       ahead_(ahead),
       folder_(std::move(folder)),
       prefetch_(prefetch ? std::move(prefetch) : Prefetch(prefetch_simulation_data)),
-      thread_([this] { loop(); }) {}
+      thread_(start_thread([this] { loop(); })) {}
 
 RunPrefetcher::~RunPrefetcher() {
   {

@@ -1,12 +1,17 @@
 // The window driven as a user would, headless: frames, rebuilders, Confirm,
 // the run action with its dialogs, result buttons, renaming.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +28,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -199,6 +205,30 @@ TEST_F(Tab, ConfirmBuildsTheLabelTable) {
   EXPECT_TRUE(dialogs->shown.empty());
 }
 
+// Files of this process and the processes it starts may grow to `bytes`
+// while it lives: a device that is full. A write beyond fails with EFBIG
+// (the signal that would end the writer is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
 // Standard error while it lives.
 class CapturedErrors {
  public:
@@ -216,7 +246,7 @@ class CapturedErrors {
 };
 
 // Settings that do not convert end the action without a dialog; a line on
-// the error stream says why.
+// the error stream and in the status line (in the error colour) says why.
 TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("max_time_entry", " 1e2 ");
   click("critical_area_Yes");
@@ -239,7 +269,8 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
            {"max_time_entry", "abc", "the max time is not a number: \"abc\""}}) {
     type(entry, text);
     run_and_wait();
-    EXPECT_EQ(tab->status_text(), "Welcome!") << entry.toStdString();
+    EXPECT_EQ(tab->status_text().toStdString(), "Start Evaluation: " + report);
+    EXPECT_EQ(tab->status_role(), "danger");
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(errors.take(), "Start Evaluation: " + report + "\n");
   }
@@ -248,7 +279,9 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("x_min_entry", "");
   type("pos_thresholdy_entry", "5");
   run_and_wait();
-  EXPECT_EQ(tab->status_text(), "Welcome!");
+  EXPECT_EQ(tab->status_text(),
+            "Start Evaluation: the typed labels cannot be read: confirm the simulation indices "
+            "with \"Confirm\"");
   EXPECT_EQ(errors.take(),
             "Start Evaluation: the typed labels cannot be read: confirm the simulation indices "
             "with \"Confirm\"\n");
@@ -393,6 +426,10 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
   for (QPushButton* b : window->findChildren<QPushButton*>()) {
     if (b->text() == "Save curves") QTest::mouseClick(b, Qt::LeftButton);
   }
+  // Written on a worker; the button is off meanwhile.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->curves_running(); }, 20000));
+  QTest::qWait(0);
+  EXPECT_TRUE(window->findChild<QPushButton*>("Save curves")->isEnabled());
   for (const char* run : {"1", "2", "3"}) {
     EXPECT_TRUE(fs::exists(out.file(std::string("curves/run_") + run + "_distances.csv")));
   }
@@ -536,6 +573,7 @@ TEST_F(Evaluation, RunViewFromBothPlacesWithTheTablesNumbers) {
   test::TempDir out;
   dialogs->chosen = QString::fromStdString(out.file("run.png"));
   third->save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !third->saving(); }, 20000));
   EXPECT_EQ(test::read_file(out.file("run.png")).substr(1, 3), "PNG");
   third->close();
   view->close();
@@ -550,6 +588,96 @@ TEST_F(Evaluation, RunViewFromBothPlacesWithTheTablesNumbers) {
   EXPECT_TRUE(dialogs->shown[0].startsWith("Analysis Error|")) << dialogs->shown[0].toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return failing.isNull() || !failing->isVisible(); }, 5000));
   table_window->close();
+}
+
+// "Open Run" acts on the selection however it was made: here through the
+// selection model, as a screen reader selects, with the current cell elsewhere.
+TEST_F(Evaluation, OpenRunActsOnTheSelectionNotTheCurrentCell) {
+  fill_batch("1-3");
+  run_and_wait();
+  auto* window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  QTableWidget* table = window->table();
+  EXPECT_EQ(window->selected_run_row(), -1);
+  table->setCurrentCell(0, 0);
+  table->selectionModel()->clearSelection();  // a current cell, nothing selected
+  EXPECT_EQ(window->selected_run_row(), -1);
+  table->selectionModel()->select(table->model()->index(2, 3),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_EQ(table->currentRow(), 0);
+  RunViewWindow* view = window->open_run();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->run(), 3);
+  EXPECT_TRUE(dialogs->shown.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->loaded(); }, 20000));
+  view->close();
+  window->close();
+}
+
+// Closing a run view while its run is read returns at once, however long
+// the reading takes (a slow share: here a keyword file that blocks on open).
+TEST_F(Evaluation, ClosingARunViewDuringItsLoadReturnsAtOnce) {
+  fill_batch("1");
+  run_and_wait();
+  ASSERT_EQ(tab->status_role(), "success");
+  auto* window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  const std::string key = dir_->file("demo/model.key");
+  fs::rename(key, key + ".kept");
+  ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0);
+  window->table()->selectRow(0);
+  QPointer<RunViewWindow> view = window->open_run();
+  ASSERT_NE(view, nullptr);
+  QTest::qWait(50);
+  EXPECT_FALSE(view->loaded());
+  QElapsedTimer clock;
+  clock.start();
+  view->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_LT(clock.elapsed(), 100);
+  EXPECT_TRUE(view.isNull());
+  // The reader gets an empty file and ends; what it found goes nowhere.
+  const int writer = ::open(key.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ::close(writer);
+  QTest::qWait(200);
+  fs::remove(key);
+  fs::rename(key + ".kept", key);
+  EXPECT_TRUE(dialogs->shown.empty());
+  window->close();
+}
+
+// The run view saved as PDF or SVG on a device that refuses the bytes: an
+// error naming the file, and the old file as it was.
+TEST_F(Evaluation, RunViewSaveOnAFullDeviceCommitsNothing) {
+  fill_batch("1");
+  run_and_wait();
+  auto* window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  window->table()->selectRow(0);
+  RunViewWindow* view = window->open_run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->loaded(); }, 20000));
+  test::TempDir out;
+  for (const char* name : {"run.pdf", "run.svg"}) {
+    test::write_file(out.file(name), "old");
+    dialogs->shown.clear();
+    dialogs->chosen = QString::fromStdString(out.file(name));
+    {
+      // Files may grow to 8 KiB here and in the drawer started now: room for
+      // the drawer's job (about 3 KiB), none for the file (PDF 15, SVG 60 KiB).
+      const FileSizeLimit full(8192);
+      view->save();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !view->saving(); }, 20000));
+    }
+    ASSERT_EQ(dialogs->shown.size(), 2u) << name;
+    EXPECT_TRUE(dialogs->shown[1].startsWith("Analysis Error|") &&
+                dialogs->shown[1].contains(QString::fromStdString(out.file(name))))
+        << dialogs->shown[1].toStdString();
+    EXPECT_EQ(test::read_file(out.file(name)), "old") << name;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out.path()))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 1u + (std::string(name) == "run.svg")) << name;
+  }
+  view->close();
+  window->close();
 }
 
 TEST_F(Evaluation, WarningsLineOpensTheList) {

@@ -105,26 +105,57 @@ TEST(OutputTransaction, AFailedRenamePutsBackWhatWasReplaced) {
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"a.png", "c.xlsx"}));
 }
 
-TEST(OutputTransaction, TemporariesOfKilledProcessesAreCleared) {
+// The sweep takes only this program's temporaries of this machine whose
+// process is gone; a user's look-alike files and another machine's
+// temporaries (on a shared folder) stay.
+TEST(OutputTransaction, OnlyOurStaleTemporariesAreSwept) {
   TempDir dir;
   // A process that has ended, and so cannot be writing any more.
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
   const std::string dead = std::to_string(gone);
-  const std::string alive = std::to_string(::getppid());
-  const std::vector<std::string> stale = {"." + std::string("a.") + dead + "-3.partial.png",
-                                          ".a." + dead + "-0.backup.png", ".b." + dead + ".partial",
-                                          ".a.png." + dead + ".tmp"};
-  const std::vector<std::string> kept = {".a." + alive + "-3.partial.png", ".hidden",
-                                         ".a." + dead + "-3.partial.png.keep", "a." + dead + ".tmp",
-                                         "run.binout0000"};
-  for (const auto& name : stale) write_file(dir.file(name), "x");
+  // Our own name for a temporary, as this machine makes it: the writer's pid swapped.
+  std::string ours;
+  {
+    OutputTransaction probe;
+    ours = fs::path(probe.add(dir.file("a.png"), "the figure")).filename().string();
+  }
+  const std::string own_pid = std::to_string(::getpid());
+  const std::size_t pid_at = ours.find("-" + own_pid + "-");
+  ASSERT_NE(pid_at, std::string::npos) << ours;
+  const auto with_pid = [&](const std::string& name, const std::string& pid) {
+    std::string n = name;
+    n.replace(pid_at + 1, own_pid.size(), pid);
+    return n;
+  };
+  const std::string stale = with_pid(ours, dead);
+  std::string backup = stale;
+  backup.replace(backup.rfind(".partial"), 8, ".backup");
+  std::string other_host = stale;
+  const std::size_t host_at = other_host.find(".submarining-") + 13;
+  other_host.replace(host_at, 8,
+                     other_host.substr(host_at, 8) == "00000000" ? "11111111" : "00000000");
+  const std::vector<std::string> kept = {
+      // a user's files that look like temporaries of earlier versions
+      ".budget.4194000.tmp", ".notes.4194001.partial.txt", ".x.4194002-1.backup.png",
+      ".Superplot.4194003-7.partial.png", ".notes.4242.tmp", ".x.1.partial.png",
+      // another machine's, whose process this one cannot ask about
+      other_host,
+      // one whose process still runs, and near misses of our pattern
+      with_pid(ours, std::to_string(::getppid())), stale + ".keep", stale.substr(1), ".hidden",
+      "run.binout0000"};
+  for (const auto& name : {stale, backup}) write_file(dir.file(name), "x");
   for (const auto& name : kept) write_file(dir.file(name), "x");
+  EXPECT_EQ(remove_stale_temporaries(dir.path()), 2);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(dir.path()), expected);
+  // The first output into a folder sweeps it.
+  write_file(dir.file(stale), "x");
   OutputTransaction out;
   write_file(out.add(dir.file("c.png"), "the figure"), "c");
   out.commit();
-  std::vector<std::string> expected = kept;
   expected.push_back("c.png");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(dir.path()), expected);

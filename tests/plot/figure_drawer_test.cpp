@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "base/errors.h"
@@ -32,6 +36,7 @@ Figure every_element(int cells) {
   f.share_y = true;
   f.share_x_by_row = true;
   f.separator_at = 0.4;
+  f.notes = "Run 3\n  observed: Yes";
   for (int k = 0; k < cells; ++k) {
     PlotCell& c = f.cells[static_cast<std::size_t>(k)];
     c.title = "Run " + std::to_string(k + 1);
@@ -44,11 +49,14 @@ Figure every_element(int cells) {
       t.push_back(i * 2.5);
       d.push_back(30 - 0.5 * i + k);
     }
-    c.lines.push_back({t, d, LineStyle::Dashed, Color::named("orange"), "Left"});
+    c.lines.push_back({t, d, LineStyle::Dashed, Color::named("orange"), "Left", 0.75});
     c.ref_lines.push_back({false, 42.0, LineStyle::Solid, Color::default_color(), 0.75});
     c.scatters.push_back({{1, 2, 3}, {0.5, -1.5, 2}, Color::named("blue"), "observed"});
+    c.scatters.push_back({{2}, {1}, Color::named("red"), "", Scatter::Square, 9.5});
     c.texts.push_back(
         {"*", 0.98, 0.02, CornerText::Right, CornerText::Bottom, 30, Color::named("grey")});
+    c.texts.push_back(
+        {"1.250", 40, 1.5, CornerText::Center, CornerText::Top, 8, Color::named("red"), true});
     c.legend = {true, Legend::UpperCenter, true, true, "Side", 0.8};
   }
   return f;
@@ -62,13 +70,15 @@ TEST(FigureCodec, RoundTripAndEveryCutOrExtraByteIsRefused) {
     EXPECT_THROW(decode_figure(std::string_view(bytes).substr(0, n)), FormatError) << n;
   }
   EXPECT_THROW(decode_figure(bytes + '\0'), FormatError);
-  // A count made huge is caught against the bytes there are, not allocated.
+  // A count made huge is caught against the bytes there are, not allocated;
+  // a size made NaN or huge is refused.
   for (std::size_t i = 0; i + 4 <= bytes.size(); i += 37) {
     std::string damaged = bytes;
     damaged.replace(i, 4, "\xff\xff\xff\x7f", 4);
     try {
       (void)decode_figure(damaged);
     } catch (const FormatError&) {
+    } catch (const ValueError&) {
     }
   }
   const FigureJob job = decode_figure_job(encode_figure_job(f, "/a/b.png", "b.png", 7, 120));
@@ -133,6 +143,103 @@ TEST_F(Drawer, FailuresKeepTheirKindAndName) {
                              {&wide, dir.file("wide.jpg"), "wide.jpg"}},
                             nullptr),
                Error);
+}
+
+// A job whose bytes are whole but whose sizes no drawing should get (a NaN
+// width, a huge figure, ticks that never end) is refused before the painter
+// sees it, with the reason, also by the drawer process.
+TEST_F(Drawer, UnreasonableSizesAreRefusedWithTheReason) {
+  const std::pair<const char*, std::function<void(Figure&)>> cases[] = {
+      {"nan x 4.25 inches", [](Figure& f) { f.width_in = std::nan(""); }},
+      {"1000000000 x 4.25 inches", [](Figure& f) { f.width_in = 1e9; }},
+      {"6.5 x -1 inches", [](Figure& f) { f.height_in = -1; }},
+      {"6.5 x 4.25 inches at 100000 dots", [](Figure& f) { f.dpi = 100000; }},
+      {"the title of nan points", [](Figure& f) { f.title_size_pt = std::nan(""); }},
+      {"a text of 1e+300 points", [](Figure& f) { f.cells[0].texts[0].size_pt = 1e300; }},
+      {"ticks every 0", [](Figure& f) { f.cells[0].x.ticks.step = 0; }},
+      {"an axis limit is inf",
+       [](Figure& f) {
+         f.cells[0].x.limits = std::pair{0.0, HUGE_VAL};
+       }},
+      {"a colour component of 2", [](Figure& f) { f.cells[0].lines[0].color.g = 2; }},
+  };
+  for (const auto& [why, spoil] : cases) {
+    Figure f = every_element(1);
+    spoil(f);
+    try {
+      (void)decode_figure(encode_figure(f));
+      ADD_FAILURE() << why;
+    } catch (const ValueError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(why), std::string::npos) << text;
+      EXPECT_EQ(text.rfind("The figure cannot be drawn: ", 0), 0u) << text;
+    }
+  }
+  Figure huge = every_element(1);
+  huge.width_in = 1e6;
+  EXPECT_THROW(draw_figures({{&huge, dir.file("huge.png"), "huge.png"}}, nullptr), ValueError);
+  EXPECT_FALSE(fs::exists(dir.file("huge.png")));
+}
+
+// The drawer is found beside the program or in ../libexec/submarining/ from
+// it, never in the current folder: a program planted there does not run.
+TEST_F(Drawer, FoundBesideTheProgramOrInstalledNeverInTheCurrentFolder) {
+  const auto plant = [](const std::string& path, const std::string& marker) {
+    fs::create_directories(fs::path(path).parent_path());
+    test::write_file(path, "#!/bin/sh\ntouch " + marker + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+  };
+  const std::string marker = dir.file("planted-ran");
+  plant(dir.file("work/submarining-draw"), marker);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path() / "work");
+  for (const std::string self : {"", "submarining", "bin/submarining"}) {
+    try {
+      (void)figure_drawer_path_for(self);
+      ADD_FAILURE() << self;
+    } catch (const IOError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "cannot find the figure drawer: the path of the running program is unknown");
+    }
+  }
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(marker));
+  // An installed layout in a prefix; the build tree's layout wins where both are.
+  plant(dir.file("usr/libexec/submarining/submarining-draw"), marker);
+  EXPECT_EQ(figure_drawer_path_for(dir.file("usr/bin/submarining")),
+            dir.file("usr/libexec/submarining/submarining-draw"));
+  plant(dir.file("usr/bin/submarining-draw"), marker);
+  EXPECT_EQ(figure_drawer_path_for(dir.file("usr/bin/submarining")),
+            dir.file("usr/bin/submarining-draw"));
+  try {
+    (void)figure_drawer_path_for(dir.file("elsewhere/submarining"));
+    ADD_FAILURE();
+  } catch (const IOError& e) {
+    EXPECT_NE(std::string(e.what()).find("neither " + dir.file("elsewhere/submarining-draw")),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// A drawer whose parent is already gone when it starts draws nothing; one
+// whose parent lives reports its progress up to the whole figure.
+TEST_F(Drawer, ExitsWhenItsParentIsGoneAndReportsProgress) {
+  const Figure f = every_element(2);
+  test::write_file(dir.file("job"),
+                   encode_figure_job(f, dir.file("orphan.png"), "orphan.png", 16, 96));
+  const std::string command = figure_drawer_path() + " --parent 2147483000 < " + dir.file("job");
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_FALSE(fs::exists(dir.file("orphan.png")));
+
+  std::vector<double> seen;
+  DrawingOptions options;
+  options.band_rows = 16;
+  options.progress = [&seen](double done) { seen.push_back(done); };
+  draw_figures({{&f, dir.file("banded.png"), "banded.png"}}, nullptr, options);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 1.0);
 }
 
 TEST_F(Drawer, CancelStopsADrawerInTheMiddle) {

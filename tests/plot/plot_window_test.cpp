@@ -5,7 +5,10 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,6 +126,8 @@ TEST(PlotWindow, SaveThroughTheDialogsAndTwoWindowsAtOnce) {
   PlotWindow b(f, nullptr, dialogs);
   dialogs->answer = dir.file("saved.svg");
   a.action("save")->trigger();
+  // Drawn by the drawer process while the window's loop turns.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !a.saving(); }, 20000));
   EXPECT_TRUE(std::filesystem::exists(dir.file("saved.svg")));
   dialogs->answer = dir.file("saved.gif");
   b.action("save")->trigger();
@@ -214,8 +219,41 @@ TEST(PlotWindow, FittedViewShowsTheWholeFigureAndFollowsResizes) {
   // Save writes the figure as made, whatever the window shows.
   dialogs->answer = dir.file("saved.png");
   w.action("save")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.saving(); }, 20000));
   const QImage saved(QString::fromStdString(dir.file("saved.png")));
   EXPECT_EQ(saved.size(), QSize(4000, 1800));
+}
+
+// Saving a large figure leaves the window's loop free, shows its progress,
+// and "Cancel" stops it at once with the old file left as it was.
+TEST(PlotWindow, SaveDrawsOffTheWindowsThreadAndCancels) {
+  test::TempDir dir;
+  auto dialogs = std::make_shared<FakeDialogs>();
+  Figure big = twelve_runs();
+  big.width_in = 100;  // 20000 x 9000 pixels: seconds of drawing
+  big.height_in = 45;
+  PlotWindow w(big, nullptr, dialogs);
+  test::write_file(dir.file("big.png"), "old");
+  dialogs->answer = dir.file("big.png");
+  w.action("save")->trigger();
+  EXPECT_TRUE(w.saving());
+  auto* bar = w.findChild<QProgressBar*>("save_progress");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisibleTo(&w));
+  // The loop turns while the drawer draws; progress arrives.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 || !w.saving(); }, 20000));
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(w.findChild<QPushButton*>("cancel_save"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.saving(); }, 5000));
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_FALSE(bar->isVisibleTo(&w));
+  EXPECT_EQ(test::read_file(dir.file("big.png")), "old");
+  EXPECT_TRUE(dialogs->errors.empty());
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"big.png"});
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "base/threads.h"
+
+#include <system_error>
+
+#include "base/errors.h"
+
+namespace sm {
+
+int default_jobs() {
+  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+  return cores < 1 ? 1 : cores > kMaxJobs ? kMaxJobs : cores;
+}
+
+std::thread start_thread(std::function<void()> work) {
+  try {
+    return std::thread(std::move(work));
+  } catch (const std::system_error& e) {
+    throw Error("cannot start a thread: " + e.code().message());
+  }
+}
+
+void ThreadGroup::start(std::function<void()> work) {
+  threads_.reserve(threads_.size() + 1);  // a full vector cannot lose the new thread
+  threads_.push_back(start_thread(std::move(work)));
+}
+
+void ThreadGroup::join() noexcept {
+  for (std::thread& t : threads_) {
+    if (t.joinable()) t.join();
+  }
+  threads_.clear();
+}
+
+}  // namespace sm
