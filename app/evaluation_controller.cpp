@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "base/errors.h"
+#include "base/threads.h"
 
 namespace sm {
 
@@ -14,7 +15,6 @@ EvaluationController::~EvaluationController() { cancel_and_wait(); }
 bool EvaluationController::start(EvaluationRequest request) {
   if (running_) return false;
   if (worker_.joinable()) worker_.join();  // the last one has posted its outcome
-  running_ = true;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   request.cancel = cancel_.get();
   // Reports cross to the window's thread as queued calls; after the
@@ -32,7 +32,8 @@ bool EvaluationController::start(EvaluationRequest request) {
     post([done, total](EvaluationController& c) { emit c.progress(done, total); });
   };
   request.writing = [post] { post([](EvaluationController& c) { emit c.writing(); }); };
-  worker_ = std::thread([post, request = std::move(request), cancel = cancel_] {
+  // Refused by the system: an error, and no evaluation runs.
+  worker_ = start_thread([post, request = std::move(request), cancel = cancel_] {
     std::shared_ptr<const Evaluation> result;
     std::exception_ptr error;
     bool was_cancelled = false;
@@ -48,6 +49,7 @@ bool EvaluationController::start(EvaluationRequest request) {
       c.finish(result, error, was_cancelled);
     });
   });
+  running_ = true;
   return true;
 }
 

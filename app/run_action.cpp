@@ -98,7 +98,13 @@ void RunAction::evaluate_and_report(const EvaluationRequest& given) {
           : static_cast<int>(
                 request.settings.multi_sim_indices.value_or(std::vector<std::int64_t>{}).size()));
   set_busy(true);
-  controller_->start(std::move(request));
+  try {
+    controller_->start(std::move(request));
+  } catch (const std::exception& e) {
+    set_busy(false);
+    show_error(*tab_.dialogs_, &tab_, e);
+    tab_.update_status("Analysis failed. Check error message.");
+  }
 }
 
 void RunAction::connect_controller() {

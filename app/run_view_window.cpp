@@ -162,6 +162,8 @@ void RunViewWindow::build() {
   save_button->setObjectName("Save");
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
   saving_ = new FigureSaving(dialogs_, this);
+  saving_->setVisible(false);
+  connect(saving_, &FigureSaving::busy, saving_, &QWidget::setVisible);
   auto* controls = new QHBoxLayout;
   controls->addWidget(play_);
   controls->addWidget(slider_, 1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/errors.h"
@@ -217,6 +218,36 @@ void sort_rows(Gathered& g, const std::vector<const Symbol*>& time_of,
       g.out.data);
 }
 
+// What the arrays will hold is bounded by what the files hold: each data
+// record is read for one state only, and the records read from a file fit
+// in it. A crafted symbol table that points many states at one record would
+// otherwise make a small file fill the memory.
+void check_bounded_by_files(const std::vector<Gathered>& gathered) {
+  std::unordered_map<const lsda::Diskfile*, std::uint64_t> bytes;
+  std::vector<std::pair<const lsda::Diskfile*, std::uint64_t>> records;
+  for (const Gathered& g : gathered) {
+    records.clear();
+    records.reserve(g.entries.size());
+    for (const Symbol* e : g.entries) records.emplace_back(e->file, e->offset);
+    std::sort(records.begin(), records.end());
+    const auto twice = std::adjacent_find(records.begin(), records.end());
+    if (twice != records.end()) {
+      throw LsdaError(fmt::format("{}: two states of {} point at the same data record at offset {}",
+                                  twice->first->name(), to_display_text(g.name), twice->second));
+    }
+    for (const Symbol* e : g.entries) {
+      std::uint64_t& used = bytes[e->file];
+      // Extents were checked at open: each fits in its file, so no sum overflows here.
+      used += e->length * static_cast<std::uint64_t>(lsda::element_size(static_cast<int>(e->type)));
+      if (used > e->file->size()) {
+        throw LsdaError(fmt::format(
+            "{}: the states of {} point at more data ({} bytes) than the file holds ({} bytes)",
+            e->file->name(), to_display_text(g.name), used, e->file->size()));
+      }
+    }
+  }
+}
+
 // Gathers the variables over the states of `dir` in one pass.
 std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& variables,
                           const std::vector<std::size_t>* columns) {
@@ -243,6 +274,7 @@ std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& var
       g.states.push_back(s);
     }
   }
+  check_bounded_by_files(gathered);
   for (Gathered& g : gathered) allocate(g, columns);
   // One read per state for all its variables, decoded in place.
   lsda::BlockReader reader;

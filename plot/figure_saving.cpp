@@ -37,7 +37,6 @@ FigureSaving::FigureSaving(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
   connect(cancel_button_, &QPushButton::clicked, this, [this] { cancel(); });
   row->addWidget(bar_, 1);
   row->addWidget(cancel_button_);
-  setVisible(false);
 }
 
 FigureSaving::~FigureSaving() {
@@ -75,7 +74,7 @@ bool FigureSaving::save(Figure figure, const std::string& target, double logical
     return false;
   }
   bar_->setValue(0);
-  setVisible(true);
+  emit busy(true);
   return true;
 }
 
@@ -87,7 +86,7 @@ void FigureSaving::progress(double done) {
 
 void FigureSaving::end(const std::exception_ptr& failure) {
   if (worker_.joinable()) worker_.join();
-  setVisible(false);
+  emit busy(false);
   bool written = !failure;
   if (failure) {
     try {

@@ -2,7 +2,8 @@
 // drawer process draws it into a temporary beside the target, which is put
 // in place once it is whole; a progress bar with "Cancel" shows meanwhile,
 // and the outcome comes back on the window's thread. Cancel stops the drawer
-// within 50 ms and leaves the old file as it was.
+// within 50 ms and leaves the old file as it was. The owner shows and hides
+// it (on `busy`): in a toolbar that is its action's job.
 #pragma once
 
 #include <QWidget>
@@ -36,6 +37,8 @@ class FigureSaving : public QWidget {
   void cancel();
 
  signals:
+  // A save began (true) or ended (false).
+  void busy(bool on);
   // The save ended: written (true), or failed with its dialog shown, or cancelled.
   void finished(bool written);
 

@@ -39,8 +39,6 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<Dialogs> 
   plot_->setMouseTracking(true);
   scroll_->setWidget(stage_);
   layout->addWidget(scroll_, 1);
-  saving_ = new FigureSaving(dialogs_, this);
-  layout->addWidget(saving_);
   stage_->installEventFilter(this);
   const double logical = logicalDpiY();
   full_size_ = QSize(qRound(figure_.width_in * logical), qRound(figure_.height_in * logical));
@@ -83,6 +81,12 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<Dialogs> 
   coordinates_->setMinimumWidth(240);
   toolbar->addSeparator();
   toolbar->addWidget(coordinates_);
+  // In the toolbar, so that the canvas keeps its size (and the figure its
+  // layout) while a save shows its progress.
+  saving_ = new FigureSaving(dialogs_, this);
+  QAction* saving = toolbar->addWidget(saving_);
+  saving->setVisible(false);
+  connect(saving_, &FigureSaving::busy, saving, &QAction::setVisible);
 
   connect(plot_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { show_coordinates(e->pos()); });

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <sstream>
 
@@ -261,13 +262,47 @@ std::string now_iso8601() {
   return s;
 }
 
+std::string script_safe_json(const std::string& json) {
+  // Inside a string (the only place JSON has them) each may be written as
+  // \u and its code: the same JSON, and no text in it can end the element,
+  // open a comment or a script in it, or end a line in a script.
+  std::string out;
+  out.reserve(json.size());
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '<') {
+      out += "\\u003c";
+    } else if (c == '>') {
+      out += "\\u003e";
+    } else if (c == '&') {
+      out += "\\u0026";
+    } else if (c == '\xe2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
+               (json[i + 2] == '\xa8' || json[i + 2] == '\xa9')) {
+      out += json[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string content_security_policy() {
+  // The one inline script is allowed by its digest, so that no other can run.
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(kScript, std::strlen(kScript), digest, &length, EVP_sha256(), nullptr);
+  const std::string hash = base64(std::string(reinterpret_cast<const char*>(digest), length));
+  return "default-src 'none'; img-src data:; style-src 'unsafe-inline'; script-src 'sha256-" +
+         hash + "'; base-uri 'none'; form-action 'none'";
+}
+
 std::string html_report(const ReportContent& c) {
   const Evaluation& e = *c.evaluation;
   std::ostringstream h;
   h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; "
-       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; base-uri 'none'; form-action "
-       "'none'\">\n<title>Submarining report: "
+    << "<meta http-equiv=\"Content-Security-Policy\" content=\"" << content_security_policy()
+    << "\">\n<title>Submarining report: "
     << escaped(e.indicator_name) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
   summary(h, c);
   h << "<section id=\"warnings\">\n<h2>Warnings</h2>\n";
@@ -286,15 +321,10 @@ std::string html_report(const ReportContent& c) {
   h << "</section>\n";
   settings(h, e.request);
   inputs(h, c);
-  // The JSON as --format json prints it; "</" written as "<\/" (the same
-  // JSON) so that no text in it can end the script element.
   std::ostringstream json;
   write_result_json(json, e.indicator_name, e.rows);
-  std::string data = json.str();
-  for (std::size_t at = data.find("</"); at != std::string::npos; at = data.find("</", at + 3))
-    data.replace(at, 2, "<\\/");
-  h << "<script type=\"application/json\" id=\"result-data\">" << data << "</script>\n<script>"
-    << kScript << "</script>\n</body>\n</html>\n";
+  h << "<script type=\"application/json\" id=\"result-data\">" << script_safe_json(json.str())
+    << "</script>\n<script>" << kScript << "</script>\n</body>\n</html>\n";
   return h.str();
 }
 

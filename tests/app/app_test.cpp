@@ -46,6 +46,7 @@
 #include "results/detail_workbook.h"
 #include "results/result_csv.h"
 #include "results/result_json.h"
+#include "tests/file_size_limit.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -204,30 +205,6 @@ TEST_F(Tab, ConfirmBuildsTheLabelTable) {
   EXPECT_TRUE(tab->sim_indices.empty());
   EXPECT_TRUE(dialogs->shown.empty());
 }
-
-// Files of this process and the processes it starts may grow to `bytes`
-// while it lives: a device that is full. A write beyond fails with EFBIG
-// (the signal that would end the writer is ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 // Standard error while it lives.
 class CapturedErrors {
@@ -662,7 +639,7 @@ TEST_F(Evaluation, RunViewSaveOnAFullDeviceCommitsNothing) {
     {
       // Files may grow to 8 KiB here and in the drawer started now: room for
       // the drawer's job (about 3 KiB), none for the file (PDF 15, SVG 60 KiB).
-      const FileSizeLimit full(8192);
+      const test::FileSizeLimit full(8192);
       view->save();
       ASSERT_TRUE(QTest::qWaitFor([&] { return !view->saving(); }, 20000));
     }

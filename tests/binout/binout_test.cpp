@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "binout/lsda.h"
 #include "binout/lsda_error.h"
+#include "tests/binout/lsda_bytes.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -185,6 +186,81 @@ TEST(Binout, NanTimesSortLastWithoutUndefinedBehaviour) {
   const Binout b(dir.file("job.binout"));
   const Reals x = std::get<Reals>(array(b.read({"nodout", "x_coordinate"})).data);
   EXPECT_EQ(x, (Reals{1, 5, 9}));
+}
+
+// A small file whose symbol table points the states of a variable at data
+// records they share (one record for all, or records nested inside each
+// other) is refused before the arrays are allocated: what they would hold
+// is bounded by the bytes the file has.
+std::string shared_record_binout(int states, std::int64_t values, bool nested) {
+  test::LsdaBytes b;
+  const std::size_t first = b.table_offset_record();
+  std::vector<std::size_t> offsets;
+  if (!nested) {
+    offsets.push_back(b.data("x_coordinate", lsda::R8,
+                             std::string(static_cast<std::size_t>(values) * 8, '\0')));
+  } else {
+    // Each record's values begin with the next record, a value shorter.
+    std::string inner;
+    for (std::int64_t k = states - 1; k >= 0; --k) {
+      test::LsdaBytes r;
+      const std::size_t count = static_cast<std::size_t>(values - 3 * k);
+      inner.resize(std::max(inner.size(), count * 8), '\0');
+      r.data("x_coordinate", lsda::R8, inner.substr(0, count * 8));
+      inner = r.bytes.substr(8);  // the record without the file header
+    }
+    const std::size_t at = b.pos();
+    b.bytes += inner;
+    for (int k = 0; k < states; ++k) offsets.push_back(at + 23 * static_cast<std::size_t>(k));
+  }
+  b.patch(first, static_cast<std::int64_t>(b.begin_table()), 8);
+  for (int s = 0; s < states; ++s) {
+    b.cd(fmt::format("/nodout/d{:06}", s + 1));
+    const std::size_t k = nested ? static_cast<std::size_t>(s) : 0;
+    b.variable("x_coordinate", lsda::R8, static_cast<std::int64_t>(offsets[k]),
+               nested ? values - 3 * s : values);
+  }
+  b.end_table();
+  return b.bytes;
+}
+
+TEST(Binout, StatesSharingDataRecordsAreRefusedBeforeAllocating) {
+  TempDir dir;
+  const struct {
+    bool nested;
+    const char* message;
+  } cases[] = {{false, "two states of x_coordinate point at the same data record at offset 25"},
+               {true, "the states of x_coordinate point at more data"}};
+  for (const auto& c : cases) {
+    // 3000 states of 10000 values: 240 MB from a file of 80 kB.
+    const std::string path = dir.file(c.nested ? "nested" : "shared");
+    test::write_file(path, shared_record_binout(c.nested ? 3 : 3000, 10000, c.nested));
+    const Binout binout(path);
+    try {
+      (void)binout.read({"nodout", "x_coordinate"});
+      ADD_FAILURE() << path;
+    } catch (const LsdaError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
+    }
+  }
+  // Each its own record: read as before.
+  test::LsdaBytes b;
+  const std::size_t first = b.table_offset_record();
+  const std::size_t x1 = b.data("x_coordinate", lsda::R8, std::string(16, '\0'));
+  const std::size_t x2 = b.data("x_coordinate", lsda::R8, std::string(16, '\0'));
+  b.patch(first, static_cast<std::int64_t>(b.begin_table()), 8);
+  b.cd("/nodout/d000001");
+  b.variable("x_coordinate", lsda::R8, static_cast<std::int64_t>(x1), 2);
+  b.cd("/nodout/d000002");
+  b.variable("x_coordinate", lsda::R8, static_cast<std::int64_t>(x2), 2);
+  b.end_table();
+  test::write_file(dir.file("own"), b.bytes);
+  const ReadResult read = Binout(dir.file("own")).read({"nodout", "x_coordinate"});
+  EXPECT_EQ(std::get<Array>(read).shape, (std::vector<std::size_t>{2, 2}));
+  // The crafted file kept among the fuzz regression inputs is this one, smaller.
+  if (const char* keep = std::getenv("SUBMARINING_WRITE_REGRESSION"))
+    test::write_file(keep, shared_record_binout(600, 5000, false));
 }
 
 }  // namespace

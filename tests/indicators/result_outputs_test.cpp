@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "base/errors.h"
@@ -18,6 +19,7 @@
 #include "results/result_csv.h"
 #include "runs/run_geometry.h"
 #include "runs/simulation_data.h"
+#include "tests/file_size_limit.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -273,6 +275,48 @@ TEST_F(Outputs, FiguresWorkbookAndCurvesAllOrNothing) {
   EXPECT_EQ(e.written.size(), 3u + e.rows.size());
   EXPECT_EQ(e.curves_written.front(), out.file("curves/run_3_distances.csv"));
   EXPECT_TRUE(fs::exists(out.file("curves/run_1_distances.csv")));
+}
+
+// Every writer checks what the device says: with no room, the workbook, the
+// distance histories and the report each fail naming their file, and
+// nothing is committed (the folder holds what it held).
+TEST_F(Outputs, EveryWriterFailsOnAFullDeviceAndCommitsNothing) {
+  const struct {
+    const char* target;
+    std::function<void(EvaluationRequest&, const std::string& out)> ask;
+  } writers[] = {
+      {"Nearest_Node_Global_Detail_Output.xlsx",
+       [](EvaluationRequest& r, const std::string& out) { r.settings.save_direc = out; }},
+      {"run_1_distances.csv",
+       [](EvaluationRequest& r, const std::string& out) { r.curves_dir = out; }},
+      {"report.html",
+       [](EvaluationRequest& r, const std::string& out) {
+         r.report_path = out + "/report.html";
+         r.make_report = [](const Evaluation&, const std::string&, const std::string&) {
+           return std::string(64 * 1024, 'x');
+         };
+       }},
+  };
+  for (const auto& w : writers) {
+    TempDir out;
+    test::write_file(out.file("kept.txt"), "x");
+    EvaluationRequest r = request(IndicatorKind::NNGlobal);
+    r.settings.multi_sim_indices = std::vector<std::int64_t>(40, 1);
+    for (std::size_t i = 0; i < 40; ++i) (*r.settings.multi_sim_indices)[i] = 1 + i % 4;
+    w.ask(r, out.path().string());
+    try {
+      const test::FileSizeLimit full(512);  // a distance history is about 1 KiB
+      (void)evaluate(r);
+      ADD_FAILURE() << w.target;
+    } catch (const IOError& e) {
+      EXPECT_NE(std::string(e.what()).find(w.target), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("File too large"), std::string::npos) << e.what();
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out.path()))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept.txt"}) << w.target;
+  }
 }
 
 TEST(BinoutNumbering, GapsBetweenNumberedFiles) {

@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "base/error_table.h"
 #include "base/errors.h"
 #include "demo_batch/demo_batch.h"
 #include "formats/tabular_input.h"
+#include "indicators/batch_runner.h"
 #include "indicators/evaluation.h"
 #include "indicators/nn3_global.h"
 #include "results/detail_workbook.h"
+#include "tests/refused_threads.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -153,6 +156,25 @@ TEST_F(Batch, FreeFormatKeywordFileGivesTheSameResults) {
     EXPECT_EQ(a.left_class, b.left_class);
     EXPECT_EQ(a.right_class, b.right_class);
   }
+}
+
+// A worker thread the system refuses (a process limit) stops the batch with
+// an error and the system's reason; the workers already started end first,
+// so nothing aborts.
+TEST(BatchRunner, ARefusedThreadIsAnErrorNotAnAbort) {
+  const std::string outcome = test::with_one_more_thread([] {
+    BatchJob job;
+    job.runs = 8;
+    job.jobs = 4;
+    job.evaluate = [](int i, const Binout*) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      RunRecord r;
+      r.row.run = i;
+      return r;
+    };
+    (void)run_batch(job);
+  });
+  EXPECT_EQ(outcome, "cannot start a thread: Resource temporarily unavailable");
 }
 
 TEST(Scoring, PrecisionAndRecall) {

@@ -233,13 +233,15 @@ TEST(PlotWindow, SaveDrawsOffTheWindowsThreadAndCancels) {
   big.width_in = 100;  // 20000 x 9000 pixels: seconds of drawing
   big.height_in = 45;
   PlotWindow w(big, nullptr, dialogs);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.show();
   test::write_file(dir.file("big.png"), "old");
   dialogs->answer = dir.file("big.png");
   w.action("save")->trigger();
   EXPECT_TRUE(w.saving());
   auto* bar = w.findChild<QProgressBar*>("save_progress");
   ASSERT_NE(bar, nullptr);
-  EXPECT_TRUE(bar->isVisibleTo(&w));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 2000));
   // The loop turns while the drawer draws; progress arrives.
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 || !w.saving(); }, 20000));
   QElapsedTimer clock;
@@ -247,7 +249,7 @@ TEST(PlotWindow, SaveDrawsOffTheWindowsThreadAndCancels) {
   QTest::mouseClick(w.findChild<QPushButton*>("cancel_save"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.saving(); }, 5000));
   EXPECT_LT(clock.elapsed(), 1000);
-  EXPECT_FALSE(bar->isVisibleTo(&w));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 2000));
   EXPECT_EQ(test::read_file(dir.file("big.png")), "old");
   EXPECT_TRUE(dialogs->errors.empty());
   std::vector<std::string> left;

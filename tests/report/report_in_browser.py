@@ -2,10 +2,14 @@
 """A report of `submarining-cli evaluate --report` opened from disk in
 headless Chromium, offline: no console error, no network request, one table
 row per run, sorting by a heading, the filter, every image decoded, and the
-embedded JSON equal to --format json. Exits 77 (skipped) where Chromium,
-ChromeDriver or Selenium are missing."""
+embedded JSON equal to --format json. The batch lies under a path and has
+label cells written to break out of the report's markup and script; the
+page must stay whole. Exits 77 (skipped) where Chromium, ChromeDriver or
+Selenium are missing."""
+import csv
 import json
 import os
+import pathlib
 import subprocess
 import sys
 import tempfile
@@ -28,16 +32,33 @@ def main(cli):
         return 77
 
     with tempfile.TemporaryDirectory(prefix="submarining-report-") as work:
-        batch = os.path.join(work, "demo")
+        # A folder whose path holds an end tag, a comment start and quotes.
+        batch = os.path.join(work, "x</script><!--'\"&", "demo")
         subprocess.run([cli, "demo", batch, "--runs", "9", "--states", "40", "--nodes", "60"],
                        check=True, stdout=subprocess.DEVNULL)
+        # Label cells that would open a comment or a script in the data
+        # element, or end a line inside a script.
+        hostile = {1: ("<!--<script>", "Yes"), 2: ("No", "</script><script>document.title='x'//"),
+                   3: ("a\u2028b\u2029c", "&amp; <b>"), 4: ("<\\/script>", "No")}
+        labels = os.path.join(work, "labels.csv")
+        with open(os.path.join(batch, "labels.csv"), encoding="utf-8") as given, \
+                open(labels, "w", encoding="utf-8", newline="") as out:
+            rows = list(csv.reader(given))
+            for row in rows[1:]:
+                if int(row[0]) in hostile:
+                    row[1], row[2] = hostile[int(row[0])]
+            csv.writer(out).writerows(rows)
         report = os.path.join(work, "out", "report.html")
         printed = subprocess.run(
             [cli, "evaluate", "--parent-dir", batch, "--runs", "1-9", "--key",
-             os.path.join(batch, "model.key"), "--max-time", "1", "--labels",
-             os.path.join(batch, "labels.csv"), "--report", report, "--format", "json",
-             "--quiet"], check=True, capture_output=True, text=True).stdout
+             os.path.join(batch, "model.key"), "--max-time", "1", "--labels", labels,
+             "--report", report, "--format", "json", "--quiet"],
+            check=True, capture_output=True, text=True).stdout
         expected = json.loads(printed)
+        if [r["Submarining occurence observed on left side"] for r in expected["rows"]][:3] != \
+                ["<!--<script>", "No", "a\u2028b\u2029c"]:
+            print("FAILED: the hostile labels did not reach the result")
+            return 1
 
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -50,7 +71,9 @@ def main(cli):
         driver = webdriver.Chrome(service=Service(DRIVER), options=options)
         failures = []
         try:
-            driver.get("file://" + report)
+            driver.get(pathlib.Path(report).as_uri())
+            if driver.title != "Submarining report: Nearest Node Global":
+                failures.append("title changed to %r" % driver.title)
             rows = lambda: driver.find_elements(By.CSS_SELECTOR, "#result-table tbody tr")
             if len(rows()) != 9:
                 failures.append("rows: %d, not 9" % len(rows()))
@@ -89,10 +112,13 @@ def main(cli):
             if len(images) != 2 or not all(w > 0 for w in widths):
                 failures.append("images: natural widths %s" % widths)
 
-            embedded = driver.execute_script(
-                "return JSON.parse(document.getElementById('result-data').textContent)")
-            if embedded != expected:
-                failures.append("the embedded JSON differs from --format json")
+            try:
+                embedded = driver.execute_script(
+                    "return JSON.parse(document.getElementById('result-data').textContent)")
+                if embedded != expected:
+                    failures.append("the embedded JSON differs from --format json")
+            except Exception as e:  # the data element was cut: the JSON does not parse
+                failures.append("the embedded JSON: %s" % str(e).splitlines()[0])
 
             for entry in driver.get_log("browser"):
                 if entry["level"] in ("SEVERE", "WARNING"):

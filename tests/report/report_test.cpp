@@ -15,6 +15,7 @@
 #include "report/input_facts.h"
 #include "report/sha256.h"
 #include "results/result_json.h"
+#include "tests/refused_threads.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -94,10 +95,44 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
   std::ostringstream json;
   write_result_json(json, e.indicator_name, e.rows);
   EXPECT_EQ(nlohmann::json::parse(embedded), nlohmann::json::parse(json.str()));
-  EXPECT_EQ(embedded.find("</"), std::string::npos);  // "<\/" in the JSON: the script goes on
+  // No text in it can end the element, open a comment or end a script's line.
+  for (const char* unsafe : {"<", ">", "&", "\u2028", "\u2029"})
+    EXPECT_EQ(embedded.find(unsafe), std::string::npos) << unsafe;
+  // The one inline script runs by its digest; no other may.
+  const std::string script_open = "</script>\n<script>";
+  const std::size_t script_at = html.find(script_open) + script_open.size();
+  const std::string script = html.substr(script_at, html.find("</script>", script_at) - script_at);
+  const std::string policy = content_security_policy();
+  EXPECT_NE(html.find(policy), std::string::npos);
+  EXPECT_EQ(policy.find("script-src 'unsafe-inline'"), std::string::npos);
+  const std::string hex = sha256_of_bytes(script);
+  std::string digest;
+  for (std::size_t k = 0; k < hex.size(); k += 2)
+    digest += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+  static const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;  // the digest in base64, counted out here
+  for (std::size_t k = 0; k < digest.size(); k += 3) {
+    const auto byte = [&](std::size_t j) {
+      return j < digest.size() ? static_cast<unsigned char>(digest[j]) : 0u;
+    };
+    const unsigned v = byte(k) << 16 | byte(k + 1) << 8 | byte(k + 2);
+    for (int q = 0; q < 4; ++q)
+      b64 += k + static_cast<std::size_t>(q) <= digest.size() ? kBase64[(v >> (18 - 6 * q)) & 63]
+                                                               : '=';
+  }
+  EXPECT_NE(policy.find("script-src 'sha256-" + b64 + "'"), std::string::npos) << policy;
   // The figure as a data: URI, the missing one said so.
   EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORyBmYWtl\""), std::string::npos);
   EXPECT_NE(html.find("<p>(not drawn)</p><figcaption>Scatter plots"), std::string::npos);
+}
+
+TEST(ScriptSafeJson, TheSameJsonWithNothingAScriptElementReads) {
+  const nlohmann::json value = {{"label", "<!--<script></script>& a\u2028b\u2029c é"},
+                                {"n", 1.5}};
+  const std::string safe = script_safe_json(value.dump());
+  EXPECT_EQ(nlohmann::json::parse(safe), value);
+  EXPECT_EQ(safe,
+            R"({"label":"\u003c!--\u003cscript\u003e\u003c/script\u003e\u0026 a\u2028b\u2029c é","n":1.5})");
 }
 
 TEST_F(Report, InputFactsListEveryFileWithItsDigest) {
@@ -124,6 +159,20 @@ TEST_F(Report, InputFactsListEveryFileWithItsDigest) {
   EXPECT_EQ(seen, static_cast<int>(files));
   ASSERT_EQ(plain.keyword_files.size(), 1u);  // always with its digest
   EXPECT_EQ(plain.keyword_files[0].sha256, sha256_of_file(dir_->file("demo/model.key")));
+}
+
+// A thread the system refuses while the binout files are hashed is an error
+// with the system's reason, not an abort with the other threads running.
+TEST_F(Report, ARefusedHashingThreadIsAnError) {
+  // The child runs as an ordinary user: it must read the batch.
+  for (const auto& e : fs::recursive_directory_iterator(dir_->path()))
+    fs::permissions(e.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(dir_->path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  const std::string outcome = test::with_one_more_thread([] {
+    (void)gather_input_facts(request(), true, 4);
+  });
+  EXPECT_EQ(outcome, "cannot start a thread: Resource temporarily unavailable");
 }
 
 TEST(CommandLine, WordsQuotedForTheShell) {
