@@ -14,7 +14,6 @@ class Application : public QApplication {
  public:
   Application(int& argc, char** argv, std::shared_ptr<Dialogs> dialogs = standard_dialogs());
   bool notify(QObject* receiver, QEvent* event) override;
-  void set_dialogs(std::shared_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
 
  private:
   std::shared_ptr<Dialogs> dialogs_;

@@ -1,36 +1,34 @@
 // The common tab: a vertically scrolling form of labelled frames, the status
 // line, the result buttons, and the frame builders every indicator tab uses.
+// What the user entered lives in one form model the tab owns; the frame
+// families build with its frame kit and write the model; the run action
+// turns the model into an evaluation.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "app/form_model.h"
 #include "app/form_request.h"
 #include "figures/figure.h"
 #include "indicators/evaluation.h"
 #include "inputs/true_labels.h"
 #include "plot/dialogs.h"
 
-class QGridLayout;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace sm {
 
-class EvaluationController;
 class EvaluationPanel;
+class FrameKit;
 class InputFrames;
 class OptionFrames;
 class RunAction;
@@ -40,13 +38,20 @@ class BaseTab : public QWidget {
   Q_OBJECT
 
  public:
-  BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs);
+  BaseTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs, IndicatorKind kind);
   ~BaseTab() override;
 
   virtual void create_widgets() {}
   virtual void update_frames();
   virtual void update_table();
-  virtual void run_analysis() {}
+  virtual void run_analysis();
+
+  // What the user entered.
+  const FormModel& form() const { return form_; }
+  // The entry registered under a field name, or nullptr when it is gone.
+  QLineEdit* entry(const QString& name) const;
+  // The label entries of the confirmed runs: run, left, right.
+  std::vector<std::tuple<std::int64_t, QLineEdit*, QLineEdit*>> true_label_entries() const;
 
   // Status line with its colour role, redrawn at once.
   void update_status(const QString& message);
@@ -61,15 +66,6 @@ class BaseTab : public QWidget {
   // The "N warnings" line below the status; hidden when there are none.
   void show_warnings(const std::vector<std::string>& warnings);
   PlotWindow* display_plot(const Figure& figure);
-
-  void create_label_entry(QGridLayout* grid, const QString& label, const QString& text, int row,
-                          int column, const QString& name);
-  QPushButton* create_button(QGridLayout* grid, const QString& text,
-                             const std::function<void()>& action, int row, int column);
-  void select_directory(QLineEdit* entry);
-  void select_file(QLineEdit* entry);
-  // The entry registered under a field name, or nullptr when it is gone.
-  QLineEdit* entry(const QString& name) const;
 
   // Simulation, key-file and true-label frames.
   void create_sim_type_frame();
@@ -92,8 +88,7 @@ class BaseTab : public QWidget {
   void create_run_frame();
 
   // The run action (app/run_action.h says what each does).
-  FormValues form_values(IndicatorKind kind) const;
-  std::optional<EvaluationRequest> gather_request(IndicatorKind kind) const;
+  std::optional<EvaluationRequest> gather_request() const;
   void evaluate_and_report(const EvaluationRequest& request);
   bool evaluation_running() const;
   void cancel_evaluation();
@@ -101,45 +96,35 @@ class BaseTab : public QWidget {
   // Scrolls the form by a wheel delta (120 per notch, truncated toward zero).
   void on_wheel(int delta);
 
-  QString sim_run_type = "One Simulation Run";
-  std::vector<std::int64_t> sim_indices;
-  QString superplot_name, scatterplot_name, excel_file_name;
-  std::optional<Figure> latest_superplot, latest_scatter_plot;
-  std::shared_ptr<const Evaluation> latest_evaluation;
-  QString same_keyfile_var = "Yes";
-  QString has_critical_area_var = "No";
-  QString z_selection_var = "max";
-  std::optional<std::vector<std::tuple<std::int64_t, QPointer<QLineEdit>, QPointer<QLineEdit>>>>
-      true_data_entries;
+  // The latest successful evaluation and its figures.
+  const std::optional<Figure>& latest_superplot() const { return latest_superplot_; }
+  const std::optional<Figure>& latest_scatter_plot() const { return latest_scatter_plot_; }
+  const std::shared_ptr<const Evaluation>& latest_evaluation() const { return latest_evaluation_; }
 
  protected:
-  QGroupBox* add_frame(const QString& title);
-  QGridLayout* grid_of(QGroupBox* frame) const;
-  void register_entry(const QString& name, QLineEdit* entry);
-  static void clear_rows_from(QGridLayout* grid, int first_row);
-  // Makes the label added last to the grid the entry's buddy.
-  static void label_last(QGridLayout* grid, QLineEdit* entry);
-  static void clear(QWidget* frame);
+  FrameKit& kit() { return *kit_; }
+  FormModel& form_model() { return form_; }
+  Dialogs& dialogs() { return *dialogs_; }
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // What a tab adds to the form beyond the shared frames.
-  virtual void add_form_values(FormValues&) const {}
   void fit_content_height();
 
+ private:
+  // The controls that would change the running request are off meanwhile.
+  void set_busy(bool busy);
+  void take_results(std::shared_ptr<const Evaluation> result);
+
+  FormModel form_;
   std::shared_ptr<Dialogs> dialogs_;
   QScrollArea* canvas_ = nullptr;
   QWidget* content_frame_ = nullptr;
   QVBoxLayout* content_layout_ = nullptr;
   EvaluationPanel* evaluation_panel_ = nullptr;
-
- private:
-  // The frame families build their frames with the tab's makers above.
-  friend class InputFrames;
-  friend class OptionFrames;
-  friend class RunAction;
+  std::unique_ptr<FrameKit> kit_;
   std::unique_ptr<InputFrames> inputs_;
   std::unique_ptr<OptionFrames> options_;
   std::unique_ptr<RunAction> run_;
-  std::map<QString, QPointer<QLineEdit>> entries_;
+  std::optional<Figure> latest_superplot_, latest_scatter_plot_;
+  std::shared_ptr<const Evaluation> latest_evaluation_;
 };
 
 }  // namespace sm

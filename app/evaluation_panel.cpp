@@ -16,10 +16,10 @@ EvaluationPanel::EvaluationPanel(std::shared_ptr<Dialogs> dialogs, QWidget* pare
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setColumnStretch(0, 1);
-  auto* run = new QPushButton("Start Evaluation");
-  run->setObjectName("run_button");
-  connect(run, &QPushButton::clicked, this, &EvaluationPanel::start_requested);
-  grid->addWidget(run, 0, 0, Qt::AlignHCenter);
+  start_button_ = new QPushButton("Start Evaluation");
+  start_button_->setObjectName("run_button");
+  connect(start_button_, &QPushButton::clicked, this, &EvaluationPanel::start_requested);
+  grid->addWidget(start_button_, 0, 0, Qt::AlignHCenter);
   status_label_ = new QLabel("Welcome!");
   status_label_->setObjectName("status_label");
   status_label_->setAlignment(Qt::AlignCenter);
@@ -103,6 +103,7 @@ void EvaluationPanel::writing() {
 }
 
 void EvaluationPanel::set_busy(bool busy) {
+  start_button_->setEnabled(!busy);
   progress_bar_->setVisible(busy);
   cancel_button_->setVisible(busy);
 }

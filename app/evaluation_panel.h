@@ -46,6 +46,7 @@ class EvaluationPanel : public QWidget {
 
  private:
   std::shared_ptr<Dialogs> dialogs_;
+  QPushButton* start_button_ = nullptr;
   QLabel* status_label_ = nullptr;
   QPushButton* warnings_button_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;

@@ -35,22 +35,22 @@ std::string typed(const std::optional<QString>& text) {
 FormRequest not_converted(std::string why) { return {std::nullopt, std::move(why)}; }
 
 // The pretensioning times of the Vezid tabs; an empty text when they convert.
-std::string add_pretensioning(const FormValues& f, EvaluationRequest& r) {
+std::string add_pretensioning(const FormModel& f, EvaluationRequest& r) {
   if (f.pretensioning_file && !f.pretensioning_file->isEmpty()) {
     r.pretensioning_time_excel_file = f.pretensioning_file->toStdString();
     r.pretensioning_time = PretensioningMap{};
     return "";
   }
   PretensioningMap map;
-  if (f.one_run) {
+  if (f.one_run()) {
     const auto t = real(f.one_run_pretensioning);
     if (!t) return "the pretensioning time is not a number: " + typed(f.one_run_pretensioning);
     map[0] = *t;
   } else {
-    if (!f.run_pretensioning)
+    if (!f.pretensioning_time_entries)
       return "no pretensioning times were typed: confirm the simulation indices with \"Confirm\"";
-    for (const auto& [run, text] : *f.run_pretensioning) {
-      const auto t = real(text);
+    for (const auto& [run, text] : *f.pretensioning_time_entries) {
+      const auto t = text_real(text);
       if (!t)
         return fmt::format("the pretensioning time of run {} is not a number: {}", run,
                            typed(text));
@@ -67,20 +67,35 @@ std::optional<double> text_real(const QString& text) { return parse<double>(text
 
 std::optional<std::int64_t> text_whole(const QString& text) { return parse<std::int64_t>(text); }
 
-FormRequest request_from_form(const FormValues& f) {
+std::optional<LabelTable> typed_labels(const FormModel& f) {
+  if (f.one_run()) {
+    if (!f.left_label || !f.right_label) return std::nullopt;
+    return LabelTable::typed({0}, {{f.left_label->toStdString(), f.right_label->toStdString()}});
+  }
+  if (!f.true_data_entries) return std::nullopt;
+  std::vector<std::int64_t> runs;
+  std::vector<std::pair<std::string, std::string>> labels;
+  for (const TypedLabels& row : *f.true_data_entries) {
+    runs.push_back(row.run);
+    labels.emplace_back(row.left.toStdString(), row.right.toStdString());
+  }
+  return LabelTable::typed(runs, labels);
+}
+
+FormRequest request_from_form(const FormModel& f) {
   EvaluationRequest r;
   r.kind = f.kind;
   AnalysisSettings& s = r.settings;
-  s.one_sim_run = f.one_run;
-  if (f.one_run) {
+  s.one_sim_run = f.one_run();
+  if (f.one_run()) {
     s.one_sim_direc = plain(f.one_run_folder);
   } else {
     s.multi_sim_direc = plain(f.parent_folder);
   }
   s.max_time = real(f.max_time);
   if (!s.max_time) return not_converted("the max time is not a number: " + typed(f.max_time));
-  if (!f.runs.empty()) s.multi_sim_indices = f.runs;
-  s.has_critical_area = f.critical_area;
+  if (!f.sim_indices.empty()) s.multi_sim_indices = f.sim_indices;
+  s.has_critical_area = f.has_critical_area_var == YesNo::Yes;
   if (s.has_critical_area) {
     s.pos_threshold = real(f.pos_threshold);
     if (!s.pos_threshold)
@@ -90,13 +105,13 @@ FormRequest request_from_form(const FormValues& f) {
       return not_converted("the negative threshold is not a number: " + typed(f.neg_threshold));
   }
   if (f.label_file && !f.label_file->isEmpty()) s.true_data_file = f.label_file->toStdString();
-  s.true_data = f.typed_labels;
+  s.true_data = typed_labels(f);
   if (!s.true_data) {
     return not_converted(
         "the typed labels cannot be read: confirm the simulation indices with \"Confirm\"");
   }
-  s.has_same_keyfile = f.same_key;
-  if (f.same_key) {
+  s.has_same_keyfile = f.same_keyfile_var == YesNo::Yes;
+  if (*s.has_same_keyfile) {
     s.same_keyfile_path = plain(f.key_file);
   } else {
     s.diff_keyfile_common_name = plain(f.key_common_name);
@@ -112,9 +127,9 @@ FormRequest request_from_form(const FormValues& f) {
     if (!v) return not_converted(std::string(name) + " is not a whole number: " + typed(*text));
     *target = static_cast<double>(*v);
   }
-  r.use_max_z = f.use_max_z;
+  r.use_max_z = f.z_selection_var == ZSelection::Max;
   s.jobs = f.jobs;
-  if (f.kind == IndicatorKind::VezidLocal || f.kind == IndicatorKind::VezidGlobal) {
+  if (f.has_pretensioning()) {
     if (std::string why = add_pretensioning(f, r); !why.empty()) return not_converted(why);
   }
   return {std::move(r), ""};

@@ -1,23 +1,31 @@
 // The "Simulation numbers", "Simulation Data", "Key File" and "True Label
 // (optional)" frames of a tab: they own their frames, rebuild them as the
-// choices change, and read the typed labels. The tab's fields named for
-// these choices (sim_run_type, same_keyfile_var, sim_indices,
-// true_data_entries) hold what the user chose.
+// choices change, and keep the choices, the confirmed runs and the typed
+// labels in the form model.
 #pragma once
 
-#include <optional>
-
-#include "inputs/true_labels.h"
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <tuple>
+#include <vector>
 
 class QGroupBox;
+class QLineEdit;
 
 namespace sm {
 
-class BaseTab;
+class FrameKit;
 
 class InputFrames {
  public:
-  explicit InputFrames(BaseTab& tab) : tab_(tab) {}
+  // What the tab does for these frames: rebuild every frame that follows
+  // the run type (its own too), confirm the typed runs, and rename or
+  // restore the run folders.
+  struct Hooks {
+    std::function<void()> update_frames, update_table, rename, undo_rename;
+  };
+  InputFrames(FrameKit& kit, Hooks hooks) : kit_(kit), hooks_(std::move(hooks)) {}
 
   void create_sim_type_frame();
   void create_simulation_frame();
@@ -27,17 +35,21 @@ class InputFrames {
   void update_key_file_frame();
   // Follows the run type: the folder entries and the label entries.
   void update_frames();
-  // "Confirm": the run numbers parsed, one row of label entries per run.
-  void update_table();
-  // The typed labels as a table; nothing when they cannot be read.
-  std::optional<LabelTable> get_true_label_data() const;
+  // "Confirm": the run numbers parsed, one row of label entries per run;
+  // false (the table discarded, the last confirmed runs kept) when they do
+  // not parse.
+  bool update_table();
+  // The label entries of the confirmed runs: run, left, right.
+  std::vector<std::tuple<std::int64_t, QLineEdit*, QLineEdit*>> label_entries() const;
 
  private:
-  BaseTab& tab_;
+  FrameKit& kit_;
+  Hooks hooks_;
   QGroupBox* simulation_frame_ = nullptr;
   QGroupBox* key_file_frame_ = nullptr;
   QGroupBox* dynamic_frame_ = nullptr;
   QGroupBox* table_frame_ = nullptr;
+  std::vector<std::tuple<std::int64_t, QPointer<QLineEdit>, QPointer<QLineEdit>>> label_rows_;
 };
 
 }  // namespace sm

@@ -22,10 +22,7 @@ MainApplication::MainApplication(QWidget* r, std::shared_ptr<Dialogs> dialogs)
 MainApplication::~MainApplication() = default;
 
 bool MainApplication::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Close && watched == app_->root) {
-    app_->tab->end_evaluation();
-    QApplication::quit();
-  }
+  if (event->type() == QEvent::Close && watched == app_->root) app_->on_closing();
   return QObject::eventFilter(watched, event);
 }
 
@@ -39,6 +36,9 @@ void MainApplication::create_notebook() {
   layout->addWidget(notebook);
 }
 
-void MainApplication::on_closing() { root->close(); }
+void MainApplication::on_closing() {
+  tab->end_evaluation();
+  QApplication::quit();
+}
 
 }  // namespace sm

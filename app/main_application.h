@@ -20,6 +20,8 @@ class MainApplication {
   MainApplication(const MainApplication&) = delete;
   MainApplication& operator=(const MainApplication&) = delete;
   void create_notebook();
+  // The window's close request: a running evaluation is cancelled and its
+  // worker ends, then the event loop stops.
   void on_closing();
 
   QWidget* root;

@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/base_tab.h"
-#include "app/form_values.h"
+#include "app/frame_kit.h"
+#include "indicators/evaluation.h"
 
 namespace sm {
 
 void OptionFrames::create_max_time_frame() {
-  QGridLayout* grid = tab_.grid_of(tab_.add_frame("Max time"));
+  QGridLayout* grid = FrameKit::grid_of(kit_.add_frame("Max time"));
   grid->setColumnStretch(0, 1);
   auto* label = wrapped_label(
       "Max time (same time unit as in the binout files; it can be equal to or shorter than the "
@@ -24,73 +24,75 @@ void OptionFrames::create_max_time_frame() {
       "time, but not longer):");
   auto* e = new QLineEdit;
   label->setBuddy(e);
-  tab_.register_entry("max_time_entry", e);
+  kit_.register_entry("max_time_entry", e);
   grid->addWidget(label, 0, 0);
   grid->addWidget(e, 0, 1);
 }
 
 void OptionFrames::create_critical_area_frame() {
-  critical_area_frame_ = tab_.add_frame("Critical area");
-  QGridLayout* grid = tab_.grid_of(critical_area_frame_);
+  critical_area_frame_ = kit_.add_frame("Critical area");
+  QGridLayout* grid = FrameKit::grid_of(critical_area_frame_);
   grid->setColumnStretch(0, 1);
   grid->addWidget(new QLabel("Do you want to have a critical area?"), 0, 0, Qt::AlignLeft);
   auto* group = new QButtonGroup(critical_area_frame_);
-  for (const QString& v : {QString("Yes"), QString("No")}) {
-    auto* b = new QRadioButton(v);
-    b->setObjectName("critical_area_" + v);
-    b->setChecked(v == tab_.has_critical_area_var);
+  for (const YesNo v : {YesNo::Yes, YesNo::No}) {
+    auto* b = new QRadioButton(choice_text(v));
+    b->setObjectName("critical_area_" + choice_text(v));
+    b->setChecked(v == kit_.form().has_critical_area_var);
     group->addButton(b);
-    grid->addWidget(b, 0, v == "Yes" ? 1 : 2);
-    QObject::connect(b, &QRadioButton::clicked, &tab_, [this, v] {
-      tab_.has_critical_area_var = v;
+    grid->addWidget(b, 0, v == YesNo::Yes ? 1 : 2);
+    kit_.lock_while_busy(b);
+    QObject::connect(b, &QRadioButton::clicked, kit_.owner(), [this, v] {
+      kit_.form().has_critical_area_var = v;
       update_critical_area();
     });
   }
 }
 
 void OptionFrames::update_critical_area() {
-  QGridLayout* grid = tab_.grid_of(critical_area_frame_);
-  tab_.clear_rows_from(grid, 1);
-  if (tab_.has_critical_area_var != "Yes") return;
+  QGridLayout* grid = FrameKit::grid_of(critical_area_frame_);
+  FrameKit::clear_rows_from(grid, 1);
+  if (kit_.form().has_critical_area_var != YesNo::Yes) return;
   grid->addWidget(new QLabel("Please input the negative and positive distance threshold (mm):"), 1,
                   0, Qt::AlignLeft);
-  tab_.create_label_entry(grid, "Positive:", "", 1, 1, "pos_thresholdy_entry");
-  tab_.create_label_entry(grid, "Negative:", "", 1, 3, "neg_thresholdy_entry");
+  kit_.create_label_entry(grid, "Positive:", "", 1, 1, "pos_thresholdy_entry");
+  kit_.create_label_entry(grid, "Negative:", "", 1, 3, "neg_thresholdy_entry");
 }
 
 void OptionFrames::create_z_selection_frame() {
-  QGridLayout* grid =
-      tab_.grid_of(tab_.add_frame("Z-selection: belt node choice within lateral candidate set"));
+  QGridLayout* grid = FrameKit::grid_of(
+      kit_.add_frame("Z-selection: belt node choice within lateral candidate set"));
   grid->addWidget(new QLabel("Which belt node is selected from the lateral candidate set?"), 0, 0,
                   1, 2, Qt::AlignLeft);
   auto* group = new QButtonGroup(grid->parentWidget());
-  const std::pair<QString, QString> choices[] = {
-      {"Most inferior relative to ASIS (max z-distance) — default", "max"},
-      {"Closest to ASIS in z-direction (min z-distance)", "min"}};
+  const std::pair<QString, ZSelection> choices[] = {
+      {"Most inferior relative to ASIS (max z-distance) — default", ZSelection::Max},
+      {"Closest to ASIS in z-direction (min z-distance)", ZSelection::Min}};
   int row = 1;
   for (const auto& [text, value] : choices) {
     auto* b = new QRadioButton(text);
-    b->setObjectName("z_selection_" + value);
-    b->setChecked(value == tab_.z_selection_var);
+    b->setObjectName("z_selection_" + choice_text(value));
+    b->setChecked(value == kit_.form().z_selection_var);
     group->addButton(b);
     grid->addWidget(b, row++, 0, Qt::AlignLeft);
-    QObject::connect(b, &QRadioButton::clicked, &tab_,
-                     [this, value = value] { tab_.z_selection_var = value; });
+    kit_.lock_while_busy(b);
+    QObject::connect(b, &QRadioButton::clicked, kit_.owner(),
+                     [this, value = value] { kit_.form().z_selection_var = value; });
   }
 }
 
 void OptionFrames::create_x_range_frame() {
-  QGridLayout* grid = tab_.grid_of(tab_.add_frame("X range (optional)"));
+  QGridLayout* grid = FrameKit::grid_of(kit_.add_frame("X range (optional)"));
   grid->addWidget(
       new QLabel("Please input the range of the x axis in the minimal x distance scatter plot:"), 1,
       0, Qt::AlignLeft);
-  tab_.create_label_entry(grid, "x_min:", "", 1, 1, "x_min_entry");
-  tab_.create_label_entry(grid, "x_max:", "", 1, 3, "x_max_entry");
+  kit_.create_label_entry(grid, "x_min:", "", 1, 1, "x_min_entry");
+  kit_.create_label_entry(grid, "x_max:", "", 1, 3, "x_max_entry");
 }
 
 void OptionFrames::create_save_fig_frame() {
-  QGridLayout* grid = tab_.grid_of(
-      tab_.add_frame("Save results (optional, recommended if more than 9 simulation runs)"));
+  QGridLayout* grid = FrameKit::grid_of(
+      kit_.add_frame("Save results (optional, recommended if more than 9 simulation runs)"));
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   grid->addWidget(
@@ -99,17 +101,20 @@ void OptionFrames::create_save_fig_frame() {
           "the results will not be saved):"),
       0, 0, 1, 2);
   auto* e = new QLineEdit;
-  tab_.label_last(grid, e);  // the hint above names the entry for screen readers
-  tab_.register_entry("save_direc_entry", e);
+  FrameKit::label_last(grid, e);  // the hint above names the entry for screen readers
+  kit_.register_entry("save_direc_entry", e);
   grid->addWidget(e, 1, 0);
-  tab_.create_button(
-      grid, "Select Directory", [this, e] { tab_.select_directory(e); }, 1, 1);
-  tab_.create_label_entry(grid, "Name of the super plot", tab_.superplot_name, 2, 0,
-                          "superplot_name_entry");
-  tab_.create_label_entry(grid, "Name of the scatter plot", tab_.scatterplot_name, 3, 0,
+  kit_.create_button(
+      grid, "Select Directory", [this, e] { kit_.select_directory(e); }, 1, 1);
+  // The indicator's own names to start with.
+  const OutputNames names = default_output_names(kit_.form().kind);
+  kit_.create_label_entry(grid, "Name of the super plot", QString::fromStdString(names.superplot),
+                          2, 0, "superplot_name_entry");
+  kit_.create_label_entry(grid, "Name of the scatter plot",
+                          QString::fromStdString(names.scatterplot), 3, 0,
                           "scatterplot_name_entry");
-  tab_.create_label_entry(grid, "Name of the excel file", tab_.excel_file_name, 4, 0,
-                          "excel_file_name_entry");
+  kit_.create_label_entry(grid, "Name of the excel file", QString::fromStdString(names.workbook), 4,
+                          0, "excel_file_name_entry");
 }
 
 }  // namespace sm

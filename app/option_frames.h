@@ -1,17 +1,17 @@
 // The "Max time", "Critical area", z-selection, "X range (optional)" and save
-// frames of a tab. They only hold text (and the tab's has_critical_area_var
-// and z_selection_var the choices); the run action converts it.
+// frames of a tab. Their entries' texts and choices go to the form model;
+// the run action converts them.
 #pragma once
 
 class QGroupBox;
 
 namespace sm {
 
-class BaseTab;
+class FrameKit;
 
 class OptionFrames {
  public:
-  explicit OptionFrames(BaseTab& tab) : tab_(tab) {}
+  explicit OptionFrames(FrameKit& kit) : kit_(kit) {}
 
   void create_max_time_frame();
   void create_critical_area_frame();
@@ -19,10 +19,11 @@ class OptionFrames {
   void update_critical_area();
   void create_z_selection_frame();
   void create_x_range_frame();
+  // The three file names start as `superplot`, `scatterplot`, `workbook`.
   void create_save_fig_frame();
 
  private:
-  BaseTab& tab_;
+  FrameKit& kit_;
   QGroupBox* critical_area_frame_ = nullptr;
 };
 

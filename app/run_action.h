@@ -1,27 +1,40 @@
-// The run action of a tab: the form read and converted, then the evaluation
-// on a worker with progress and Cancel, and its figures, dialogs and status
+// The run action of a tab: the form model converted, then the evaluation on
+// a worker with progress and Cancel, and its figures, dialogs and status
 // when it ends.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
-#include "app/form_request.h"
+#include "app/form_model.h"
 #include "indicators/evaluation.h"
+#include "plot/dialogs.h"
+
+class QWidget;
 
 namespace sm {
 
-class BaseTab;
 class EvaluationController;
+class EvaluationPanel;
 
 class RunAction {
  public:
-  explicit RunAction(BaseTab& tab) : tab_(tab) {}
+  // What it reports to: the panel with status and progress, the dialogs
+  // (over `parent`), the form that is off while it runs, and the tab that
+  // keeps a successful evaluation.
+  struct Host {
+    QWidget* parent = nullptr;
+    EvaluationPanel* panel = nullptr;
+    std::shared_ptr<Dialogs> dialogs;
+    std::function<void(bool busy)> set_busy;
+    std::function<void(std::shared_ptr<const Evaluation>)> succeeded;
+  };
+  explicit RunAction(Host host) : host_(std::move(host)) {}
 
-  // The form as typed.
-  FormValues form_values(IndicatorKind kind) const;
-  // The settings as typed, converted; nothing when a conversion fails (the
-  // reason goes to the error stream).
-  std::optional<EvaluationRequest> gather_request(IndicatorKind kind) const;
+  // The form converted; nothing when a conversion fails (the reason goes to
+  // the error stream and, in the error colour, to the status line).
+  std::optional<EvaluationRequest> gather_request(const FormModel& form) const;
   void evaluate_and_report(const EvaluationRequest& request);
   bool evaluation_running() const;
   // Stops a running evaluation after the runs in flight; nothing is written.
@@ -31,11 +44,10 @@ class RunAction {
 
  private:
   void connect_controller();
-  // Widgets whose change would alter the running request are off meanwhile.
   void set_busy(bool busy);
 
-  BaseTab& tab_;
-  EvaluationController* controller_ = nullptr;  // a child of the tab, made on first use
+  Host host_;
+  EvaluationController* controller_ = nullptr;  // a child of the parent, made on first use
 };
 
 }  // namespace sm

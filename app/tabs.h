@@ -3,11 +3,8 @@
 // the pretensioning time for the Vezid tabs.
 #pragma once
 
-#include <QPointer>
 #include <cstdint>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "app/base_tab.h"
 
@@ -19,26 +16,15 @@ class IndicatorTab : public BaseTab {
  public:
   IndicatorTab(QWidget* parent, std::shared_ptr<Dialogs> dialogs, IndicatorKind kind);
 
-  IndicatorKind kind() const { return kind_; }
+  IndicatorKind kind() const { return form().kind; }
   void create_widgets() override;
   void update_frames() override;
   void update_table() override;
-  void run_analysis() override;
   // The Vezid tabs' frame: a workbook of times, or the times typed.
   void create_pretensioning_time_frame();
   void update_dynamic_pretensiong_time_frame();
 
-  // The typed pretensioning time of each confirmed run (Vezid tabs).
-  std::optional<std::vector<std::pair<std::int64_t, QPointer<QLineEdit>>>>
-      pretensioning_time_entries;
-
- protected:
-  void add_form_values(FormValues& form) const override;
-
  private:
-  bool has_pretensioning() const;
-
-  IndicatorKind kind_;
   QGroupBox* dynamic_pretensiong_time_frame_ = nullptr;
 };
 

@@ -42,7 +42,6 @@ class Lsda {
   Symbol* get(std::string_view path) const { return cwd_->get(path); }
   Symbol& root() { return *root_; }
   const Symbol& root() const { return *root_; }
-  Symbol* cwd() const { return cwd_; }
   const std::string& mode() const { return mode_; }
   const std::vector<std::unique_ptr<Diskfile>>& files() const { return files_; }
 

@@ -33,6 +33,8 @@ struct RunContext {
 
 class BaseIndicator {
  public:
+  // The superplot's sizes under the class-wide names indicators are written
+  // against; the values belong to the superplot builder (figures/superplot.h).
   static constexpr double SUPERPLOT_BIG_TITLE_FONTSIZE = kSuperplotBigTitleFontsize;
   static constexpr double SUPERPLOT_SMALL_TITLE_FONTSIZE = kSuperplotSmallTitleFontsize;
   static constexpr double SUPERPLOT_AXIS_LABEL_FONTSIZE = kSuperplotAxisLabelFontsize;

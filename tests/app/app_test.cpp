@@ -176,11 +176,11 @@ TEST_F(Tab, ConfirmBuildsTheLabelTable) {
   click("Multiple Simulation Runs");
   type("sim_indices_entry", "3,1,3");
   click("Confirm");
-  EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 3, 3}));
-  ASSERT_EQ(tab->true_data_entries->size(), 3u);
-  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[0]).data(), "1");
-  QTest::keyClicks(std::get<2>((*tab->true_data_entries)[0]).data(), "0");
-  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[1]).data(), "yes");
+  EXPECT_EQ(tab->form().sim_indices, (std::vector<std::int64_t>{1, 3, 3}));
+  ASSERT_EQ(tab->true_label_entries().size(), 3u);
+  QTest::keyClicks(std::get<1>(tab->true_label_entries()[0]), "1");
+  QTest::keyClicks(std::get<2>(tab->true_label_entries()[0]), "0");
+  QTest::keyClicks(std::get<1>(tab->true_label_entries()[1]), "yes");
   const auto labels = tab->get_true_label_data();
   ASSERT_TRUE(labels);
   EXPECT_EQ(labels->cell(0, kLeftLabelColumn), Cell(std::string("Yes")));
@@ -189,20 +189,20 @@ TEST_F(Tab, ConfirmBuildsTheLabelTable) {
   EXPECT_EQ(tab->findChild<QLineEdit*>("left_true_label_3")->accessibleName(), "left_true_label_3");
   type("sim_indices_entry", " 1 , 2 - 4");
   click("Confirm");
-  EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(tab->form().sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4}));
   for (const char* bad : {"1,,2", "2.5", "-3", "3-", "1-2-3", "", "0-9223372036854775807"}) {
     type("sim_indices_entry", bad);
     click("Confirm");
-    EXPECT_EQ(tab->sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4})) << bad;
+    EXPECT_EQ(tab->form().sim_indices, (std::vector<std::int64_t>{1, 2, 3, 4})) << bad;
     EXPECT_FALSE(tab->get_true_label_data()) << bad;  // the table was discarded
   }
   type("sim_indices_entry", "9223372036854775806-9223372036854775807");
   click("Confirm");
-  EXPECT_EQ(tab->sim_indices,
+  EXPECT_EQ(tab->form().sim_indices,
             (std::vector<std::int64_t>{9223372036854775806, 9223372036854775807}));
   type("sim_indices_entry", "7-5");
   click("Confirm");
-  EXPECT_TRUE(tab->sim_indices.empty());
+  EXPECT_TRUE(tab->form().sim_indices.empty());
   EXPECT_TRUE(dialogs->shown.empty());
 }
 
@@ -231,7 +231,7 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("neg_thresholdy_entry", "-5.5");
   type("x_max_entry", "-5");
   click("z_selection_min");
-  auto r = tab->gather_request(IndicatorKind::NNGlobal);
+  auto r = tab->gather_request();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->settings.max_time, 100);
   EXPECT_EQ(r->settings.neg_threshold, -5.5);
@@ -296,7 +296,7 @@ test::TempDir* Evaluation::dir_ = nullptr;
 
 TEST_F(Evaluation, ABatchClickedThroughWritesTheFiles) {
   fill_batch("1-3");
-  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[0]).data(), "1");
+  QTest::keyClicks(std::get<1>(tab->true_label_entries()[0]), "1");
   test::TempDir out;
   type("save_direc_entry", QString::fromStdString(out.file("new/results")));
   type("superplot_name_entry", "super.PDF");
@@ -314,14 +314,14 @@ TEST_F(Evaluation, ABatchClickedThroughWritesTheFiles) {
   EXPECT_EQ(tab->findChildren<PlotWindow*>().size(), 2);
 
   // A failed run afterwards keeps the figures of the successful one.
-  const int cells = tab->latest_superplot->rows * tab->latest_superplot->columns;
+  const int cells = tab->latest_superplot()->rows * tab->latest_superplot()->columns;
   type("key_file_entry", QString::fromStdString(out.file("missing.key")));
   run_and_wait();
   EXPECT_EQ(tab->status_text(), "Analysis failed. Check error message.");
   EXPECT_EQ(tab->status_role(), "danger");
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_TRUE(dialogs->shown[0].startsWith("Analysis Error|An error occurred during analysis:\n"));
-  EXPECT_EQ(tab->latest_superplot->rows * tab->latest_superplot->columns, cells);
+  EXPECT_EQ(tab->latest_superplot()->rows * tab->latest_superplot()->columns, cells);
 }
 
 TEST_F(Evaluation, ErrorKindsReachTheirDialogs) {
@@ -372,7 +372,7 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
   ASSERT_EQ(table->columnCount(), 11);
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(table->horizontalHeaderItem(10)->text(), "Minimal right x distance");
-  const std::vector<ResultRow>& rows = tab->latest_evaluation->rows;
+  const std::vector<ResultRow>& rows = tab->latest_evaluation()->rows;
   const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
   EXPECT_EQ(window->summary()->horizontalHeaderItem(1)->text(), "Left Recall");
   EXPECT_EQ(window->summary()->item(0, 1)->text().toDouble(), lr);
@@ -416,8 +416,8 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
 // command line, gives the window's results.
 TEST_F(Evaluation, SaveReportAndItsCommandReproducesTheResults) {
   fill_batch("3, 1-2");
-  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[0]).data(), "1");
-  QTest::keyClicks(std::get<2>((*tab->true_data_entries)[2]).data(), "0");
+  QTest::keyClicks(std::get<1>(tab->true_label_entries()[0]), "1");
+  QTest::keyClicks(std::get<2>(tab->true_label_entries()[2]), "0");
   click("critical_area_Yes");
   type("pos_thresholdy_entry", "2.5");
   type("neg_thresholdy_entry", "-1");
@@ -451,8 +451,8 @@ TEST_F(Evaluation, SaveReportAndItsCommandReproducesTheResults) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) printed.append(buffer, n);
   EXPECT_EQ(WEXITSTATUS(::pclose(p)), 0) << command;
   std::ostringstream window_json;
-  write_result_json(window_json, tab->latest_evaluation->indicator_name,
-                    tab->latest_evaluation->rows);
+  write_result_json(window_json, tab->latest_evaluation()->indicator_name,
+                    tab->latest_evaluation()->rows);
   EXPECT_EQ(printed, window_json.str()) << command;
 
   // A report that cannot be written says why, as the other Save buttons do.
@@ -473,10 +473,10 @@ TEST_F(Evaluation, SaveReportAndItsCommandReproducesTheResults) {
 // window per run, and a run folder gone since the evaluation.
 TEST_F(Evaluation, RunViewFromBothPlacesWithTheTablesNumbers) {
   fill_batch("3, 1-2");
-  QTest::keyClicks(std::get<1>((*tab->true_data_entries)[1]).data(), "1");
+  QTest::keyClicks(std::get<1>(tab->true_label_entries()[1]), "1");
   run_and_wait();
   ASSERT_EQ(tab->status_role(), "success");
-  const std::shared_ptr<const sm::Evaluation> evaluation = tab->latest_evaluation;
+  const std::shared_ptr<const sm::Evaluation> evaluation = tab->latest_evaluation();
   auto* table_window = static_cast<ResultTableWindow*>(tab->get_result_table());
   QTableWidget* table = table_window->table();
   // Runs in ascending order.
@@ -742,7 +742,7 @@ TEST_F(LongRuns, CancelWritesNothingAndKeepsThePreviousFigures) {
   test::TempDir out;
   fill_long("1-2", "");
   run_and_wait();
-  ASSERT_EQ(tab->latest_evaluation->rows.size(), 2u);
+  ASSERT_EQ(tab->latest_evaluation()->rows.size(), 2u);
   fill_long("1-12", out.file("new/o"));
   click("run_button");
   click("Cancel");
@@ -751,8 +751,8 @@ TEST_F(LongRuns, CancelWritesNothingAndKeepsThePreviousFigures) {
   EXPECT_EQ(tab->status_role(), "secondary");
   EXPECT_TRUE(dialogs->shown.empty());
   EXPECT_FALSE(fs::exists(out.file("new")));  // the folder made for it went again
-  EXPECT_EQ(tab->latest_evaluation->rows.size(), 2u);
-  EXPECT_EQ(tab->latest_superplot->cells.size(), 2u);
+  EXPECT_EQ(tab->latest_evaluation()->rows.size(), 2u);
+  EXPECT_EQ(tab->latest_superplot()->cells.size(), 2u);
   // An output folder that existed keeps only what it had.
   fs::create_directories(out.file("kept"));
   test::write_file(out.file("kept/mine.txt"), "mine");
@@ -765,7 +765,7 @@ TEST_F(LongRuns, CancelWritesNothingAndKeepsThePreviousFigures) {
   run_and_wait();
   EXPECT_EQ(tab->status_text(),
             "Analysis complete. Results are ready. Use the result buttons to open plots.");
-  EXPECT_EQ(tab->latest_evaluation->rows.size(), 12u);
+  EXPECT_EQ(tab->latest_evaluation()->rows.size(), 12u);
   EXPECT_TRUE(fs::exists(out.file("kept/Nearest_Node_Global_Detail_Output.xlsx")));
 }
 
@@ -875,7 +875,7 @@ TEST(VezidTabs, DefaultsAndPretensioningEntries) {
   local.findChild<QRadioButton*>("Multiple Simulation Runs")->click();
   local.entry("sim_indices_entry")->setText("2,2");
   local.update_table();
-  ASSERT_EQ(local.pretensioning_time_entries->size(), 2u);
+  ASSERT_EQ(local.form().pretensioning_time_entries->size(), 2u);
   EXPECT_EQ(local.findChildren<QLineEdit*>("pretensioning_time_entry_2").size(), 2);
 }
 

@@ -7,23 +7,23 @@
 namespace sm {
 namespace {
 
-FormValues batch_form() {
-  FormValues f;
-  f.one_run = false;
+FormModel batch_form() {
+  FormModel f;
+  f.sim_run_type = RunType::MultipleRuns;
   f.one_run_folder = "ignored";
   f.parent_folder = "/batch";
-  f.runs = {3, 1};
+  f.sim_indices = {3, 1};
   f.max_time = " 1.5 ";
-  f.pos_threshold = "not read";  // the band is off
-  f.typed_labels = LabelTable{};
-  f.same_key = false;
+  f.pos_threshold = "not read";   // the band is off
+  f.true_data_entries.emplace();  // confirmed, no label typed
+  f.same_keyfile_var = YesNo::No;
   f.key_file = "ignored.key";
   f.key_common_name = "model";
   f.save_folder = "out";
   f.superplot_name = "s.png";
   f.x_min = "";
   f.x_max = "+40";
-  f.use_max_z = false;
+  f.z_selection_var = ZSelection::Min;
   f.jobs = 3;
   return f;
 }
@@ -55,43 +55,44 @@ TEST(FormRequest, ABatchFormBecomesItsRequest) {
 
 TEST(FormRequest, ValuesThatDoNotConvertSayWhy) {
   struct Case {
-    void (*change)(FormValues&);
+    void (*change)(FormModel&);
     const char* why;
   };
   const Case cases[] = {
-      {[](FormValues& f) { f.max_time = "abc"; }, "the max time is not a number: \"abc\""},
-      {[](FormValues& f) { f.max_time.reset(); }, "the max time is not a number: \"\""},
-      {[](FormValues& f) {
-         f.critical_area = true;
+      {[](FormModel& f) { f.max_time = "abc"; }, "the max time is not a number: \"abc\""},
+      {[](FormModel& f) { f.max_time.reset(); }, "the max time is not a number: \"\""},
+      {[](FormModel& f) {
+         f.has_critical_area_var = YesNo::Yes;
          f.pos_threshold = "5,0";
        },
        "the positive threshold is not a number: \"5,0\""},
-      {[](FormValues& f) {
-         f.critical_area = true;
+      {[](FormModel& f) {
+         f.has_critical_area_var = YesNo::Yes;
          f.pos_threshold = "5";
          f.neg_threshold = "";
        },
        "the negative threshold is not a number: \"\""},
-      {[](FormValues& f) { f.typed_labels.reset(); },
+      {[](FormModel& f) { f.true_data_entries.reset(); },
        "the typed labels cannot be read: confirm the simulation indices with \"Confirm\""},
-      {[](FormValues& f) { f.x_min = "10.5"; }, "x_min is not a whole number: \"10.5\""},
-      {[](FormValues& f) { f.x_max = "1e2"; }, "x_max is not a whole number: \"1e2\""},
-      {[](FormValues& f) { f.kind = IndicatorKind::VezidLocal; },
+      {[](FormModel& f) { f.x_min = "10.5"; }, "x_min is not a whole number: \"10.5\""},
+      {[](FormModel& f) { f.x_max = "1e2"; }, "x_max is not a whole number: \"1e2\""},
+      {[](FormModel& f) { f.kind = IndicatorKind::VezidLocal; },
        "no pretensioning times were typed: confirm the simulation indices with \"Confirm\""},
-      {[](FormValues& f) {
+      {[](FormModel& f) {
          f.kind = IndicatorKind::VezidGlobal;
-         f.run_pretensioning = {{{3, "0.5"}, {1, "x"}}};
+         f.pretensioning_time_entries = {{{3, "0.5"}, {1, "x"}}};
        },
        "the pretensioning time of run 1 is not a number: \"x\""},
-      {[](FormValues& f) {
+      {[](FormModel& f) {
          f.kind = IndicatorKind::VezidLocal;
-         f.one_run = true;
+         f.sim_run_type = RunType::OneRun;
+         f.left_label = f.right_label = "";
          f.one_run_pretensioning = " ";
        },
        "the pretensioning time is not a number: \" \""},
   };
   for (const Case& c : cases) {
-    FormValues f = batch_form();
+    FormModel f = batch_form();
     c.change(f);
     const FormRequest r = request_from_form(f);
     EXPECT_FALSE(r.request) << c.why;
@@ -100,12 +101,13 @@ TEST(FormRequest, ValuesThatDoNotConvertSayWhy) {
 }
 
 TEST(FormRequest, OneRunSameKeyBandAndPretensioning) {
-  FormValues f = batch_form();
+  FormModel f = batch_form();
   f.kind = IndicatorKind::VezidLocal;
-  f.one_run = true;
-  f.runs.clear();
-  f.same_key = true;
-  f.critical_area = true;
+  f.sim_run_type = RunType::OneRun;
+  f.sim_indices.clear();
+  f.left_label = f.right_label = "";  // the one run's label entries, empty
+  f.same_keyfile_var = YesNo::Yes;
+  f.has_critical_area_var = YesNo::Yes;
   f.pos_threshold = "2.5";
   f.neg_threshold = "-1e1";
   f.label_file = "labels.csv";
