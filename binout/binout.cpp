@@ -249,7 +249,8 @@ void check_bounded_by_files(const std::vector<Gathered>& gathered) {
 }
 
 // Gathers the variables over the states of `dir` in one pass.
-std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& variables,
+std::vector<Array> gather(const lsda::ReadPlanner& planner, const Symbol& dir,
+                          const std::vector<std::string>& variables,
                           const std::vector<std::size_t>* columns) {
   std::vector<Gathered> gathered(variables.size());
   for (std::size_t k = 0; k < variables.size(); ++k) gathered[k].name = variables[k];
@@ -277,7 +278,7 @@ std::vector<Array> gather(const Symbol& dir, const std::vector<std::string>& var
   check_bounded_by_files(gathered);
   for (Gathered& g : gathered) allocate(g, columns);
   // One read per state for all its variables, decoded in place.
-  lsda::BlockReader reader;
+  lsda::BlockReader reader(planner);
   std::vector<double> times(time_of.size());
   std::vector<bool> used(time_of.size());
   for (const Gathered& g : gathered) {
@@ -311,7 +312,7 @@ ReadResult Binout::read(const std::vector<std::string>& names) const {
       return whole_variable(*entry);
     }
   }
-  return std::move(gather(*dir, {v}, nullptr).front());
+  return std::move(gather(lsda_->planner(), *dir, {v}, nullptr).front());
 }
 
 std::vector<Array> Binout::read_states(const std::vector<std::string>& dir_path,
@@ -320,7 +321,7 @@ std::vector<Array> Binout::read_states(const std::vector<std::string>& dir_path,
   std::string missing;
   const Symbol* dir = walk(dir_path, dir_path.size(), &missing);
   if (dir == nullptr) throw ValueError("Cannot find: " + missing);
-  return gather(*dir, variables, columns);
+  return gather(lsda_->planner(), *dir, variables, columns);
 }
 
 void Binout::prefetch_states(const std::vector<std::string>& dir_path,
@@ -337,7 +338,7 @@ void Binout::prefetch_states(const std::vector<std::string>& dir_path,
       if (const Symbol* entry = state->variable(v)) entries.push_back(&numeric(*entry));
     }
   }
-  lsda::BlockReader::announce(entries);
+  lsda::BlockReader::announce(lsda_->planner(), entries);
 }
 
 }  // namespace sm

@@ -1,7 +1,9 @@
 // Reads the values of many variables with few positional reads and decodes
 // them straight into their destinations: variables that lie close together
 // in one file (one state's coordinates, say) come in one read into a small
-// reused buffer, so no copy of the raw bytes is ever held whole.
+// reused buffer, so no copy of the raw bytes is ever held whole. What is
+// read in one go, and what is asked of the system ahead, the read planner
+// decides.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +12,15 @@
 
 namespace sm::lsda {
 
+class ReadPlanner;
 class Symbol;
 struct ByteRange;
+struct Span;
 
 class BlockReader {
  public:
+  explicit BlockReader(const ReadPlanner& planner) : planner_(planner) {}
+
   // Entries must be numeric variables whose extent was checked at open.
   // Without `columns`, `out` receives all of the entry's values; with them,
   // the values at those positions (each below the entry's count), in order.
@@ -29,9 +35,9 @@ class BlockReader {
   void load();
 
   // Asks the system to start reading the values of these entries (numeric
-  // variables checked at open) in the spans load() would read them, without
-  // waiting: a reader that comes later finds them in memory.
-  static void announce(const std::vector<const Symbol*>& entries);
+  // variables checked at open) as load() would read them, without waiting:
+  // a reader that comes later finds them in memory.
+  static void announce(const ReadPlanner& planner, const std::vector<const Symbol*>& entries);
 
  private:
   enum class Kind : unsigned char { Int, UInt, Real };
@@ -41,15 +47,13 @@ class BlockReader {
     const std::vector<std::size_t>* columns;
     Kind kind;
   };
-  struct Span;
   void add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns, Kind kind);
-  // Sorts the targets into file order and groups them into spans.
-  static std::vector<Span> plan(std::vector<Target>& targets, std::uint64_t* largest);
-  // The spans' bytes on shares, merged into the pieces requested ahead.
-  static std::vector<ByteRange> share_pieces(const std::vector<Span>& spans);
+  // Sorts the targets into file order; the byte range of each, in that order.
+  static std::vector<ByteRange> ranges(std::vector<Target>& targets);
   static void decode(const Target& t, const unsigned char* values);
   void decode_span(const Span& s, const unsigned char* bytes) const;
 
+  const ReadPlanner& planner_;
   std::vector<Target> targets_;
 };
 

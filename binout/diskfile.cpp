@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -12,13 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
-#include <mutex>
 
 #include "base/errors.h"
 #include "binout/byte_order.h"
 #include "binout/lsda_error.h"
+#include "binout/storage.h"
 #include "binout/symbol.h"
 #include "binout/utf8.h"
 
@@ -29,63 +25,6 @@ namespace {
 constexpr std::size_t kWriteBuffer = 1 << 20;  // bytes
 
 bool valid_width(int w) { return w == 1 || w == 2 || w == 4 || w == 8; }
-
-// File systems whose reads cross a network (or a user-space server, as FUSE
-// mounts of sshfs, s3fs and the like do).
-bool is_share_type(long type) {
-  switch (static_cast<unsigned long>(type) & 0xffffffffUL) {
-    case 0x6969UL:      // NFS
-    case 0x517bUL:      // SMB
-    case 0xff534d42UL:  // CIFS
-    case 0xfe534d42UL:  // SMB2
-    case 0x65735546UL:  // FUSE
-    case 0x00c36400UL:  // Ceph
-    case 0x5346414fUL:  // AFS
-    case 0x6b414653UL:  // kAFS
-    case 0x01021997UL:  // 9P
-    case 0x0bd00bd0UL:  // Lustre
-    case 0x47504653UL:  // GPFS
-    case 0x19830326UL:  // BeeGFS
-    case 0x564cUL:      // NCP
-    case 0x73757245UL:  // Coda
-    case 0x013111a8UL:  // IBRIX
-    case 0x5a3c69f0UL:  // OrangeFS
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The kernel's read-ahead window of the device holding a file, in bytes.
-std::uint64_t read_ahead_window(dev_t device) {
-  std::ifstream in(fmt::format("/sys/class/bdi/{}:{}/read_ahead_kb", major(device), minor(device)));
-  std::uint64_t kib = 0;
-  if (!(in >> kib)) return 128 * 1024;
-  // A window of 0 disables read-ahead; very large ones only cost memory.
-  return std::clamp<std::uint64_t>(kib, 128, 16 * 1024) * 1024;
-}
-
-// SUBMARINING_READS names shares the list above does not know (or a local
-// disk that looks like one); otherwise the file system's type tells.
-bool share_fd(int fd) {
-  const char* forced = std::getenv("SUBMARINING_READS");
-  const std::string_view choice = forced != nullptr ? forced : "";
-  if (choice == "share" || choice == "local") return choice == "share";
-  struct statfs fs {};
-  return ::fstatfs(fd, &fs) == 0 && is_share_type(fs.f_type);
-}
-
-// Asks for a window of a share one caller at a time. The kernel reads a
-// window as one request only when one caller takes its pages; two at once (a
-// run announced ahead while it is read, say) split it into many small
-// requests around each other's pages. Other windows need not wait: a caller
-// blocks while the share's request slots are full.
-std::mutex& share_window_lock(std::uint64_t device, std::uint64_t inode, std::uint64_t window) {
-  static std::mutex locks[64];
-  const std::size_t h = std::hash<std::uint64_t>{}(device * 0x9e3779b97f4a7c15ULL ^ inode) ^
-                        std::hash<std::uint64_t>{}(window);
-  return locks[h % 64];
-}
 
 }  // namespace
 
@@ -143,11 +82,13 @@ void Diskfile::open_for_reading() {
     throw IOError(fmt::format("cannot open: {}: not a regular file", name_));
   }
   size_ = disk_size_ = static_cast<std::uint64_t>(st.st_size);
-  learn_storage();
   if (size_ < 8) {
     throw LsdaError(
         fmt::format("{}: the file has {} bytes, fewer than the 8 of an LSDA header", name_, size_));
   }
+}
+
+void Diskfile::read_header() {
   const unsigned char* h = window(0, 8);
   const int widths[4] = {h[1], h[2], h[3], h[4]};
   static constexpr const char* kWidthNames[4] = {"length", "offset", "command", "type"};
@@ -164,29 +105,6 @@ void Diskfile::open_for_reading() {
   big_endian_ = h[5] == 0;
   first_record_ = h[0] > 8 ? h[0] : 8;
   pos_ = first_record_;
-}
-
-void Diskfile::learn_storage() {
-  on_share_ = !writable_ && share_fd(fd_);
-  if (!on_share_) return;
-  struct stat st {};
-  // Declared sequential, the file's read-ahead window is twice the device's,
-  // as `cat` has it: each request asked for brings twice as much, for the
-  // same cost of a call and a round trip.
-  const bool doubled = ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL) == 0;
-  if (::fstat(fd_, &st) == 0) {
-    request_size_ = read_ahead_window(st.st_dev) * (doubled ? 2 : 1);
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    asked_ = std::vector<std::atomic<unsigned char>>(size_ / request_size_ + 1);
-  }
-  // Reads of this file are planned and announced: the kernel's own guesses
-  // would add requests of their own, and on a busy FUSE mount make it drop
-  // the announced ones. (This keeps the doubled window.)
-  (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
-  // The header is read next: its window asked for whole, so that the read
-  // does not go out as a small request of its own that later splits it.
-  hint(0, 1);
 }
 
 void Diskfile::create(const Layout& layout) {
@@ -211,9 +129,9 @@ void Diskfile::create(const Layout& layout) {
   first_record_ = static_cast<std::uint64_t>(layout.header_length);
   write_bytes(header.data(), header.size());
   writecommand(lengthsize_ + commandsize_ + offsetsize_, SYMBOLTABLEOFFSET);
-  lastoffset = pos_;
+  lastoffset_ = pos_;
   write_field(0, offsetsize_, "offset");
-  ateof = true;
+  ateof_ = true;
 }
 
 void Diskfile::check_range(std::uint64_t pos, std::uint64_t count_bytes,
@@ -255,20 +173,6 @@ void Diskfile::read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
   if (!holds(pos, want)) fill_window(pos, want);
 }
 
-namespace {
-
-// A positional read that takes only what the system holds in memory; -1 with
-// errno EAGAIN when the bytes at pos would have to come from the disk.
-ssize_t read_without_waiting(int fd, void* out, std::size_t count_bytes, std::uint64_t pos) {
-  iovec io{out, count_bytes};
-  for (;;) {
-    const ssize_t got = ::preadv2(fd, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
-}  // namespace
-
 std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
   if (!probe_cache_.load(std::memory_order_relaxed) || fd_ < 0 || pos + count_bytes > disk_size_)
     return 0;
@@ -279,38 +183,8 @@ std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t c
   return 0;
 }
 
-bool looks_in_memory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool cached = ::fstat(fd, &st) == 0 && st.st_size > 0;
-  const auto size = static_cast<std::uint64_t>(cached ? st.st_size : 0);
-  for (const std::uint64_t pos : {std::uint64_t{0}, size / 2, size - 1}) {
-    char byte = 0;
-    cached = cached && read_without_waiting(fd, &byte, 1, pos) == 1;
-  }
-  ::close(fd);
-  return cached;
-}
-
-void Diskfile::hint(std::uint64_t pos, std::uint64_t count_bytes) const {
-  if (fd_ < 0) return;
-  if (!on_share_) {
-    (void)::readahead(fd_, static_cast<off64_t>(pos), count_bytes);
-    return;
-  }
-  // The system reads at most one window per call; whole windows at their
-  // multiples make each one request, and later ones never split around
-  // bytes an earlier one brought.
-  const std::uint64_t end = std::min(size_, pos + std::min(count_bytes, size_));
-  for (std::uint64_t at = pos / request_size_ * request_size_; at < end; at += request_size_) {
-    const std::uint64_t window = at / request_size_;
-    // Each window is asked for once: walking its pages again costs a call
-    // and, while they are on their way, a wait for the window's lock.
-    if (window < asked_.size() && asked_[window].exchange(1) != 0) continue;
-    const std::lock_guard<std::mutex> lock(share_window_lock(device_, inode_, window));
-    (void)::readahead(fd_, static_cast<off64_t>(at), request_size_);
-  }
+void Diskfile::system_read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
+  if (fd_ >= 0) (void)::readahead(fd_, static_cast<off64_t>(pos), count_bytes);
 }
 
 void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
@@ -334,12 +208,12 @@ void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) co
 
 void Diskfile::seek(std::uint64_t pos) {
   pos_ = pos;
-  ateof = false;
+  ateof_ = false;
 }
 
 void Diskfile::seek_end() {
   pos_ = size_;
-  ateof = true;
+  ateof_ = true;
 }
 
 std::pair<std::int64_t, std::int64_t> Diskfile::readcommand() {
@@ -347,14 +221,14 @@ std::pair<std::int64_t, std::int64_t> Diskfile::readcommand() {
   const std::int64_t command =
       read_field_at(pos_ + static_cast<std::uint64_t>(lengthsize_), commandsize_);
   pos_ += static_cast<std::uint64_t>(lengthsize_ + commandsize_);
-  ateof = false;
+  ateof_ = false;
   return {length, command};
 }
 
 std::int64_t Diskfile::readoffset() {
   const std::int64_t offset = read_field_at(pos_, offsetsize_);
   pos_ += static_cast<std::uint64_t>(offsetsize_);
-  ateof = false;
+  ateof_ = false;
   return offset;
 }
 

@@ -1,5 +1,6 @@
 // One open LSDA file: its header widths and byte order, bounds-checked
 // positional reads, and the record writers of the create and append modes.
+// What to ask the system for, and when, is the read planner's (read_planner.h).
 #pragma once
 
 #include <atomic>
@@ -28,14 +29,11 @@ struct Layout {
   static Layout native();
 };
 
-// Whether the system holds the file's first, middle and last pages in memory
-// (a file read before): a cheap sign that reading it will not wait for the
-// disk. False when the file cannot be opened or the system cannot tell.
-bool looks_in_memory(const std::string& path);
-
 class Diskfile {
  public:
-  // mode: "r", "r+" (read, then append), "w" or "w+" (create).
+  // mode: "r", "r+" (read, then append), "w" or "w+" (create). A file
+  // opened for reading is checked to be a regular file of at least a
+  // header's bytes; read_header() then reads its widths.
   Diskfile(std::string name, std::string mode, const Layout& layout = Layout::native());
   ~Diskfile();
   Diskfile(const Diskfile&) = delete;
@@ -56,11 +54,17 @@ class Diskfile {
   std::uint64_t first_record() const { return first_record_; }
   std::uint64_t size() const { return size_; }
   bool is_open() const { return fd_ >= 0; }
+  // The open file's descriptor, for the read planner's questions to the system.
+  int descriptor() const { return fd_; }
+  // Reads the header's widths and byte order (files opened for reading).
+  void read_header();
 
   // Position of the offset field a new symbol table is linked from.
-  std::uint64_t lastoffset = 0;
-  // Set while the position is known to be at the end of the file.
-  bool ateof = false;
+  std::uint64_t lastoffset() const { return lastoffset_; }
+  void set_lastoffset(std::uint64_t pos) { lastoffset_ = pos; }
+  // True while the position is known to be at the end of the file.
+  bool ateof() const { return ateof_; }
+  void set_ateof(bool at_end) { ateof_ = at_end; }
 
   // Positional reads, safe from several threads on a file opened for reading.
   // They fail with LsdaError, naming the file and offset, rather than read short.
@@ -84,16 +88,8 @@ class Diskfile {
   // Reads what of [pos, pos + count_bytes) the system holds in memory, without
   // waiting for the disk; the number of bytes read from pos on (0 when none).
   std::size_t read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const;
-  // Asks the system to start reading a range that will be needed soon.
-  void hint(std::uint64_t pos, std::uint64_t count_bytes) const;
-  // True for a file on a share (a network or FUSE file system), where every
-  // read request costs a round trip: readers then merge what they need into
-  // few large requests. SUBMARINING_READS=share or =local overrides the
-  // file system's type, for shares that are not recognised.
-  bool on_share() const { return on_share_; }
-  // Bytes the system reads for one request asked of the file: the read-ahead
-  // window of its device, doubled on a share (see learn_storage).
-  std::uint64_t request_size() const { return request_size_; }
+  // The system's read-ahead of a range, started and left to it.
+  void system_read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const;
   // Throws unless [pos, pos + count_bytes) lies inside the file.
   void check_range(std::uint64_t pos, std::uint64_t count_bytes, std::string_view what) const;
 
@@ -117,7 +113,6 @@ class Diskfile {
 
  private:
   void open_for_reading();
-  void learn_storage();
   void create(const Layout& layout);
   void write_field(std::int64_t value, int width, std::string_view what);
   void write_bytes(const void* data, std::size_t count_bytes);
@@ -149,12 +144,8 @@ class Diskfile {
   mutable std::string wbuf_;                     // bytes appended at the end, not yet written
   mutable std::uint64_t disk_size_ = 0;          // bytes the system holds
   mutable std::atomic<bool> probe_cache_{true};  // false once the system cannot tell
-  bool on_share_ = false;
-  std::uint64_t request_size_ = 128 * 1024;
-  std::uint64_t device_ = 0;  // of a file on a share
-  std::uint64_t inode_ = 0;
-  // Windows of a share already asked for (hint() is called from several threads).
-  mutable std::vector<std::atomic<unsigned char>> asked_;
+  std::uint64_t lastoffset_ = 0;
+  bool ateof_ = false;
 };
 
 }  // namespace sm::lsda

@@ -10,7 +10,6 @@
 #include "base/errors.h"
 #include "binout/byte_order.h"
 #include "binout/lsda_error.h"
-#include "binout/tables_ahead.h"
 #include "binout/utf8.h"
 
 namespace sm::lsda {
@@ -78,8 +77,10 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
   make_dirs_ = mode == "r+";
   for (const std::string& name : with_continuations(files)) {
     files_.push_back(std::make_unique<Diskfile>(name, mode));
+    planner_.add(*files_.back());
+    files_.back()->read_header();
   }
-  ask_tables_ahead(files_);
+  planner_.tables_ahead(files_);
   for (const auto& file : files_) {
     cwd_ = root_.get();
     read_symbol_tables(*file);
@@ -113,38 +114,25 @@ void Lsda::read_symbol_tables(Diskfile& f) {
   std::uint64_t previous_table = 0;
   std::uint64_t previous_length = 0;
   for (;;) {
-    f.lastoffset = f.tell();
+    f.set_lastoffset(f.tell());
     const std::int64_t table = f.readoffset();
     if (table == 0) break;
     if (table < 0 || static_cast<std::uint64_t>(table) >= f.size()) {
       throw LsdaError(fmt::format(
           "{}: symbol table offset {} (field at offset {}) lies outside the file ({} bytes)",
-          f.name(), table, f.lastoffset, f.size()));
+          f.name(), table, f.lastoffset(), f.size()));
     }
     // A chain that returns to a table already read ends there.
     if (!tables_read.insert(table).second) break;
     f.seek(static_cast<std::uint64_t>(table));
-    // On a share a table not asked for yet (the first ones) would come as a
-    // request of its own pages only, splitting its window: the window is asked.
-    if (f.on_share())
-      f.hint(static_cast<std::uint64_t>(table), std::max<std::uint64_t>(previous_length, 1));
-    // Tables of one file are mostly of one length: the last one's is the
-    // guess for this one, read with its begin record.
-    f.read_ahead(static_cast<std::uint64_t>(table), previous_length);
-    const auto [table_length, begin] = f.readcommand();
-    if (begin != BEGINSYMBOLTABLE)
-      throw unexpected(BEGINSYMBOLTABLE, begin, static_cast<std::uint64_t>(table));
-    // The begin record gives the table's length: its records then come in one read.
-    if (table_length > 0)
-      f.read_ahead(static_cast<std::uint64_t>(table), static_cast<std::uint64_t>(table_length));
-    // Solvers write a table after every so many states, so tables mostly lie
-    // at one stride: asking for the next ones now hides the wait for the disk
-    // or the share that walking the chain would otherwise pay table after table.
     const auto here = static_cast<std::uint64_t>(table);
+    planner_.before_table(f, here, previous_length);
+    const auto [table_length, begin] = f.readcommand();
+    if (begin != BEGINSYMBOLTABLE) throw unexpected(BEGINSYMBOLTABLE, begin, here);
     const auto this_length = static_cast<std::uint64_t>(std::max<std::int64_t>(table_length, 0));
     const std::uint64_t stride =
         previous_table != 0 && here > previous_table ? here - previous_table : 0;
-    ask_next_tables(f, here, stride, this_length);
+    planner_.table_found(f, here, this_length, stride);
     previous_table = here;
     previous_length = this_length;
     for (;;) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "binout/diskfile.h"
+#include "binout/read_planner.h"
 #include "binout/symbol.h"
 
 namespace sm::lsda {
@@ -44,6 +45,8 @@ class Lsda {
   const Symbol& root() const { return *root_; }
   const std::string& mode() const { return mode_; }
   const std::vector<std::unique_ptr<Diskfile>>& files() const { return files_; }
+  // What the files' reads ask of the system (files opened for reading).
+  const ReadPlanner& planner() const { return planner_; }
 
   // Writes one variable into the current directory; nullptr with mode "r".
   Symbol* write(std::string_view name, int type, const WriteValues& values);
@@ -65,6 +68,7 @@ class Lsda {
   void write_symbol_table();
 
   std::vector<std::unique_ptr<Diskfile>> files_;
+  ReadPlanner planner_;
   std::unique_ptr<Symbol> root_;
   Symbol* cwd_ = nullptr;
   std::string mode_;

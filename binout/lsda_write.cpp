@@ -166,7 +166,7 @@ Symbol* Lsda::write(std::string_view name, int type, const WriteValues& values) 
   // Encode first: a value that does not fit writes nothing.
   const std::string encoded = encode(name, type, values, fw_->big_endian());
   const std::string path = cwd_->path();
-  if (!fw_->ateof) fw_->seek_end();
+  if (!fw_->ateof()) fw_->seek_end();
   if (path != lastpath_) {
     fw_->writecd(min_cd(lastpath_, path));
     lastpath_ = path;
@@ -176,7 +176,7 @@ Symbol* Lsda::write(std::string_view name, int type, const WriteValues& values) 
   entry->type = type;
   entry->length = encoded.size() / static_cast<std::size_t>(element_size(type));
   fw_->writedata(*entry, encoded);
-  fw_->ateof = true;
+  fw_->set_ateof(true);
   if (dirty_set_.insert(entry).second) dirty_symbols_.push_back(entry);
   return entry;
 }
@@ -216,9 +216,9 @@ void Lsda::write_symbol_table() {
     cwd_->clear_children();
     for (Symbol* s = cwd_; s->parent != nullptr; s = s->parent) s->parent->keep_only(s);
   }
-  f.writeoffset(f.lastoffset, static_cast<std::int64_t>(start));
-  f.lastoffset = next_field;
-  f.ateof = false;
+  f.writeoffset(f.lastoffset(), static_cast<std::int64_t>(start));
+  f.set_lastoffset(next_field);
+  f.set_ateof(false);
 }
 
 void Lsda::flush() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/threads.h"
-#include "binout/diskfile.h"
 
 namespace sm::lsda {
 
@@ -32,8 +31,7 @@ std::vector<ByteRange> coalesce(const std::vector<ByteRange>& ranges, std::uint6
 ShareReadAhead::ShareReadAhead(std::vector<ByteRange> pieces, std::uint64_t budget, Ask ask)
     : pieces_(std::move(pieces)),
       budget_(budget),
-      ask_(ask ? std::move(ask)
-               : Ask([](const ByteRange& p) { p.file->hint(p.begin, p.end - p.begin); })),
+      ask_(std::move(ask)),
       thread_(start_thread([this] { loop(); })) {}
 
 ShareReadAhead::~ShareReadAhead() {
@@ -48,22 +46,14 @@ ShareReadAhead::~ShareReadAhead() {
 void ShareReadAhead::reached(const Diskfile* file, std::uint64_t pos) {
   std::size_t k = reader_piece_;
   while (k < pieces_.size() && (pieces_[k].file != file || pieces_[k].end <= pos)) ++k;
-  if (k == reader_piece_ && k < checked_) return;
+  if (k == reader_piece_ && reading_) return;  // still in the piece it entered
   reader_piece_ = k;
-  checked_ = k + 1;
-  bool mine = false;
+  reading_ = true;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     done_ = k;
-    // The reader caught up with the thread: it asks for its piece itself,
-    // since its read would otherwise go out as a request of its own few
-    // pages and split the piece around them.
-    if (k < pieces_.size() && asked_ <= k) {
-      asked_ = k + 1;
-      mine = true;
-    }
   }
-  if (mine) ask_(pieces_[k]);
+  if (k < pieces_.size()) ask_(pieces_[k]);
   wake_.notify_one();
 }
 
@@ -77,11 +67,11 @@ void ShareReadAhead::loop() {
       std::unique_lock<std::mutex> lock(mutex_);
       // Pieces the reader passed are never asked for: that would only cost a call.
       wake_.wait(lock, [&] {
-        next = std::max(asked_, done_);
+        next = std::max(next_, done_);
         return stop_ || next >= pieces_.size() || before[next] - before[done_] < budget_;
       });
       if (stop_ || next >= pieces_.size()) return;
-      asked_ = next + 1;
+      next_ = next + 1;
     }
     // Blocks while the share's request slots are all taken.
     ask_(pieces_[next]);

@@ -26,20 +26,23 @@ struct ByteRange {
 std::vector<ByteRange> coalesce(const std::vector<ByteRange>& ranges, std::uint64_t gap,
                                 std::uint64_t request);
 
-// Asks the system for the pieces, in order, while fewer than `budget` bytes of
-// them lie ahead of the reader's position; the system then keeps as many
-// requests in flight as the share allows. Stops at once when destroyed.
+// Asks for the pieces, in order, while fewer than `budget` bytes of them lie
+// ahead of the reader's position; the system then keeps as many requests in
+// flight as the share allows. Stops at once when destroyed. What was asked
+// already is `ask`'s to know (the read planner asks each window once): the
+// thread and the reader may both ask for a piece.
 class ShareReadAhead {
  public:
   using Ask = std::function<void(const ByteRange&)>;
-  // `ask` is the file's hint unless given (tests watch it).
-  ShareReadAhead(std::vector<ByteRange> pieces, std::uint64_t budget, Ask ask = {});
+  ShareReadAhead(std::vector<ByteRange> pieces, std::uint64_t budget, Ask ask);
   ~ShareReadAhead();
   ShareReadAhead(const ShareReadAhead&) = delete;
   ShareReadAhead& operator=(const ShareReadAhead&) = delete;
 
   // The reader is at `pos` of `file`: pieces that end before it are done, and
-  // the one holding `pos` is asked for now unless it was already.
+  // the one holding `pos` is asked for as the reader enters it (the thread
+  // may be behind: the reader's read would then go out as a request of its
+  // own few pages and split the piece).
   void reached(const Diskfile* file, std::uint64_t pos);
 
  private:
@@ -49,11 +52,11 @@ class ShareReadAhead {
   const std::uint64_t budget_;
   const Ask ask_;
   std::size_t reader_piece_ = 0;  // used by the reader's thread only
-  std::size_t checked_ = 0;       // pieces the reader knows to be asked for
+  bool reading_ = false;          // the reader has entered reader_piece_
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::size_t done_ = 0;   // pieces [0, done_) were passed by the reader
-  std::size_t asked_ = 0;  // pieces [0, asked_) were asked for or passed
+  std::size_t done_ = 0;  // pieces [0, done_) were passed by the reader
+  std::size_t next_ = 0;  // the next piece the thread asks for (once the reader is not past it)
   bool stop_ = false;
   std::thread thread_;
 };

@@ -12,6 +12,7 @@
 #include "binout/binout.h"
 #include "binout/diskfile.h"
 #include "binout/file_pattern.h"
+#include "binout/storage.h"
 
 namespace sm {
 

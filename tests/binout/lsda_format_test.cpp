@@ -417,7 +417,7 @@ TEST(LsdaFormat, DataRecordMustMatchItsSymbol) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
     EXPECT_THROW((void)x->read(1, 2), LsdaError);
-    BlockReader block;
+    BlockReader block(in.planner());
     std::int64_t values[2];
     block.add(x, values);
     EXPECT_THROW(block.load(), LsdaError) << c.message;

@@ -71,12 +71,18 @@ TEST(Coalesce, MergesSmallHolesAndCutsAtRequestMultiples) {
   }
 }
 
-// The pieces asked for, in order, with how far the reader was at each ask.
+// The pieces asked for, in order. A piece asked for again is not asked
+// again, as the read planner has it: the thread and the reader may both ask.
 class Watch {
  public:
-  void ask(const ByteRange& p) {
+  // True when it is the piece's first ask.
+  bool ask(const ByteRange& p) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    for (const ByteRange& a : asked_) {
+      if (a.file == p.file && a.begin == p.begin && a.end == p.end) return false;
+    }
     asked_.push_back(p);
+    return true;
   }
   std::vector<ByteRange> asked() {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -135,11 +141,11 @@ TEST(ShareReadAhead, TheReaderAsksForItsPieceWhenTheThreadIsBehind) {
   std::vector<bool> by_reader;
   const std::thread::id reader = std::this_thread::get_id();
   ShareReadAhead ahead(ten_pieces(), 1000, [&](const ByteRange& p) {
+    if (!watch.ask(p)) return;
     {
       const std::lock_guard<std::mutex> lock(mutex);
       by_reader.push_back(std::this_thread::get_id() == reader);
     }
-    watch.ask(p);
     // The share's slots are full: the thread's first ask blocks.
     while (std::this_thread::get_id() != reader && !open_gate)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -218,14 +224,16 @@ TEST(ShareReads, GiveWhatLocalReadsGive) {
     {
       const ReadsAs reads("local");
       local = read_run(pattern, c);
-      EXPECT_FALSE(Binout(pattern).lsda().files().front()->on_share());
+      const Binout b(pattern);
+      EXPECT_FALSE(b.lsda().planner().storage(*b.lsda().files().front()).share);
     }
     {
       const ReadsAs reads("share");
       share = read_run(pattern, c);
       const Binout b(pattern);
-      EXPECT_TRUE(b.lsda().files().front()->on_share());
-      EXPECT_GE(b.lsda().files().front()->request_size(), 128u * 1024);
+      const Storage& storage = b.lsda().planner().storage(*b.lsda().files().front());
+      EXPECT_TRUE(storage.share);
+      EXPECT_GE(storage.request_size, 128u * 1024);
       EXPECT_EQ(b.lsda().files().size(), 3u);
     }
     ASSERT_EQ(local.size(), share.size());
