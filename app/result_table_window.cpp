@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app/background_save.h"
+#include "app/calibration_window.h"
 #include "app/error_dialog.h"
 #include "app/run_view_window.h"
 #include "base/errors.h"
@@ -133,8 +134,12 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   save_report_button->setObjectName("Save Report");
   connect(save_report_button, &QPushButton::clicked, this, [this] { save_report(); });
   report_save_ = std::make_unique<BackgroundSave>(save_report_button, dialogs_, this);
+  auto* calibration_button = new QPushButton("Calibration");
+  calibration_button->setObjectName("Calibration");
+  connect(calibration_button, &QPushButton::clicked, this, [this] { open_calibration(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(open_run_button);
+  buttons->addWidget(calibration_button);
   buttons->addStretch(1);
   buttons->addWidget(save_csv_button);
   buttons->addWidget(save_curves_button);
@@ -246,6 +251,13 @@ RunViewWindow* ResultTableWindow::open_run() {
     return nullptr;
   }
   return open_run_view(evaluation_, static_cast<std::size_t>(row), dialogs_, this);
+}
+
+QWidget* ResultTableWindow::open_calibration() {
+  auto* window = new CalibrationWindow(evaluation_, dialogs_, this);
+  window->show();
+  window->raise();
+  return window;
 }
 
 void ResultTableWindow::save_curves() {

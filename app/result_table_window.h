@@ -15,6 +15,7 @@ class QTableWidget;
 namespace sm {
 
 class BackgroundSave;
+class CalibrationWindow;
 class RunViewWindow;
 
 class ResultTableWindow : public QWidget {
@@ -43,6 +44,8 @@ class ResultTableWindow : public QWidget {
   // responsive, the button is off until it is done.
   void save_report();
   bool report_running() const;
+  // "Calibration": the indicator against the observed labels, in a window of its own.
+  QWidget* open_calibration();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,6 +27,8 @@ class Synthetic : public sm::BaseIndicator {
     return s;
   }
   sm::RunRecord evaluate_run(const sm::RunContext&) const override { return {}; }
+  void compute_run(const sm::RunContext&, const sm::RunData&, sm::RunDerived&,
+                   sm::RunRecord&) const override {}
 
   sm::Figure superplot(int n) {
     sm::Figure fig = prepare_plot();

@@ -32,17 +32,19 @@ std::pair<std::int64_t, std::string> keyed(const std::string& text, const std::s
 }
 
 IndicatorKind kind_of(const std::string& name) {
-  if (name == "nn-global") return IndicatorKind::NNGlobal;
   if (name == "nn-local") return IndicatorKind::NNLocal;
   if (name == "vezid-local") return IndicatorKind::VezidLocal;
-  return IndicatorKind::VezidGlobal;
+  if (name == "vezid-global") return IndicatorKind::VezidGlobal;
+  return IndicatorKind::NNGlobal;  // and "all", which starts with it
 }
 
 }  // namespace
 
 void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
-  c.add_option("--indicator", o.indicator, "nn-global, nn-local, vezid-local or vezid-global")
-      ->check(CLI::IsMember({"nn-global", "nn-local", "vezid-local", "vezid-global"}));
+  c.add_option("--indicator", o.indicator,
+               "nn-global, nn-local, vezid-local, vezid-global, or all (every one from one "
+               "reading of each run; the Vezid ones need pretensioning times)")
+      ->check(CLI::IsMember({"nn-global", "nn-local", "vezid-local", "vezid-global", "all"}));
   auto* run_dir = c.add_option("--run-dir", o.run_dir, "The folder of one run");
   auto* parent =
       c.add_option("--parent-dir", o.parent_dir, "The parent folder of numbered run folders");
@@ -90,6 +92,11 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
                "One self-contained HTML file with results, figures, settings and inputs");
   c.add_flag("--hash-inputs", o.hash_inputs,
              "The report gives the SHA-256 of every binout file too");
+  c.add_option("--calibration", o.calibration,
+               "JSON file of each indicator's calibration against the observed labels (ROC, AUC, "
+               "best threshold, risk curve)");
+  c.add_option("--calibration-figure", o.calibration_figure,
+               "Figure of the calibration: ROC curves and risk curves (.png, .pdf or .svg)");
 }
 
 EvaluationRequest make_request(const EvaluateOptions& o) {
@@ -164,10 +171,32 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
     r.pretensioning_time = map;
   }
   r.names = default_output_names(r.kind);
+  if (o.indicator == "all") {
+    for (const auto& [given, option] : {std::pair{&o.superplot_name, "--superplot-name"},
+                                        std::pair{&o.scatterplot_name, "--scatterplot-name"},
+                                        std::pair{&o.workbook_name, "--workbook-name"}}) {
+      if (!given->empty())
+        throw ValueError(fmt::format(
+            "{} gives one name, and --indicator all writes a file of that kind for each "
+            "indicator: each takes its default name, which names its indicator.",
+            option));
+    }
+  }
   if (!o.superplot_name.empty()) r.names.superplot = o.superplot_name;
   if (!o.scatterplot_name.empty()) r.names.scatterplot = o.scatterplot_name;
   if (!o.workbook_name.empty()) r.names.workbook = o.workbook_name;
   return r;
+}
+
+std::vector<IndicatorKind> indicator_kinds(const EvaluateOptions& o, std::ostream& err) {
+  if (o.indicator != "all") return {kind_of(o.indicator)};
+  if (o.pretensioning.empty() && o.pretensioning_time.empty()) {
+    err << "vezid-local and vezid-global are left out: they need pretensioning times "
+           "(--pretensioning or --pretensioning-time)\n";
+    return {IndicatorKind::NNGlobal, IndicatorKind::NNLocal};
+  }
+  return {IndicatorKind::NNGlobal, IndicatorKind::NNLocal, IndicatorKind::VezidLocal,
+          IndicatorKind::VezidGlobal};
 }
 
 }  // namespace sm::cli

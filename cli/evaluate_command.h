@@ -33,11 +33,19 @@ struct EvaluateOptions {
   std::string report;                     // the HTML report; none when empty
   bool hash_inputs = false;               // the report gives every binout file's SHA-256
   std::vector<std::string> command_line;  // as typed, for the report
+  std::string calibration;                // the calibration as JSON; none when empty
+  std::string calibration_figure;         // its figure; none when empty
 };
 
 void add_evaluate_options(CLI::App& command, EvaluateOptions& options);
 
-// The request the options describe; CLI::ValidationError for bad usage.
+// The request the options describe; CLI::ValidationError for bad usage, a
+// value error for names that --indicator all cannot give.
 EvaluationRequest make_request(const EvaluateOptions& options);
+
+// The indicators to evaluate: the one named, or with "all" the four, less
+// the Vezid ones when no pretensioning times are given (a line on `err`
+// says so).
+std::vector<IndicatorKind> indicator_kinds(const EvaluateOptions& options, std::ostream& err);
 
 }  // namespace sm::cli

@@ -61,4 +61,30 @@ void print_result_json(std::ostream& out, const std::string& indicator,
   write_result_json(out, indicator, rows);
 }
 
+void print_result_jsons(std::ostream& out, const std::vector<Evaluation>& evaluations) {
+  out << "[";
+  for (std::size_t k = 0; k < evaluations.size(); ++k) {
+    out << (k == 0 ? "" : ",\n");
+    write_result_json(out, evaluations[k].indicator_name, evaluations[k].rows);
+  }
+  out << "]\n";
+}
+
+void print_result_tables_csv(std::ostream& out, const std::vector<Evaluation>& evaluations) {
+  for (std::size_t k = 0; k < evaluations.size(); ++k) {
+    const std::string table = result_table_csv(evaluations[k].rows);
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < table.size(); ++line) {
+      const std::size_t end = table.find('\n', at);
+      // The header once, with "Indicator" first.
+      if (line == 0) {
+        if (k == 0) out << "Indicator," << table.substr(at, end + 1 - at);
+      } else {
+        out << csv_field(evaluations[k].indicator_name) << "," << table.substr(at, end + 1 - at);
+      }
+      at = end + 1;
+    }
+  }
+}
+
 }  // namespace sm::cli

@@ -4,18 +4,42 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "cli/progress_line.h"
 #include "cli/result_output.h"
 #include "figures/figure_drawer.h"
 #include "report/command_line.h"
 #include "report/html_report.h"
+#include "report/report_file.h"
 #include "results/result_csv.h"
+#include "study/calibration.h"
+#include "study/calibration_figure.h"
+#include "study/calibration_json.h"
 
 namespace sm::cli {
 
+namespace {
+
+// The calibrations of the evaluations, made once for the JSON and the figure.
+class Calibrations {
+ public:
+  const std::vector<IndicatorCalibration>& of(const std::vector<Evaluation>& evaluations) {
+    if (made_.empty()) {
+      for (const Evaluation& e : evaluations) made_.emplace_back(calibrate(e));
+    }
+    return made_;
+  }
+
+ private:
+  std::vector<IndicatorCalibration> made_;
+};
+
+}  // namespace
+
 void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, std::ostream& out,
                     std::ostream& err) {
+  const std::vector<IndicatorKind> kinds = indicator_kinds(options, err);
   // Progress only for a person watching a terminal.
   std::unique_ptr<ProgressLine> progress;
   if (::isatty(STDERR_FILENO) != 0 && !options.quiet) {
@@ -32,12 +56,10 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
   request.curves_dir = options.curves;
   if (!options.report.empty()) {
     request.report_path = options.report;
-    request.make_report = [&options, &progress](const Evaluation& e, const std::string& superplot,
-                                                const std::string& scatter) {
-      ReportContent content;
-      content.evaluation = &e;
-      content.superplot_png = superplot;
-      content.scatter_png = scatter;
+    request.report_figures = [](const Evaluation& e) { return report_extra_figures(e); };
+    request.make_report = [&options, &progress](const Evaluation& e,
+                                                const std::vector<std::string>& pngs) {
+      ReportContent content = report_content(e, pngs);
       const auto hashed = [&progress](int done, int total) {
         if (progress) progress->hashing(done, total);
       };
@@ -47,7 +69,21 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
       return html_report(content);
     };
   }
-  const Evaluation result = [&] {
+  auto calibrations = std::make_shared<Calibrations>();
+  if (!options.calibration.empty()) {
+    request.extra_outputs.push_back({options.calibration, "the calibration",
+                                     [calibrations](const std::vector<Evaluation>& e) {
+                                       return calibration_json(calibrations->of(e));
+                                     },
+                                     nullptr});
+  }
+  if (!options.calibration_figure.empty()) {
+    request.extra_outputs.push_back({options.calibration_figure, "the calibration figure", nullptr,
+                                     [calibrations](const std::vector<Evaluation>& e) {
+                                       return calibration_figure(calibrations->of(e));
+                                     }});
+  }
+  const std::vector<Evaluation> results = [&] {
     // The line goes before anything else is printed, also after a failure.
     struct Clear {
       ProgressLine* line;
@@ -55,22 +91,41 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
         if (line != nullptr) line->finish();
       }
     } clear{progress.get()};
-    return evaluate(request);
+    return evaluate_each(request, kinds);
   }();
   // Standard output carries the result table only.
-  for (const std::string& f : result.figures_written) err << "saved " << f << '\n';
+  for (const Evaluation& result : results)
+    for (const std::string& f : result.figures_written) err << "saved " << f << '\n';
   if (!options.curves.empty()) {
-    err << "saved " << result.curves_written.size() << " distance histories in " << options.curves
-        << '\n';
+    std::size_t curves = 0;
+    for (const Evaluation& result : results) curves += result.curves_written.size();
+    err << "saved " << curves << " distance histories in " << options.curves << '\n';
   }
-  if (!result.report_written.empty()) err << "saved " << result.report_written << '\n';
-  for (const std::string& w : result.warnings) err << "warning: " << w << '\n';
+  if (!results.front().report_written.empty())
+    err << "saved " << results.front().report_written << '\n';
+  for (const ExtraOutput& extra : request.extra_outputs) err << "saved " << extra.path << '\n';
+  // The warnings are about the runs and their inputs: the same for every indicator.
+  for (const std::string& w : results.front().warnings) err << "warning: " << w << '\n';
+  if (results.size() == 1) {
+    const Evaluation& result = results.front();
+    if (options.format == "csv") {
+      out << result_table_csv(result.rows);
+    } else if (options.format == "json") {
+      print_result_json(out, result.indicator_name, result.rows);
+    } else {
+      print_result_table(out, result.rows);
+    }
+    return;
+  }
   if (options.format == "csv") {
-    out << result_table_csv(result.rows);
+    print_result_tables_csv(out, results);
   } else if (options.format == "json") {
-    print_result_json(out, result.indicator_name, result.rows);
+    print_result_jsons(out, results);
   } else {
-    print_result_table(out, result.rows);
+    for (std::size_t k = 0; k < results.size(); ++k) {
+      out << (k == 0 ? "" : "\n") << results[k].indicator_name << ":\n";
+      print_result_table(out, results[k].rows);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,32 @@ struct Node {
   std::int64_t id;
   double x, y, z;  // initial position, mm
 };
+
+// The design of experiments the demo batch is: four named parameters per
+// run, drawn uniformly over their ranges. The pelvis's slide toward the belt
+// (the depth below) follows from them: the seat ramp angle and the lap-belt
+// angle drive it strongly (a steeper ramp holds the pelvis back, a flatter
+// belt lets it slide under), the belt pretension weakly, the armrest height
+// not at all. Each side adds a scatter of its own.
+struct Parameter {
+  const char* name;
+  double low, high;
+  double depth_per_range;  // mm the depth changes from the low to the high end
+};
+constexpr Parameter kParameters[] = {
+    {"seat_ramp_angle", 5.0, 20.0, -14.0},  // degrees: strong
+    {"lap_belt_angle", 40.0, 75.0, -12.0},  // degrees: strong
+    {"belt_pretension", 0.5, 3.0, -3.0},    // kN: weak
+    {"armrest_height", 150.0, 250.0, 0.0},  // mm: none
+};
+constexpr double kDepthScatter = 4.0;  // mm, each side, uniform +-
+
+// The observed labels follow a known risk curve of the designed minimal x
+// distance d = 20 mm - depth (the ASIS starts about 20 mm ahead of the belt
+// nodes the "max" z selection picks): P(Yes | d) = 1 / (1 + exp(-(b0 + b1 d))),
+// so that a calibration of the demo shows a plausible, not a perfect picture.
+constexpr double kRiskB0 = 0.0;
+constexpr double kRiskB1 = -0.35;  // per mm: the risk is one half at d = 0
 
 // How far each pelvis side slides toward (and maybe under) the belt.
 struct RunMotion {
@@ -200,22 +227,38 @@ void write_demo_batch(const std::string& dir, const DemoOptions& options) {
 
   Random r{options.seed};
   std::string labels = "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n";
+  std::string doe = "Simulation run";
+  for (const Parameter& p : kParameters) doe += fmt::format(",{}", p.name);
+  doe += "\n";
   for (int run = 1; run <= options.runs; ++run) {
+    // The parameters as doe.csv gives them (three decimals): the motion
+    // follows from exactly these.
+    double depth = 20.0;
+    doe += std::to_string(run);
+    for (const Parameter& p : kParameters) {
+      const double value = std::round(r.uniform(p.low, p.high) * 1000.0) / 1000.0;
+      doe += fmt::format(",{:.3f}", value);
+      depth += p.depth_per_range * ((value - p.low) / (p.high - p.low) - 0.5);
+    }
+    doe += "\n";
     RunMotion motion{};
-    // The ASIS starts about 20 mm ahead of the belt nodes the "max" z selection
-    // picks: depths above 20 mm bring the x distance below zero.
-    motion.left_depth = r.uniform(5.0, 35.0);
-    motion.right_depth = r.uniform(5.0, 35.0);
+    // Depths above 20 mm bring the x distance below zero.
+    motion.left_depth = std::clamp(depth + r.uniform(-kDepthScatter, kDepthScatter), 2.0, 40.0);
+    motion.right_depth = std::clamp(depth + r.uniform(-kDepthScatter, kDepthScatter), 2.0, 40.0);
     motion.sled_travel = r.uniform(250.0, 350.0);
     motion.pitch = r.uniform(0.0, 0.5);
     write_run(root / fmt::format("{}_run", run), nodes, options.states, motion, run);
-    // Observed labels mostly agree with the motion; every fifth run's left side does not.
-    bool left = motion.left_depth > 20.0;
-    const bool right = motion.right_depth > 20.0;
-    if (run % 5 == 0) left = !left;
-    labels += fmt::format("{},{},{}\n", run, left ? "Yes" : "No", right ? "Yes" : "No");
+    const auto observed = [&r](double side_depth) {
+      const double d = 20.0 - side_depth;
+      const double risk = 1.0 / (1.0 + std::exp(-(kRiskB0 + kRiskB1 * d)));
+      return r.uniform(0.0, 1.0) < risk ? "Yes" : "No";
+    };
+    const char* left = observed(motion.left_depth);
+    const char* right = observed(motion.right_depth);
+    labels += fmt::format("{},{},{}\n", run, left, right);
   }
   write_text(root / "labels.csv", labels);
+  write_text(root / "doe.csv", doe);
 }
 
 }  // namespace sm

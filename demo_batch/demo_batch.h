@@ -26,7 +26,9 @@ struct DemoNodes {
 int demo_belt_nodes(int nodes);
 
 // Writes the batch into `dir` (created with its parents): "<i>_run/run.binout0000"
-// and "run.binout0001" for i = 1..runs, "model.key" and "labels.csv".
+// and "run.binout0001" for i = 1..runs, "model.key", "labels.csv" (the
+// observed labels, drawn from a known risk curve of the minimal distance)
+// and "doe.csv" (the four design parameters each run's motion follows from).
 void write_demo_batch(const std::string& dir, const DemoOptions& options);
 
 }  // namespace sm

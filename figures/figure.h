@@ -64,7 +64,7 @@ struct Scatter {
 
 struct Legend {
   bool shown = false;
-  enum Place { LowerLeft, UpperCenter } place = LowerLeft;
+  enum Place { LowerLeft, UpperCenter, LowerRight, UpperRight } place = LowerLeft;
   bool shadow = false;
   bool white_face = false;
   std::string title;

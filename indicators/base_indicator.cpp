@@ -8,7 +8,7 @@
 #include "base/output_transaction.h"
 #include "figures/scatter_figure.h"
 #include "formats/keyword_file.h"
-#include "indicators/batch_runner.h"
+#include "indicators/joint_analysis.h"
 #include "results/detail_workbook.h"
 #include "results/evaluation_warnings.h"
 #include "runs/run_folders.h"
@@ -71,69 +71,37 @@ Figure BaseIndicator::prepare_plot() {
   return fig;
 }
 
-RunRecord BaseIndicator::evaluate_in(std::int64_t run, const std::string& folder,
-                                     const KeyFileNodes& common, const Binout* opened) const {
-  std::vector<std::string> warnings;
-  KeyFileNodes own;
-  const KeyFileNodes* nodes = &common;
-  if (!s_.has_same_keyfile.value_or(false)) {
-    own = run_keyword_nodes(run, folder, *s_.diff_keyfile_common_name, warnings);
-    nodes = &own;
-  }
-  RunContext ctx;
-  ctx.run = run;
-  ctx.folder_path = folder;
-  ctx.l_ASIS = nodes->left_asis;
-  ctx.r_ASIS = nodes->right_asis;
-  ctx.belt_node_ids = &nodes->belt;
-  ctx.opened = opened;
-  RunRecord record = evaluate_run(ctx);
-  record.warnings.insert(record.warnings.begin(), warnings.begin(), warnings.end());
-  return record;
-}
-
 Figure BaseIndicator::run_analysis(const std::function<void(int done, int total)>& progress,
                                    const std::atomic<bool>* cancel) {
-  Figure fig = prepare_plot();
-  records_.clear();
-  table_.clear();
-  KeyFileNodes common;
-  if (s_.has_same_keyfile.value_or(false)) {
-    if (!s_.same_keyfile_path) throw ValueError("No keyword file was given.");
-    common = extract_nodes_ids_from_key_file(*s_.same_keyfile_path);
-  } else if (!s_.diff_keyfile_common_name) {
-    throw ValueError("No common name part of the keyword files was given.");
-  }
+  return run_joint_analysis({this}, progress, cancel).front();
+}
 
-  std::vector<RunRecord> records;
-  if (s_.one_sim_run.value_or(false)) {
-    if (!s_.one_sim_direc) throw ValueError("No run folder was given.");
-    if (cancel != nullptr && cancel->load()) throw Cancelled("Evaluation cancelled.");
-    records.push_back(evaluate_in(0, *s_.one_sim_direc, common));
-    if (progress) progress(1, 1);
-  } else {
-    const int n = num_of_sim();
-    // A general error, as the window has always shown it ("Analysis Error").
-    if (n == 0) throw Error("No simulation run numbers were given for the batch.");
-    if (!s_.multi_sim_direc) throw ValueError("No parent folder of the run folders was given.");
-    const RunFolders folders(*s_.multi_sim_direc);
-    const auto& runs = *s_.multi_sim_indices;
-    BatchJob job;
-    job.runs = n;
-    job.jobs = s_.jobs;
-    job.evaluate = [&](int i, const Binout* opened) {
-      const std::int64_t run = runs[static_cast<std::size_t>(i)];
-      return evaluate_in(run, folders.find(run), common, opened);
-    };
-    job.folder = [&](int i) { return folders.find(runs[static_cast<std::size_t>(i)]); };
-    job.progress = progress;
-    job.cancel = cancel;
-    records = run_batch(job);
-  }
+Figure BaseIndicator::take_records(std::vector<RunRecord> records) {
+  Figure fig = prepare_plot();
   for (std::size_t i = 0; i < records.size(); ++i) draw_cell(fig.cells[i], records[i]);
   records_ = std::move(records);
   table_ = rows_of(records_);
   return fig;
+}
+
+RunRecord BaseIndicator::evaluate_run(const RunContext& ctx) const {
+  RunRecord record;
+  const RunData data = load_run(ctx, record);
+  RunDerived derived;
+  compute_run(ctx, data, derived, record);
+  return record;
+}
+
+const LocalPoints& RunDerived::local_points(const RunData& run,
+                                            const std::array<std::size_t, 3>& frame,
+                                            const std::vector<std::size_t>& columns) {
+  if (!local_ || frame_ != frame || columns_ != columns) {
+    local_.reset();
+    local_ = global_to_local(run, frame, columns);
+    frame_ = frame;
+    columns_ = columns;
+  }
+  return *local_;
 }
 
 ResultRow BaseIndicator::process_simulation(PlotCell& cell, const RunContext& run) const {

@@ -4,9 +4,11 @@
 // from the records.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,21 @@
 #include "runs/simulation_data.h"
 
 namespace sm {
+
+// What more than one indicator derives from a run's data, made by the first
+// that needs it: the indicators of one evaluation compute a run one after
+// another, and the second local indicator then transforms nothing again.
+class RunDerived {
+ public:
+  // The columns' coordinates in the local frame `frame` of `run`.
+  const LocalPoints& local_points(const RunData& run, const std::array<std::size_t, 3>& frame,
+                                  const std::vector<std::size_t>& columns);
+
+ private:
+  std::array<std::size_t, 3> frame_{};
+  std::vector<std::size_t> columns_;
+  std::optional<LocalPoints> local_;
+};
 
 // What an indicator gets for one run.
 struct RunContext {
@@ -72,7 +89,19 @@ class BaseIndicator {
 
   // Evaluates one run into its record: distances, belt nodes, row, warnings.
   // Runs may be evaluated in parallel, so it must only read the indicator.
-  virtual RunRecord evaluate_run(const RunContext& run) const = 0;
+  // Loads the run's nodal data, then computes on it.
+  virtual RunRecord evaluate_run(const RunContext& run) const;
+  // The indicator's computation of a run from its nodal data (loaded as
+  // load_run loads it), into `record` (which may hold warnings already).
+  virtual void compute_run(const RunContext& run, const RunData& data, RunDerived& derived,
+                           RunRecord& record) const = 0;
+  // The run's nodal data: the nodes every indicator reads. Warnings about
+  // it go to the record.
+  RunData load_run(const RunContext& ctx, RunRecord& record) const;
+  // Takes the records of an analysis made elsewhere (several indicators of
+  // one batch): afterwards records() and resframe() hold them. Returns the
+  // superplot.
+  Figure take_records(std::vector<RunRecord> records);
   // Evaluates one run, draws it into `cell` and returns its row.
   ResultRow process_simulation(PlotCell& cell, const RunContext& run) const;
   // Draws a run's record into its superplot cell.
@@ -81,8 +110,6 @@ class BaseIndicator {
  protected:
   // The display texts of an indicator named `indicator_name`.
   void set_texts(const std::string& indicator_name);
-  // The run's nodal data; warnings about it go to the record.
-  RunData load_run(const RunContext& ctx, RunRecord& record) const;
   // The checks shared by all indicators: at least 15 lap-belt entries.
   static void require_candidates(std::size_t belt_entries);
   // Leaves in order[0, 2 * nm) the indices of the 2 * nm smallest gaps, in
@@ -106,9 +133,6 @@ class BaseIndicator {
   std::vector<ResultRow> table_;
 
  private:
-  // One run: its keyword file when each run has its own, then evaluate_run.
-  RunRecord evaluate_in(std::int64_t run, const std::string& folder, const KeyFileNodes& common,
-                        const Binout* opened = nullptr) const;
   SuperplotLook superplot_look() const;
 };
 

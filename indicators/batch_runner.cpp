@@ -12,13 +12,12 @@
 
 namespace sm {
 
-std::vector<RunRecord> run_batch(const BatchJob& job) {
+void run_batch(const BatchJob& job) {
   const int n = job.runs;
   std::atomic<bool> refused{false};  // a thread was refused: the others stop
   const auto cancelled = [&job, &refused] {
     return refused.load() || (job.cancel != nullptr && job.cancel->load());
   };
-  std::vector<RunRecord> records(static_cast<std::size_t>(n));
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
   std::atomic<int> next{0};
   std::atomic<int> first_failed{n};
@@ -37,7 +36,7 @@ std::vector<RunRecord> run_batch(const BatchJob& job) {
       if (i > first_failed.load()) continue;  // an earlier run failed: this one is never reported
       const auto k = static_cast<std::size_t>(i);
       try {
-        records[k] = job.evaluate(i, opened.get());
+        job.evaluate(i, opened.get());
       } catch (...) {
         errors[k] = std::current_exception();
         int seen = first_failed.load();
@@ -64,7 +63,6 @@ std::vector<RunRecord> run_batch(const BatchJob& job) {
   for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);
   }
-  return records;
 }
 
 }  // namespace sm

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "results/run_record.h"
-
 namespace sm {
 
 class Binout;
@@ -16,18 +14,19 @@ class Binout;
 struct BatchJob {
   int runs = 0;
   int jobs = 1;  // threads evaluating at once
-  // Evaluates the i-th run (may run on any of the threads); `opened` is its
-  // binout when it was opened ahead of the worker, else null.
-  std::function<RunRecord(int i, const Binout* opened)> evaluate;
+  // Evaluates the i-th run and keeps what it found for it (may run on any of
+  // the threads; each run once); `opened` is its binout when it was opened
+  // ahead of the worker, else null.
+  std::function<void(int i, const Binout* opened)> evaluate;
   // The folder of the i-th run, for reading it ahead while others are computed.
   std::function<std::string(int i)> folder;
   std::function<void(int done, int total)> progress;  // called under a lock
   const std::atomic<bool>* cancel = nullptr;
 };
 
-// Every run's record in order. When *cancel turns true, the runs in flight
-// finish and Cancelled is thrown; otherwise the error of the first failed
-// run in evaluation order is rethrown (later runs are not started once it failed).
-std::vector<RunRecord> run_batch(const BatchJob& job);
+// Evaluates every run. When *cancel turns true, the runs in flight finish and
+// Cancelled is thrown; otherwise the error of the first failed run in
+// evaluation order is rethrown (later runs are not started once it failed).
+void run_batch(const BatchJob& job);
 
 }  // namespace sm

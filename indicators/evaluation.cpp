@@ -14,6 +14,7 @@
 #include "base/temporary_folder.h"
 #include "base/write_all.h"
 #include "figures/figure_formats.h"
+#include "indicators/joint_analysis.h"
 #include "indicators/nn3_global.h"
 #include "indicators/nn3_local.h"
 #include "indicators/vezid.h"
@@ -62,122 +63,225 @@ bool uses_local_frame(IndicatorKind kind) {
   return kind == IndicatorKind::NNLocal || kind == IndicatorKind::VezidLocal;
 }
 
+const char* indicator_key(IndicatorKind kind) {
+  switch (kind) {
+    case IndicatorKind::NNGlobal:
+      return "nn-global";
+    case IndicatorKind::NNLocal:
+      return "nn-local";
+    case IndicatorKind::VezidLocal:
+      return "vezid-local";
+    case IndicatorKind::VezidGlobal:
+      break;
+  }
+  return "vezid-global";
+}
+
+const char* indicator_stem(IndicatorKind kind) {
+  switch (kind) {
+    case IndicatorKind::NNGlobal:
+      return "Nearest_Node_Global";
+    case IndicatorKind::NNLocal:
+      return "Nearest_Node_Local";
+    case IndicatorKind::VezidLocal:
+      return "Vezid_Local";
+    case IndicatorKind::VezidGlobal:
+      break;
+  }
+  return "Vezid_Global";
+}
+
 OutputNames default_output_names(IndicatorKind kind) {
-  const char* stem = kind == IndicatorKind::NNGlobal     ? "Nearest_Node_Global"
-                     : kind == IndicatorKind::NNLocal    ? "Nearest_Node_Local"
-                     : kind == IndicatorKind::VezidLocal ? "Vezid_Local"
-                                                         : "Vezid_Global";
+  const char* stem = indicator_stem(kind);
   return {fmt::format("{}_Superplot.png", stem), fmt::format("{}_Scatterplot.png", stem),
           fmt::format("{}_Detail_Output.xlsx", stem)};
 }
 
 Evaluation evaluate(const EvaluationRequest& request) {
+  return std::move(evaluate_each(request, {request.kind}).front());
+}
+
+std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
+                                      const std::vector<IndicatorKind>& kinds) {
   const auto cancelled = [&request] {
     if (request.cancel != nullptr && request.cancel->load())
       throw Cancelled("Evaluation cancelled.");
   };
-  std::unique_ptr<BaseIndicator> indicator = make_indicator(request);
-  Evaluation out;
-  out.request = request;
-  out.request.settings = indicator->settings();
-  out.request.progress = nullptr;
-  out.request.writing = nullptr;
-  out.request.cancel = nullptr;
-  out.request.save_figures = nullptr;
-  out.request.make_report = nullptr;
-  out.indicator_name = indicator->name;
-  out.superplot = indicator->run_analysis(request.progress, request.cancel);
-  out.scatterplot = indicator->create_four_scatter_plots();
-  out.rows = indicator->resframe();
-  out.records = indicator->records();
-  out.warnings = indicator->warnings();
+  const bool several = kinds.size() > 1;
+  const bool report = !request.report_path.empty() && request.make_report;
+  if (several && report)
+    throw ValueError(
+        "A report is of one indicator; evaluate the indicators one at a time for one.");
+  std::vector<std::unique_ptr<BaseIndicator>> indicators;
+  std::vector<BaseIndicator*> joint;
+  std::vector<Evaluation> out(kinds.size());
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    EvaluationRequest& r = out[k].request;
+    r = request;
+    r.kind = kinds[k];
+    if (several) r.names = default_output_names(kinds[k]);
+    indicators.push_back(make_indicator(r));
+    joint.push_back(indicators.back().get());
+    r.settings = indicators.back()->settings();
+    r.progress = nullptr;
+    r.writing = nullptr;
+    r.cancel = nullptr;
+    r.save_figures = nullptr;
+    r.make_report = nullptr;
+    r.report_figures = nullptr;
+    r.extra_outputs.clear();
+    out[k].indicator_name = indicators.back()->name;
+  }
+  const std::vector<Figure> superplots =
+      run_joint_analysis(joint, request.progress, request.cancel);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    Evaluation& e = out[k];
+    e.superplot = superplots[k];
+    e.scatterplot = indicators[k]->create_four_scatter_plots();
+    e.rows = indicators[k]->resframe();
+    e.records = indicators[k]->records();
+    e.warnings = indicators[k]->warnings();
+  }
   cancelled();
   // An output folder of blanks only is no output folder, for figures and workbook alike.
   const std::string dir = request.settings.save_direc.value_or("");
   const bool to_folder = !blank(dir);
   const bool curves = !request.curves_dir.empty();
-  const bool report = !request.report_path.empty() && request.make_report;
-  if (!to_folder && !curves && !report) return out;
+  if (!to_folder && !curves && !report && request.extra_outputs.empty()) return out;
   if (request.writing) request.writing();
 
   // Every output is named, and every name checked, before anything is drawn.
   OutputTransaction outputs;
   std::vector<FigureFile> figures;
-  std::string workbook;
+  // Per evaluation: where its figures are in `figures`, its workbook.
+  std::vector<std::pair<std::size_t, std::size_t>> figure_range(kinds.size());
+  std::vector<std::string> workbooks(kinds.size());
+  // "the superplot", or "the superplot of Vezid Local" when there are several.
+  const auto named = [several](const char* what, const Evaluation& e) {
+    return several ? fmt::format("{} of {}", what, e.indicator_name) : std::string(what);
+  };
   if (to_folder) {
     const fs::path folder(dir);
     outputs.make_folder(folder);
-    if (request.save_figures) {
-      const std::pair<const Figure*, const char*> named[] = {
-          {&out.superplot, "the superplot"}, {&out.scatterplot, "the scatter-plot figure"}};
-      const std::string* names[] = {&request.names.superplot, &request.names.scatterplot};
-      for (std::size_t k = 0; k < 2; ++k) {
-        const std::string target = (folder / *names[k]).string();
-        (void)figure_extension(target);
-        figures.push_back({named[k].first, outputs.add(target, named[k].second), target});
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const Evaluation& e = out[k];
+      figure_range[k].first = figures.size();
+      if (request.save_figures) {
+        const std::pair<const Figure*, const char*> kinds_of[] = {
+            {&e.superplot, "the superplot"}, {&e.scatterplot, "the scatter-plot figure"}};
+        const std::string* names[] = {&e.request.names.superplot, &e.request.names.scatterplot};
+        for (std::size_t f = 0; f < 2; ++f) {
+          const std::string target = (folder / *names[f]).string();
+          (void)figure_extension(target);
+          figures.push_back(
+              {kinds_of[f].first, outputs.add(target, named(kinds_of[f].second, e)), target});
+        }
       }
+      figure_range[k].second = figures.size();
+      workbooks[k] = outputs.add(folder / e.request.names.workbook, named("the workbook", e));
     }
-    workbook = outputs.add(folder / request.names.workbook, "the workbook");
   }
-  const std::size_t output_figures = figures.size();
   // The report's figures are drawn with the others, smaller, into a folder
   // of our own that goes when the evaluation returns.
   std::string report_temp;
   std::optional<TemporaryFolder> report_images;
-  const Figure report_superplot = report ? report_figure(out.superplot) : Figure{};
-  const Figure report_scatter = report ? report_figure(out.scatterplot) : Figure{};
+  std::vector<Figure> report_figures;
   if (report) {
+    report_figures = {report_figure(out[0].superplot), report_figure(out[0].scatterplot)};
+    if (request.report_figures) {
+      for (const Figure& f : request.report_figures(out[0]))
+        report_figures.push_back(report_figure(f));
+    }
     const fs::path target(request.report_path);
     if (target.has_parent_path()) outputs.make_folder(target.parent_path());
     report_temp = outputs.add(target, "the report");
     if (request.save_figures) {
       report_images.emplace();
-      figures.push_back(
-          {&report_superplot, report_images->file("superplot.png"), "the report's superplot"});
-      figures.push_back({&report_scatter, report_images->file("scatter.png"),
-                         "the report's scatter-plot figure"});
+      for (std::size_t k = 0; k < report_figures.size(); ++k) {
+        figures.push_back({&report_figures[k], report_images->file(fmt::format("{}.png", k)),
+                           k == 0   ? std::string("the report's superplot")
+                           : k == 1 ? std::string("the report's scatter-plot figure")
+                                    : fmt::format("the report's figure {}", k + 1)});
+      }
     }
   }
-  std::vector<std::pair<std::size_t, std::string>> curve_files;  // row, temporary
+  // Distance histories: one folder, or a folder per indicator in it.
+  struct CurveFile {
+    std::size_t evaluation, row;
+    std::string temp, target;
+  };
+  std::vector<CurveFile> curve_files;
   if (curves) {
-    const fs::path folder(request.curves_dir);
-    outputs.make_folder(folder);
-    std::set<std::int64_t> runs;
-    for (std::size_t i = 0; i < out.rows.size(); ++i) {
-      const std::int64_t run = out.rows[i].run;
-      if (!runs.insert(run).second) continue;  // a run listed twice has one file
-      curve_files.emplace_back(i,
-                               outputs.add(folder / distance_curves_name(run),
-                                           fmt::format("the distance histories of run {}", run)));
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const fs::path folder = several ? fs::path(request.curves_dir) / indicator_stem(kinds[k])
+                                      : fs::path(request.curves_dir);
+      outputs.make_folder(folder);
+      std::set<std::int64_t> runs;
+      for (std::size_t i = 0; i < out[k].rows.size(); ++i) {
+        const std::int64_t run = out[k].rows[i].run;
+        if (!runs.insert(run).second) continue;  // a run listed twice has one file
+        const fs::path target = folder / distance_curves_name(run);
+        curve_files.push_back(
+            {k, i,
+             outputs.add(target, named(fmt::format("the distance histories of run {}", run).c_str(),
+                                       out[k])),
+             target.string()});
+      }
+    }
+  }
+  // Outputs made from the evaluations: texts written below, figures drawn with the others.
+  std::vector<Figure> extra_figures;
+  extra_figures.reserve(request.extra_outputs.size());
+  std::vector<std::pair<const ExtraOutput*, std::string>> extra_texts;
+  for (const ExtraOutput& extra : request.extra_outputs) {
+    const fs::path target(extra.path);
+    if (target.has_parent_path()) outputs.make_folder(target.parent_path());
+    if (extra.figure) {
+      (void)figure_extension(extra.path);
+      const std::string temp = outputs.add(target, extra.what);
+      if (request.save_figures) {
+        extra_figures.push_back(extra.figure(out));
+        figures.push_back({&extra_figures.back(), temp, extra.path});
+      }
+    } else {
+      extra_texts.emplace_back(&extra, outputs.add(target, extra.what));
     }
   }
 
   if (!figures.empty()) request.save_figures(figures, request.cancel);
   cancelled();
   if (to_folder) {
-    write_detail_workbook(out.rows, workbook, (fs::path(dir) / request.names.workbook).string());
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      write_detail_workbook(out[k].rows, workbooks[k],
+                            (fs::path(dir) / out[k].request.names.workbook).string());
+      cancelled();
+    }
+  }
+  for (const CurveFile& c : curve_files) {
+    write_file(c.temp, distance_curves_csv(out[c.evaluation].records.at(c.row)), c.target);
     cancelled();
   }
-  for (const auto& [i, temp] : curve_files) {
-    write_file(temp, distance_curves_csv(out.records.at(i)),
-               (fs::path(request.curves_dir) / distance_curves_name(out.rows[i].run)).string());
+  for (const auto& [extra, temp] : extra_texts) {
+    write_file(temp, extra->text(out), extra->path);
     cancelled();
   }
   if (report) {
-    const std::string superplot_png =
-        report_images ? read_whole_file(report_images->file("superplot.png")) : "";
-    const std::string scatter_png =
-        report_images ? read_whole_file(report_images->file("scatter.png")) : "";
-    write_file(report_temp, request.make_report(out, superplot_png, scatter_png),
-               request.report_path);
+    std::vector<std::string> pngs(report_figures.size());
+    for (std::size_t k = 0; report_images && k < pngs.size(); ++k)
+      pngs[k] = read_whole_file(report_images->file(fmt::format("{}.png", k)));
+    write_file(report_temp, request.make_report(out[0], pngs), request.report_path);
     cancelled();
   }
-  out.written = outputs.commit();
-  for (std::size_t k = 0; k < output_figures; ++k) out.figures_written.push_back(figures[k].target);
-  if (report) out.report_written = request.report_path;
-  for (const auto& [i, temp] : curve_files)
-    out.curves_written.push_back(
-        (fs::path(request.curves_dir) / distance_curves_name(out.rows[i].run)).string());
+  const std::vector<std::string> written = outputs.commit();
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    Evaluation& e = out[k];
+    e.written = written;
+    for (std::size_t f = figure_range[k].first; f < figure_range[k].second; ++f)
+      e.figures_written.push_back(figures[f].target);
+    for (const CurveFile& c : curve_files)
+      if (c.evaluation == k) e.curves_written.push_back(c.target);
+  }
+  if (report) out[0].report_written = request.report_path;
   return out;
 }
 

@@ -32,6 +32,16 @@ OutputNames default_output_names(IndicatorKind kind);
 
 struct Evaluation;
 
+// An output made from the finished evaluations (a calibration, say), written
+// in the same all-or-nothing step as the figures and the workbook: a text
+// file, or a figure drawn with the others.
+struct ExtraOutput {
+  std::string path;
+  std::string what;  // its name in messages ("the calibration")
+  std::function<std::string(const std::vector<Evaluation>& evaluations)> text;
+  std::function<Figure(const std::vector<Evaluation>& evaluations)> figure;
+};
+
 struct EvaluationRequest {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   AnalysisSettings settings;
@@ -55,12 +65,15 @@ struct EvaluationRequest {
   // none when empty. Written in the same transaction as the other outputs.
   std::string curves_dir;
   // A report file (HTML) written in the same transaction; none when empty.
-  // `make_report` makes its text from the evaluation and both figures as
-  // PNG bytes (drawn for it by save_figures).
+  // `make_report` makes its text from the evaluation and its figures as PNG
+  // bytes (drawn for it by save_figures): the superplot, the scatter figure,
+  // then those `report_figures` gives, in order.
   std::string report_path;
-  std::function<std::string(const Evaluation& evaluation, const std::string& superplot_png,
-                            const std::string& scatter_png)>
+  std::function<std::vector<Figure>(const Evaluation& evaluation)> report_figures;
+  std::function<std::string(const Evaluation& evaluation, const std::vector<std::string>& pngs)>
       make_report;
+  // Outputs made from the evaluations, in the same transaction.
+  std::vector<ExtraOutput> extra_outputs;
 };
 
 struct Evaluation {
@@ -85,5 +98,19 @@ struct Evaluation {
 Figure report_figure(const Figure& figure);
 
 Evaluation evaluate(const EvaluationRequest& request);
+
+// The indicators `kinds` from one reading of each run, each with the request's
+// settings and its own default output names (a request for one indicator
+// keeps its names). Figures and workbooks of all, their distance histories
+// (in a folder per indicator when there are several), the report (of one
+// indicator only: a value error otherwise) and the extra outputs are written
+// together or not at all.
+std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
+                                      const std::vector<IndicatorKind>& kinds);
+
+// The short name of an indicator on the command line ("nn-global", ...), and
+// the file-name stem of its outputs ("Nearest_Node_Global", ...).
+const char* indicator_key(IndicatorKind kind);
+const char* indicator_stem(IndicatorKind kind);
 
 }  // namespace sm

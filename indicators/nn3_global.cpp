@@ -11,9 +11,8 @@ NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
   set_texts("Nearest Node Global");
 }
 
-RunRecord NN3_Global::evaluate_run(const RunContext& ctx) const {
-  RunRecord record;
-  const RunData run = load_run(ctx, record);
+void NN3_Global::compute_run(const RunContext& ctx, const RunData& run, RunDerived& /*derived*/,
+                             RunRecord& record) const {
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   const auto belt = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   require_candidates(belt.size());
@@ -50,7 +49,6 @@ RunRecord NN3_Global::evaluate_run(const RunContext& ctx) const {
   record.left_nodes = std::move(left_nodes);
   record.right_nodes = std::move(right_nodes);
   score(record, std::move(left), std::move(right), true);
-  return record;
 }
 
 std::pair<Color, Color> NN3_Global::curve_colours(const ResultRow& row) const {

@@ -9,7 +9,8 @@ namespace sm {
 class NN3_Global : public BaseIndicator {
  public:
   NN3_Global(AnalysisSettings settings, bool use_max_z = false);
-  RunRecord evaluate_run(const RunContext& run) const override;
+  void compute_run(const RunContext& run, const RunData& data, RunDerived& derived,
+                   RunRecord& record) const override;
 
   bool use_max_z;
 

@@ -10,9 +10,8 @@ NN3_Local::NN3_Local(AnalysisSettings settings) : BaseIndicator(std::move(settin
   set_texts("Nearest Node Local");
 }
 
-RunRecord NN3_Local::evaluate_run(const RunContext& ctx) const {
-  RunRecord record;
-  const RunData run = load_run(ctx, record);
+void NN3_Local::compute_run(const RunContext& ctx, const RunData& run, RunDerived& derived,
+                            RunRecord& record) const {
   const auto frame = get_local_CoSy(run.ids);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   const std::size_t b = columns.size();
@@ -21,7 +20,7 @@ RunRecord NN3_Local::evaluate_run(const RunContext& ctx) const {
   // Only the belt and ASIS columns are transformed: the same numbers as all.
   columns.push_back(asis[0]);
   columns.push_back(asis[1]);
-  const LocalPoints local = global_to_local(run, frame, columns);
+  const LocalPoints& local = derived.local_points(run, frame, columns);
 
   std::vector<double> gaps(b);
   std::vector<std::size_t> order;
@@ -49,7 +48,6 @@ RunRecord NN3_Local::evaluate_run(const RunContext& ctx) const {
   record.left_nodes = std::move(left_nodes);
   record.right_nodes = std::move(right_nodes);
   score(record, std::move(left), std::move(right), false);
-  return record;
 }
 
 }  // namespace sm

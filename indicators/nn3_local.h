@@ -9,7 +9,8 @@ namespace sm {
 class NN3_Local : public BaseIndicator {
  public:
   explicit NN3_Local(AnalysisSettings settings);
-  RunRecord evaluate_run(const RunContext& run) const override;
+  void compute_run(const RunContext& run, const RunData& data, RunDerived& derived,
+                   RunRecord& record) const override;
 };
 
 }  // namespace sm

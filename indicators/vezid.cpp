@@ -38,9 +38,9 @@ std::optional<double> VezidBase::time_of(std::int64_t run) const {
 }
 
 void VezidBase::track(RunRecord& record, const RunContext& ctx, const std::vector<double>& times,
-                      std::size_t steps, std::size_t columns, const std::vector<double>& xs,
-                      const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
-                      std::size_t left, std::size_t right) const {
+                      std::size_t steps, const Coordinate& x, const Coordinate& y,
+                      const std::vector<std::int64_t>& belt_ids, std::size_t left,
+                      std::size_t right) const {
   const std::size_t b = belt_ids.size();
   const std::size_t r = reference_step(times, time_of(ctx.run));
   require_candidates(b);
@@ -48,17 +48,15 @@ void VezidBase::track(RunRecord& record, const RunContext& ctx, const std::vecto
   std::vector<std::size_t> order;
   std::vector<std::int64_t> left_nodes, right_nodes;
   const auto history = [&](std::size_t a, std::vector<std::int64_t>& picked) {
-    const double* yr = &ys[r * columns];
-    const double* xr = &xs[r * columns];
-    for (std::size_t k = 0; k < b; ++k) gaps[k] = std::fabs(yr[k] - yr[a]);
+    const double ya = y(r, a);
+    for (std::size_t k = 0; k < b; ++k) gaps[k] = std::fabs(y(r, k) - ya);
     lateral_candidates(gaps, order);
     std::size_t tracked = order[0];
     for (std::size_t c = 1; c < 2 * nm; ++c) {
-      if (xr[order[c]] < xr[tracked]) tracked = order[c];
+      if (x(r, order[c]) < x(r, tracked)) tracked = order[c];
     }
     std::vector<double> d(steps);
-    for (std::size_t k = 0; k < steps; ++k)
-      d[k] = x_distance(xs[k * columns + a], xs[k * columns + tracked]);
+    for (std::size_t k = 0; k < steps; ++k) d[k] = x_distance(x(k, a), x(k, tracked));
     picked.assign(steps, belt_ids[tracked]);  // one node followed over every step
     return d;
   };
@@ -77,19 +75,21 @@ VezidLocal::VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap
   set_texts("Vezid Local");
 }
 
-RunRecord VezidLocal::evaluate_run(const RunContext& ctx) const {
-  RunRecord record;
-  const RunData run = load_run(ctx, record);
+void VezidLocal::compute_run(const RunContext& ctx, const RunData& run, RunDerived& derived,
+                             RunRecord& record) const {
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   const auto frame = get_local_CoSy(run.ids);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   const std::size_t b = columns.size();
   columns.push_back(asis[0]);
   columns.push_back(asis[1]);
-  const LocalPoints local = global_to_local(run, frame, columns);
-  track(record, ctx, run.times, run.steps, local.count, local.x, local.y, ids_of(run, columns, b),
-        b, b + 1);
-  return record;
+  const LocalPoints& local = derived.local_points(run, frame, columns);
+  const std::size_t n = local.count;
+  track(
+      record, ctx, run.times, run.steps,
+      [&local, n](std::size_t t, std::size_t k) { return local.x[t * n + k]; },
+      [&local, n](std::size_t t, std::size_t k) { return local.y[t * n + k]; },
+      ids_of(run, columns, b), b, b + 1);
 }
 
 VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> map,
@@ -98,25 +98,18 @@ VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningM
   set_texts("Vezid Global");
 }
 
-RunRecord VezidGlobal::evaluate_run(const RunContext& ctx) const {
-  RunRecord record;
-  const RunData run = load_run(ctx, record);
+void VezidGlobal::compute_run(const RunContext& ctx, const RunData& run, RunDerived& /*derived*/,
+                              RunRecord& record) const {
   const auto asis = get_ASIS_indices(run.ids, ctx.l_ASIS, ctx.r_ASIS);
   std::vector<std::size_t> columns = get_belt_node_indices(run.ids, *ctx.belt_node_ids);
   const std::size_t b = columns.size();
   columns.push_back(asis[0]);
   columns.push_back(asis[1]);
-  // The needed columns side by side, as the local indicator has them.
-  const std::size_t n = columns.size();
-  std::vector<double> xs(run.steps * n), ys(run.steps * n);
-  for (std::size_t t = 0; t < run.steps; ++t) {
-    for (std::size_t k = 0; k < n; ++k) {
-      xs[t * n + k] = run.at(run.x, t, columns[k]);
-      ys[t * n + k] = run.at(run.y, t, columns[k]);
-    }
-  }
-  track(record, ctx, run.times, run.steps, n, xs, ys, ids_of(run, columns, b), b, b + 1);
-  return record;
+  track(
+      record, ctx, run.times, run.steps,
+      [&run, &columns](std::size_t t, std::size_t k) { return run.at(run.x, t, columns[k]); },
+      [&run, &columns](std::size_t t, std::size_t k) { return run.at(run.y, t, columns[k]); },
+      ids_of(run, columns, b), b, b + 1);
 }
 
 }  // namespace sm

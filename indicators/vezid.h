@@ -3,6 +3,7 @@
 // with the smallest x) over the whole window; locally or globally.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,12 +22,14 @@ class VezidBase : public BaseIndicator {
  protected:
   // The pretensioning time of a run; a lookup error when it has none.
   std::optional<double> time_of(std::int64_t run) const;
+  // A coordinate of a column at a step, in the indicator's frame.
+  using Coordinate = std::function<double(std::size_t step, std::size_t column)>;
   // The shared second half: tracking at the reference step, then the score.
-  // The first b of the `columns` columns are the belt nodes with IDs belt_ids.
+  // Columns 0 to b-1 are the belt nodes with IDs belt_ids; `left` and
+  // `right` the ASIS columns.
   void track(RunRecord& record, const RunContext& ctx, const std::vector<double>& times,
-             std::size_t steps, std::size_t columns, const std::vector<double>& xs,
-             const std::vector<double>& ys, const std::vector<std::int64_t>& belt_ids,
-             std::size_t left, std::size_t right) const;
+             std::size_t steps, const Coordinate& x, const Coordinate& y,
+             const std::vector<std::int64_t>& belt_ids, std::size_t left, std::size_t right) const;
 };
 
 class VezidLocal : public VezidBase {
@@ -34,7 +37,8 @@ class VezidLocal : public VezidBase {
   VezidLocal(AnalysisSettings settings,
              std::optional<PretensioningMap> pretensioning_time = std::nullopt,
              const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
-  RunRecord evaluate_run(const RunContext& run) const override;
+  void compute_run(const RunContext& run, const RunData& data, RunDerived& derived,
+                   RunRecord& record) const override;
 };
 
 class VezidGlobal : public VezidBase {
@@ -42,7 +46,8 @@ class VezidGlobal : public VezidBase {
   VezidGlobal(AnalysisSettings settings,
               std::optional<PretensioningMap> pretensioning_time = std::nullopt,
               const std::optional<std::string>& pretensioning_time_excel_file = std::nullopt);
-  RunRecord evaluate_run(const RunContext& run) const override;
+  void compute_run(const RunContext& run, const RunData& data, RunDerived& derived,
+                   RunRecord& record) const override;
 };
 
 }  // namespace sm

@@ -153,9 +153,10 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
     legend = new ShadowLegend;
     legend->shadow = cell.legend.shadow;
     legend->shadow_px = rc.px(2);
-    rect->insetLayout()->addElement(legend, cell.legend.place == Legend::LowerLeft
-                                                ? Qt::AlignLeft | Qt::AlignBottom
-                                                : Qt::AlignHCenter | Qt::AlignTop);
+    const Qt::Alignment corner[] = {
+        Qt::AlignLeft | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop,
+        Qt::AlignRight | Qt::AlignBottom, Qt::AlignRight | Qt::AlignTop};
+    rect->insetLayout()->addElement(legend, corner[static_cast<int>(cell.legend.place)]);
     legend->setLayer(QLatin1String("legend"));
     legend->setFont(rc.font(10));
     const int alpha = static_cast<int>(255 * cell.legend.frame_alpha);

@@ -171,6 +171,52 @@ void figure(std::ostringstream& h, const std::string& png, const char* name) {
   h << "<figcaption>" << name << "</figcaption></figure>\n";
 }
 
+std::string number(double v, const char* format = "{:.3f}") {
+  return std::isfinite(v) ? fmt::format(fmt::runtime(format), v) : "n/a";
+}
+
+void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std::string& png) {
+  h << "<section id=\"calibration\">\n<h2>Calibration against the observed labels</h2>\n"
+       "<p>Per side, the runs with an observed label: how well the minimal distance separates "
+       "observed submarining (ROC, AUC with its 95 % bootstrap interval), the best threshold "
+       "(the rule \"yes when the distance is at most it\" with the largest Youden index) beside "
+       "the indicator's own rule, and the risk curve by Firth's logistic regression with the "
+       "distance at 50 % risk.</p>\n<table id=\"calibration-table\">\n<thead><tr><th>Side</th>"
+       "<th>Runs</th><th>Yes</th><th>AUC</th><th>95 % interval</th><th>Best threshold</th>"
+       "<th>Sensitivity</th><th>Specificity</th><th>Rule: sensitivity</th>"
+       "<th>Rule: specificity</th><th>d50</th><th>95 % interval</th></tr></thead>\n<tbody>\n";
+  for (const CalibrationSide side :
+       {CalibrationSide::Left, CalibrationSide::Right, CalibrationSide::Both}) {
+    const SideCalibration& s = c.side(side);
+    h << "<tr><td>" << side_key(side) << "</td><td class=\"num\">" << s.runs
+      << "</td><td class=\"num\">" << s.positives << "</td>";
+    if (s.roc.empty()) {
+      h << "<td colspan=\"9\">" << escaped(s.note.value_or("")) << "</td></tr>\n";
+      continue;
+    }
+    const auto cell = [&h](const std::string& text) {
+      h << "<td class=\"num\">" << text << "</td>";
+    };
+    cell(number(s.auc));
+    cell(number(s.auc_interval.low) + " – " + number(s.auc_interval.high));
+    cell(number(s.best.threshold, "{:.4g}"));
+    cell(number(s.best.sensitivity));
+    cell(number(s.best.specificity));
+    cell(number(s.rule.sensitivity));
+    cell(number(s.rule.specificity));
+    if (s.d50) {
+      cell(number(s.d50->d50, "{:.4g}"));
+      cell(number(s.d50->interval.low, "{:.4g}") + " – " + number(s.d50->interval.high, "{:.4g}"));
+    } else {
+      h << "<td colspan=\"2\">" << escaped(s.note.value_or("flat risk curve")) << "</td>";
+    }
+    h << "</tr>\n";
+  }
+  h << "</tbody>\n</table>\n";
+  figure(h, png, "Calibration");
+  h << "</section>\n";
+}
+
 void settings(std::ostringstream& h, const EvaluationRequest& r) {
   const AnalysisSettings& s = r.settings;
   h << "<section id=\"settings\">\n<h2>Settings</h2>\n<table>\n";
@@ -302,8 +348,8 @@ std::string html_report(const ReportContent& c) {
   std::ostringstream h;
   h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
     << "<meta http-equiv=\"Content-Security-Policy\" content=\"" << content_security_policy()
-    << "\">\n<title>Submarining report: "
-    << escaped(e.indicator_name) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
+    << "\">\n<title>Submarining report: " << escaped(e.indicator_name) << "</title>\n<style>"
+    << kStyle << "</style>\n</head>\n<body>\n";
   summary(h, c);
   h << "<section id=\"warnings\">\n<h2>Warnings</h2>\n";
   if (e.warnings.empty()) {
@@ -319,6 +365,7 @@ std::string html_report(const ReportContent& c) {
   figure(h, c.superplot_png, "Superplot");
   figure(h, c.scatter_png, "Scatter plots");
   h << "</section>\n";
+  if (c.calibration) calibration(h, *c.calibration, c.calibration_png);
   settings(h, e.request);
   inputs(h, c);
   std::ostringstream json;

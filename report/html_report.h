@@ -7,12 +7,16 @@
 
 #include "indicators/evaluation.h"
 #include "report/input_facts.h"
+#include "study/calibration.h"
 
 namespace sm {
 
 struct ReportContent {
   const Evaluation* evaluation = nullptr;
   std::string superplot_png, scatter_png;  // the figures' bytes; none when empty
+  // With observed labels: the indicator's calibration and its figure.
+  std::optional<IndicatorCalibration> calibration;
+  std::string calibration_png;
   InputFacts inputs;
   std::string command;     // the command line that reproduces the evaluation
   std::string written_at;  // ISO 8601 with the zone
@@ -20,7 +24,8 @@ struct ReportContent {
 
 // Sections "summary", "warnings", "results" (table "result-table": sort by
 // a heading's click, filter box, FN and FP rows marked), "figures",
-// "settings" and "inputs", and the result JSON of --format json in
+// "calibration" (when there is one), "settings" and "inputs", and the
+// result JSON of --format json in
 // <script type="application/json" id="result-data">.
 std::string html_report(const ReportContent& content);
 

@@ -5,23 +5,46 @@
 #include "base/write_all.h"
 #include "figures/figure_drawer.h"
 #include "report/html_report.h"
+#include "study/calibration.h"
+#include "study/calibration_figure.h"
 
 namespace sm {
+
+std::vector<Figure> report_extra_figures(const Evaluation& evaluation) {
+  if (!has_observed_labels(evaluation.rows)) return {};
+  return {calibration_figure({calibrate(evaluation)})};
+}
+
+ReportContent report_content(const Evaluation& evaluation, const std::vector<std::string>& pngs) {
+  ReportContent content;
+  content.evaluation = &evaluation;
+  const auto png = [&pngs](std::size_t k) { return k < pngs.size() ? pngs[k] : std::string(); };
+  content.superplot_png = png(0);
+  content.scatter_png = png(1);
+  if (has_observed_labels(evaluation.rows)) {
+    content.calibration = calibrate(evaluation);
+    content.calibration_png = png(2);
+  }
+  return content;
+}
 
 void save_report(const Evaluation& evaluation, const std::string& path, const std::string& command,
                  const std::atomic<bool>* cancel) {
   OutputTransaction out;
   const std::string temp = out.add(path, "the report");
   const TemporaryFolder images;
-  const Figure superplot = report_figure(evaluation.superplot);
-  const Figure scatter = report_figure(evaluation.scatterplot);
-  draw_figures({{&superplot, images.file("superplot.png"), "the report's superplot"},
-                {&scatter, images.file("scatter.png"), "the report's scatter-plot figure"}},
-               cancel);
-  ReportContent content;
-  content.evaluation = &evaluation;
-  content.superplot_png = read_whole_file(images.file("superplot.png"));
-  content.scatter_png = read_whole_file(images.file("scatter.png"));
+  std::vector<Figure> shown = {report_figure(evaluation.superplot),
+                               report_figure(evaluation.scatterplot)};
+  for (const Figure& f : report_extra_figures(evaluation)) shown.push_back(report_figure(f));
+  std::vector<FigureFile> files;
+  for (std::size_t k = 0; k < shown.size(); ++k)
+    files.push_back(
+        {&shown[k], images.file(std::to_string(k) + ".png"),
+         k == 0 ? "the report's superplot" : "the report's figure " + std::to_string(k + 1)});
+  draw_figures(files, cancel);
+  std::vector<std::string> pngs;
+  for (const FigureFile& f : files) pngs.push_back(read_whole_file(f.path));
+  ReportContent content = report_content(evaluation, pngs);
   content.inputs = gather_input_facts(evaluation.request, false);
   content.command = command;
   content.written_at = now_iso8601();

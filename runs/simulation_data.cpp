@@ -282,9 +282,10 @@ LocalPoints global_to_local(const RunData& run, const std::array<std::size_t, 3>
                             const std::vector<std::size_t>& columns) {
   LocalPoints out;
   out.count = columns.size();
-  out.x.resize(run.steps * columns.size());
-  out.y.resize(out.x.size());
-  out.z.resize(out.x.size());
+  const std::size_t n = run.steps * columns.size();
+  out.x = std::make_unique_for_overwrite<double[]>(n);
+  out.y = std::make_unique_for_overwrite<double[]>(n);
+  out.z = std::make_unique_for_overwrite<double[]>(n);
   for (std::size_t t = 0; t < run.steps; ++t) {
     const double o[3] = {run.at(run.x, t, frame[0]), run.at(run.y, t, frame[0]),
                          run.at(run.z, t, frame[0])};

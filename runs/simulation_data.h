@@ -84,7 +84,8 @@ std::array<std::size_t, 3> get_local_CoSy(const std::vector<std::int64_t>& ids);
 // R^-1 (p - origin) with R = [y x z | y | z] from the reference columns.
 struct LocalPoints {
   std::size_t count = 0;  // columns
-  std::vector<double> x, y, z;
+  // Step by column; every value is written by global_to_local (not zeroed first).
+  std::unique_ptr<double[]> x, y, z;
 };
 LocalPoints global_to_local(const RunData& run, const std::array<std::size_t, 3>& frame,
                             const std::vector<std::size_t>& columns);

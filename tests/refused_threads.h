@@ -1,8 +1,8 @@
 // Work done in a child process whose process limit lets it start exactly one
 // more thread and then refuses (as an ordinary user: the limit does not bind
-// the superuser, so a child of root becomes "nobody" first). The child
-// reports how the work ended: "no error", the message of our error, or how
-// it died.
+// the superuser, so a child of root becomes a user of its own first, whose
+// count of tasks no other test's child shares). The child reports how the
+// work ended: "no error", the message of our error, or how it died.
 #pragma once
 
 #include <grp.h>
@@ -27,8 +27,7 @@ inline rlim_t tasks_of(uid_t uid) {
   for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
     struct stat st {};
     if (::stat(process.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
-    for (const auto& task :
-         std::filesystem::directory_iterator(process.path() / "task", ec)) {
+    for (const auto& task : std::filesystem::directory_iterator(process.path() / "task", ec)) {
       (void)task;
       ++count;
     }
@@ -43,8 +42,9 @@ inline std::string with_one_more_thread(const std::function<void()>& work) {
   if (child == 0) {
     ::close(ends[0]);
     std::string outcome;
+    const auto own = static_cast<uid_t>(200000 + ::getpid() % 100000);
     if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(own) != 0)) {
       outcome = "cannot become nobody";
     } else {
       const rlim_t allowed = tasks_of(::getuid()) + 1;

@@ -36,6 +36,7 @@
 #include <tuple>
 
 #include "app/application.h"
+#include "app/calibration_window.h"
 #include "app/main_application.h"
 #include "app/result_table_window.h"
 #include "app/run_view_window.h"
@@ -655,6 +656,35 @@ TEST_F(Evaluation, RunViewSaveOnAFullDeviceCommitsNothing) {
   }
   view->close();
   window->close();
+}
+
+// "Calibration" opens a window that computes off the window's thread and
+// shows the table per side and the ROC and risk curves.
+TEST_F(Evaluation, CalibrationWindowShowsTheTableAndCurves) {
+  fill_batch("1-3");
+  type("true_label_file_entry", QString::fromStdString(dir_->file("demo/labels.csv")));
+  run_and_wait();
+  ASSERT_EQ(tab->status_role(), "success");
+  auto* table_window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  QTest::mouseClick(table_window->findChild<QPushButton*>("Calibration"), Qt::LeftButton);
+  CalibrationWindow* window = table_window->findChildren<CalibrationWindow*>().value(0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Calibration");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->ready(); }, 20000));
+  QTableWidget* table = window->table();
+  EXPECT_EQ(table->accessibleName(), "calibration_table");
+  ASSERT_EQ(table->rowCount(), 3);
+  EXPECT_EQ(table->item(0, 0)->text(), "Nearest Node Global");
+  EXPECT_EQ(table->item(0, 1)->text(), "left");
+  EXPECT_EQ(table->item(2, 1)->text(), "both");
+  // Its numbers are the study's.
+  const IndicatorCalibration expected = calibrate(*tab->latest_evaluation());
+  EXPECT_EQ(table->item(2, 2)->text(),
+            QString("%1 (%2 yes)").arg(expected.both.runs).arg(expected.both.positives));
+  EXPECT_EQ(window->plot()->axisRects().size(), 6);
+  EXPECT_TRUE(dialogs->shown.empty());
+  window->close();
+  table_window->close();
 }
 
 TEST_F(Evaluation, WarningsLineOpensTheList) {

@@ -57,7 +57,7 @@ TEST_F(Evaluate, BatchWritesWorkbookAndPrintsTheTable) {
   // Short headers, a legend below, and a terminal's width.
   EXPECT_EQ(
       r.out.substr(0, r.out.find('\n')),
-      "Run  Obs L  Obs R  Pred L  Pred R  Band L  Band R  Class L  Class R     Min L      Min R");
+      "Run  Obs L  Obs R  Pred L  Pred R  Band L  Band R  Class L  Class R     Min L    Min R");
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1)
     lines.push_back(r.out.substr(at, r.out.find('\n', at) - at));
@@ -282,6 +282,88 @@ TEST_F(Evaluate, ReportWithTheOtherOutputs) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "File Error: [Errno 17] File exists: '" + out.file("file") + "'\n");
   EXPECT_FALSE(std::filesystem::exists(out.file("o/new.xlsx")));
+}
+
+// --indicator all: the four indicators from one reading of each run give
+// exactly what four evaluations give, each with its own outputs; names that
+// would be one file for four are refused, as is a report.
+TEST_F(Evaluate, AllIndicatorsGiveEachOnesOwnResults) {
+  test::TempDir out;
+  const std::string base = "evaluate --parent-dir " + demo() + " --runs 1-4 --key " +
+                           demo("/model.key") + " --max-time 2 --labels " + demo("/labels.csv") +
+                           " --pretensioning-time 1=0.5 --pretensioning-time 2=0.5 "
+                           "--pretensioning-time 3=0.7 --pretensioning-time 4=1 --quiet";
+  const Result all = run(base + " --indicator all --format json --out '" + out.file("all") +
+                         "' --curves '" + out.file("curves") + "'");
+  ASSERT_EQ(all.status, 0) << all.err;
+  const auto joint = nlohmann::json::parse(all.out);
+  ASSERT_TRUE(joint.is_array());
+  ASSERT_EQ(joint.size(), 4u);
+  const char* keys[] = {"nn-global", "nn-local", "vezid-local", "vezid-global"};
+  const char* stems[] = {"Nearest_Node_Global", "Nearest_Node_Local", "Vezid_Local",
+                         "Vezid_Global"};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Result one = run(base + " --indicator " + keys[k] + " --format json");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(joint[k], nlohmann::json::parse(one.out)) << keys[k];
+    for (const char* kind : {"_Superplot.png", "_Scatterplot.png", "_Detail_Output.xlsx"})
+      EXPECT_TRUE(std::filesystem::exists(out.file(std::string("all/") + stems[k] + kind)));
+    EXPECT_TRUE(std::filesystem::exists(
+        out.file(std::string("curves/") + stems[k] + "/run_3_distances.csv")));
+  }
+  // CSV: the indicator's name first in every line.
+  const Result csv = run(base + " --indicator all --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("Indicator,Simulation number,", 0), 0u);
+  EXPECT_NE(csv.out.find("\nVezid Global,Summary,"), std::string::npos);
+  // Without pretensioning times the Vezid indicators are left out, and it is said.
+  const Result two = run("evaluate --parent-dir " + demo() + " --runs 1-4 --key " +
+                         demo("/model.key") + " --max-time 2 --indicator all --format json");
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(nlohmann::json::parse(two.out).size(), 2u);
+  EXPECT_NE(two.err.find("vezid-local and vezid-global are left out"), std::string::npos);
+  // One name for four files, or a report of four indicators: value errors saying why.
+  const Result named = run(base + " --indicator all --superplot-name s.png");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err.rfind("Value Error: --superplot-name gives one name", 0), 0u) << named.err;
+  const Result report = run(base + " --indicator all --report '" + out.file("r.html") + "'");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err.rfind("Value Error: A report is of one indicator", 0), 0u) << report.err;
+  EXPECT_FALSE(std::filesystem::exists(out.file("r.html")));
+}
+
+// --calibration and --calibration-figure are written with the other outputs;
+// the JSON has the indicators' sides with their figures or a note.
+TEST_F(Evaluate, CalibrationJsonAndFigure) {
+  test::TempDir out;
+  const Result r = run("evaluate --parent-dir " + demo() + " --runs 1-4 --key " +
+                       demo("/model.key") + " --max-time 2 --labels " + demo("/labels.csv") +
+                       " --indicator all --calibration '" + out.file("c/calibration.json") +
+                       "' --calibration-figure '" + out.file("c/cal.svg") + "' --quiet");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::json::parse(test::read_file(out.file("c/calibration.json")));
+  ASSERT_EQ(j["indicators"].size(), 2u);
+  EXPECT_EQ(j["indicators"][0]["indicator"], "nn-global");
+  EXPECT_EQ(j["indicators"][1]["indicator"], "nn-local");
+  for (const auto& indicator : j["indicators"]) {
+    for (const char* side : {"left", "right", "both"}) {
+      const auto& s = indicator["sides"][side];
+      ASSERT_TRUE(s.contains("runs")) << side;
+      // Four runs: a side has figures only with two of each kind.
+      const int runs = s["runs"];
+      const int positives = s["positives"];
+      if (positives < 2 || runs - positives < 2) {
+        EXPECT_EQ(s["note"], "not enough observed runs of both kinds") << side;
+        EXPECT_FALSE(s.contains("auc"));
+      } else {
+        for (const char* key : {"auc", "auc_interval", "roc", "best_threshold", "sensitivity",
+                                "specificity", "rule", "risk"})
+          EXPECT_TRUE(s.contains(key)) << side << " " << key;
+      }
+    }
+  }
+  EXPECT_EQ(test::read_file(out.file("c/cal.svg")).substr(0, 5), "<?xml");
+  EXPECT_NE(r.err.find("saved " + out.file("c/calibration.json")), std::string::npos);
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ TEST_F(Outputs, EveryWriterFailsOnAFullDeviceAndCommitsNothing) {
       {"report.html",
        [](EvaluationRequest& r, const std::string& out) {
          r.report_path = out + "/report.html";
-         r.make_report = [](const Evaluation&, const std::string&, const std::string&) {
+         r.make_report = [](const Evaluation&, const std::vector<std::string>&) {
            return std::string(64 * 1024, 'x');
          };
        }},

@@ -166,13 +166,10 @@ TEST(BatchRunner, ARefusedThreadIsAnErrorNotAnAbort) {
     BatchJob job;
     job.runs = 8;
     job.jobs = 4;
-    job.evaluate = [](int i, const Binout*) {
+    job.evaluate = [](int, const Binout*) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      RunRecord r;
-      r.row.run = i;
-      return r;
     };
-    (void)run_batch(job);
+    run_batch(job);
   });
   EXPECT_EQ(outcome, "cannot start a thread: Resource temporarily unavailable");
 }

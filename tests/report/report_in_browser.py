@@ -111,6 +111,12 @@ def main(cli):
             widths = [driver.execute_script("return arguments[0].naturalWidth", i) for i in images]
             if len(images) != 2 or not all(w > 0 for w in widths):
                 failures.append("images: natural widths %s" % widths)
+            # With observed labels, the calibration: its table and its figure.
+            calibration = driver.find_elements(By.CSS_SELECTOR, "#calibration-table tbody tr")
+            figure = driver.find_elements(By.CSS_SELECTOR, "#calibration img")
+            if len(calibration) != 3 or len(figure) != 1 or driver.execute_script(
+                    "return arguments[0].naturalWidth", figure[0]) <= 0:
+                failures.append("calibration: %d rows, %d images" % (len(calibration), len(figure)))
 
             try:
                 embedded = driver.execute_script(

@@ -13,6 +13,7 @@
 #include "report/command_line.h"
 #include "report/html_report.h"
 #include "report/input_facts.h"
+#include "report/report_file.h"
 #include "report/sha256.h"
 #include "results/result_json.h"
 #include "tests/refused_threads.h"
@@ -75,6 +76,16 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
   const std::string html = html_report(c);
   for (const char* id : {"summary", "warnings", "results", "figures", "settings", "inputs"})
     EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
+  // The calibration only when there is one to show (labels were observed).
+  EXPECT_EQ(html.find("<section id=\"calibration\">"), std::string::npos);
+  ReportContent with = report_content(e, {"\x89PNG a", "\x89PNG b", "\x89PNG c"});
+  ASSERT_TRUE(with.calibration);
+  const std::string calibrated = html_report(with);
+  const std::size_t section = calibrated.find("<section id=\"calibration\">");
+  ASSERT_NE(section, std::string::npos);
+  // Three runs: too few observed of each kind on every side, said so in the table.
+  EXPECT_NE(calibrated.find("not enough observed runs of both kinds", section), std::string::npos);
+  EXPECT_NE(calibrated.find("alt=\"Calibration\"", section), std::string::npos);
   EXPECT_NE(html.find("http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"),
             std::string::npos);
   // Nothing is fetched: no address outside data: URIs.
@@ -118,7 +129,7 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
     const unsigned v = byte(k) << 16 | byte(k + 1) << 8 | byte(k + 2);
     for (int q = 0; q < 4; ++q)
       b64 += k + static_cast<std::size_t>(q) <= digest.size() ? kBase64[(v >> (18 - 6 * q)) & 63]
-                                                               : '=';
+                                                              : '=';
   }
   EXPECT_NE(policy.find("script-src 'sha256-" + b64 + "'"), std::string::npos) << policy;
   // The figure as a data: URI, the missing one said so.
@@ -127,12 +138,12 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
 }
 
 TEST(ScriptSafeJson, TheSameJsonWithNothingAScriptElementReads) {
-  const nlohmann::json value = {{"label", "<!--<script></script>& a\u2028b\u2029c é"},
-                                {"n", 1.5}};
+  const nlohmann::json value = {{"label", "<!--<script></script>& a\u2028b\u2029c é"}, {"n", 1.5}};
   const std::string safe = script_safe_json(value.dump());
   EXPECT_EQ(nlohmann::json::parse(safe), value);
-  EXPECT_EQ(safe,
-            R"({"label":"\u003c!--\u003cscript\u003e\u003c/script\u003e\u0026 a\u2028b\u2029c é","n":1.5})");
+  EXPECT_EQ(
+      safe,
+      R"({"label":"\u003c!--\u003cscript\u003e\u003c/script\u003e\u0026 a\u2028b\u2029c é","n":1.5})");
 }
 
 TEST_F(Report, InputFactsListEveryFileWithItsDigest) {
@@ -166,12 +177,12 @@ TEST_F(Report, InputFactsListEveryFileWithItsDigest) {
 TEST_F(Report, ARefusedHashingThreadIsAnError) {
   // The child runs as an ordinary user: it must read the batch.
   for (const auto& e : fs::recursive_directory_iterator(dir_->path()))
-    fs::permissions(e.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(e.path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
   fs::permissions(dir_->path(), fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::add);
-  const std::string outcome = test::with_one_more_thread([] {
-    (void)gather_input_facts(request(), true, 4);
-  });
+  const std::string outcome =
+      test::with_one_more_thread([] { (void)gather_input_facts(request(), true, 4); });
   EXPECT_EQ(outcome, "cannot start a thread: Resource temporarily unavailable");
 }
 

@@ -1,0 +1,93 @@
+#include "study/calibration.h"
+
+#include "base/errors.h"
+
+namespace sm {
+
+namespace {
+
+constexpr const char* kTooFew = "not enough observed runs of both kinds";
+
+// The observed label as a kind: "Yes" positive, "No" negative, else none.
+std::optional<bool> observed(const Cell& cell) {
+  const std::string* text = text_of(cell);
+  if (text == nullptr) return std::nullopt;
+  if (*text == "Yes") return true;
+  if (*text == "No") return false;
+  return std::nullopt;
+}
+
+SideCalibration side_of(const std::vector<stats::Observation>& obs,
+                        const std::vector<bool>& predicted) {
+  SideCalibration s;
+  s.observations = obs;
+  s.runs = static_cast<int>(obs.size());
+  for (const stats::Observation& o : obs) s.positives += o.positive ? 1 : 0;
+  if (s.positives < 2 || s.runs - s.positives < 2) {
+    s.note = kTooFew;
+    return s;
+  }
+  s.auc = stats::auc(obs);
+  s.auc_interval = stats::auc_interval(obs, kCalibrationResamples, kCalibrationSeed);
+  s.roc = stats::roc_curve(obs);
+  s.best = stats::best_threshold(obs);
+  s.rule = stats::rates(obs, predicted);
+  std::vector<double> d;
+  std::vector<bool> y;
+  for (const stats::Observation& o : obs) {
+    d.push_back(o.score);
+    y.push_back(o.positive);
+  }
+  try {
+    s.risk = stats::firth_logistic(d, y);
+    s.d50 = stats::median_score(*s.risk);
+  } catch (const ValueError&) {
+    s.note = "the minimal distances do not differ: no risk curve";
+  }
+  return s;
+}
+
+}  // namespace
+
+const char* side_key(CalibrationSide side) {
+  return side == CalibrationSide::Left ? "left" : side == CalibrationSide::Right ? "right" : "both";
+}
+
+const SideCalibration& IndicatorCalibration::side(CalibrationSide s) const {
+  return s == CalibrationSide::Left ? left : s == CalibrationSide::Right ? right : both;
+}
+
+bool has_observed_labels(const std::vector<ResultRow>& rows) {
+  for (const ResultRow& r : rows) {
+    if (observed(r.left_observed) || observed(r.right_observed)) return true;
+  }
+  return false;
+}
+
+IndicatorCalibration calibrate(const Evaluation& e) {
+  IndicatorCalibration c;
+  c.kind = e.request.kind;
+  c.name = e.indicator_name;
+  std::vector<stats::Observation> left, right, both;
+  std::vector<bool> left_rule, right_rule, both_rule;
+  for (const ResultRow& r : e.rows) {
+    if (const auto y = observed(r.left_observed)) {
+      left.push_back({r.left_min, *y});
+      left_rule.push_back(r.left_prediction == "yes");
+    }
+    if (const auto y = observed(r.right_observed)) {
+      right.push_back({r.right_min, *y});
+      right_rule.push_back(r.right_prediction == "yes");
+    }
+  }
+  both = left;
+  both.insert(both.end(), right.begin(), right.end());
+  both_rule = left_rule;
+  both_rule.insert(both_rule.end(), right_rule.begin(), right_rule.end());
+  c.left = side_of(left, left_rule);
+  c.right = side_of(right, right_rule);
+  c.both = side_of(both, both_rule);
+  return c;
+}
+
+}  // namespace sm
