@@ -14,6 +14,7 @@
 
 #include "app/background_save.h"
 #include "app/calibration_window.h"
+#include "app/design_window.h"
 #include "app/error_dialog.h"
 #include "app/run_view_window.h"
 #include "base/errors.h"
@@ -137,9 +138,13 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   auto* calibration_button = new QPushButton("Calibration");
   calibration_button->setObjectName("Calibration");
   connect(calibration_button, &QPushButton::clicked, this, [this] { open_calibration(); });
+  auto* design_button = new QPushButton("Design Parameters");
+  design_button->setObjectName("Design Parameters");
+  connect(design_button, &QPushButton::clicked, this, [this] { open_design(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(open_run_button);
   buttons->addWidget(calibration_button);
+  buttons->addWidget(design_button);
   buttons->addStretch(1);
   buttons->addWidget(save_csv_button);
   buttons->addWidget(save_curves_button);
@@ -255,6 +260,16 @@ RunViewWindow* ResultTableWindow::open_run() {
 
 QWidget* ResultTableWindow::open_calibration() {
   auto* window = new CalibrationWindow(evaluation_, dialogs_, this);
+  window->show();
+  window->raise();
+  return window;
+}
+
+QWidget* ResultTableWindow::open_design() {
+  const auto file =
+      dialogs_->choose_file(this, {"All files (*.*)", "CSV files (*.csv)", "Excel files (*.xlsx)"});
+  if (!file) return nullptr;
+  auto* window = new DesignWindow(evaluation_, file->toStdString(), dialogs_, this);
   window->show();
   window->raise();
   return window;

@@ -46,6 +46,9 @@ class ResultTableWindow : public QWidget {
   bool report_running() const;
   // "Calibration": the indicator against the observed labels, in a window of its own.
   QWidget* open_calibration();
+  // "Design Parameters": asks for the parameter table, then opens the window
+  // of which parameters drive the distances; nothing when none was chosen.
+  QWidget* open_design();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -97,6 +97,17 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
                "best threshold, risk curve)");
   c.add_option("--calibration-figure", o.calibration_figure,
                "Figure of the calibration: ROC curves and risk curves (.png, .pdf or .svg)");
+  auto* doe = c.add_option("--doe", o.doe,
+                           "Parameter table of the design of experiments (.csv or .xlsx): a "
+                           "column \"Simulation run\" and one per parameter");
+  c.add_option("--doe-json", o.doe_json,
+               "JSON file of which parameters drive the minimal distances (rank correlations, "
+               "response surface, sensitivities)")
+      ->needs(doe);
+  c.add_option("--doe-figure", o.doe_figure,
+               "Figure of the parameters' study: distances against each parameter and the risk "
+               "map (.png, .pdf or .svg)")
+      ->needs(doe);
 }
 
 EvaluationRequest make_request(const EvaluateOptions& o) {
@@ -182,6 +193,11 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
             option));
     }
   }
+  if (o.indicator == "all" && (!o.doe_json.empty() || !o.doe_figure.empty()))
+    throw ValueError(
+        "--doe-json and --doe-figure study one indicator's minimal distances; with --indicator "
+        "all, name the indicator to study.");
+  r.design_file = o.doe;
   if (!o.superplot_name.empty()) r.names.superplot = o.superplot_name;
   if (!o.scatterplot_name.empty()) r.names.scatterplot = o.scatterplot_name;
   if (!o.workbook_name.empty()) r.names.workbook = o.workbook_name;

@@ -35,6 +35,8 @@ struct EvaluateOptions {
   std::vector<std::string> command_line;  // as typed, for the report
   std::string calibration;                // the calibration as JSON; none when empty
   std::string calibration_figure;         // its figure; none when empty
+  std::string doe;                        // a parameter table joined to the runs; none when empty
+  std::string doe_json, doe_figure;       // the parameters' study: JSON, figure
 };
 
 void add_evaluate_options(CLI::App& command, EvaluateOptions& options);

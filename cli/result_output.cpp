@@ -65,14 +65,16 @@ void print_result_jsons(std::ostream& out, const std::vector<Evaluation>& evalua
   out << "[";
   for (std::size_t k = 0; k < evaluations.size(); ++k) {
     out << (k == 0 ? "" : ",\n");
-    write_result_json(out, evaluations[k].indicator_name, evaluations[k].rows);
+    const JoinedColumns columns = design_columns(evaluations[k]);
+    write_result_json(out, evaluations[k].indicator_name, evaluations[k].rows, &columns);
   }
   out << "]\n";
 }
 
 void print_result_tables_csv(std::ostream& out, const std::vector<Evaluation>& evaluations) {
   for (std::size_t k = 0; k < evaluations.size(); ++k) {
-    const std::string table = result_table_csv(evaluations[k].rows);
+    const JoinedColumns columns = design_columns(evaluations[k]);
+    const std::string table = result_table_csv(evaluations[k].rows, &columns);
     std::size_t line = 0;
     for (std::size_t at = 0; at < table.size(); ++line) {
       const std::size_t end = table.find('\n', at);

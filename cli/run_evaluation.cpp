@@ -13,9 +13,13 @@
 #include "report/html_report.h"
 #include "report/report_file.h"
 #include "results/result_csv.h"
+#include "results/result_json.h"
 #include "study/calibration.h"
 #include "study/calibration_figure.h"
 #include "study/calibration_json.h"
+#include "study/design_figure.h"
+#include "study/design_json.h"
+#include "study/design_study.h"
 
 namespace sm::cli {
 
@@ -83,6 +87,17 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
                                        return calibration_figure(calibrations->of(e));
                                      }});
   }
+  if (!options.doe_json.empty()) {
+    request.extra_outputs.push_back(
+        {options.doe_json, "the parameters' study",
+         [](const std::vector<Evaluation>& e) { return design_json(study_design(e.front())); },
+         nullptr});
+  }
+  if (!options.doe_figure.empty()) {
+    request.extra_outputs.push_back(
+        {options.doe_figure, "the parameters' figure", nullptr,
+         [](const std::vector<Evaluation>& e) { return design_figure(study_design(e.front())); }});
+  }
   const std::vector<Evaluation> results = [&] {
     // The line goes before anything else is printed, also after a failure.
     struct Clear {
@@ -108,10 +123,11 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
   for (const std::string& w : results.front().warnings) err << "warning: " << w << '\n';
   if (results.size() == 1) {
     const Evaluation& result = results.front();
+    const JoinedColumns columns = design_columns(result);
     if (options.format == "csv") {
-      out << result_table_csv(result.rows);
+      out << result_table_csv(result.rows, &columns);
     } else if (options.format == "json") {
-      print_result_json(out, result.indicator_name, result.rows);
+      write_result_json(out, result.indicator_name, result.rows, &columns);
     } else {
       print_result_table(out, result.rows);
     }

@@ -28,6 +28,9 @@ struct Line {
   Color color;
   std::string label;
   double width_pt = 1.5;
+  // The points in their own order (a contour), not ordered by x; a point of
+  // NaN breaks the line.
+  bool parametric = false;
   bool operator==(const Line&) const = default;
 };
 
@@ -98,6 +101,18 @@ struct GridLines {
   bool operator==(const GridLines&) const = default;
 };
 
+// Values over a regular grid drawn as colours (a map of a predicted
+// distance): a diverging scale, red below zero, white at zero, blue above,
+// with its bar beside the cell.
+struct Heatmap {
+  double x0 = 0, x1 = 1, y0 = 0, y1 = 1;  // the first and last cells' centres
+  int nx = 0, ny = 0;
+  std::vector<double> values;  // ny rows of nx values, row 0 at y0; NaN: nothing drawn
+  double low = -1, high = 1;   // the ends of the colour scale (low < 0 < high)
+  std::string label;           // of the colour bar
+  bool operator==(const Heatmap&) const = default;
+};
+
 struct PlotCell {
   std::string title;
   double title_size_pt = 8;
@@ -109,6 +124,7 @@ struct PlotCell {
   std::vector<Scatter> scatters;
   std::vector<CornerText> texts;
   Legend legend;
+  std::optional<Heatmap> heatmap;  // drawn below everything else
   bool operator==(const PlotCell&) const = default;
 };
 

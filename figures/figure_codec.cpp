@@ -25,7 +25,8 @@ constexpr std::string_view kJobMagic = "SMFIGJOB1";
 constexpr double kMaxPoints = 1000;
 constexpr double kMaxInches = 10000;
 constexpr double kMaxDpi = 10000;
-constexpr double kMaxPixels = 1 << 20;  // along either side
+constexpr double kMaxPixels = 1 << 20;        // along either side
+constexpr std::uint32_t kMaxMapCells = 4096;  // along either side of a map
 
 class Writer {
  public:
@@ -209,6 +210,7 @@ void write_cell(Writer& w, const PlotCell& c) {
     w.color(l.color);
     w.text(l.label);
     w.f64(l.width_pt);
+    w.boolean(l.parametric);
   }
   w.count(c.ref_lines.size());
   for (const RefLine& l : c.ref_lines) {
@@ -244,6 +246,17 @@ void write_cell(Writer& w, const PlotCell& c) {
   w.boolean(c.legend.white_face);
   w.text(c.legend.title);
   w.f64(c.legend.frame_alpha);
+  w.boolean(c.heatmap.has_value());
+  if (c.heatmap) {
+    const Heatmap& h = *c.heatmap;
+    for (const double v : {h.x0, h.x1, h.y0, h.y1}) w.f64(v);
+    w.u32(static_cast<std::uint32_t>(h.nx));
+    w.u32(static_cast<std::uint32_t>(h.ny));
+    w.reals(h.values);
+    w.f64(h.low);
+    w.f64(h.high);
+    w.text(h.label);
+  }
 }
 
 PlotCell read_cell(Reader& r) {
@@ -266,6 +279,7 @@ PlotCell read_cell(Reader& r) {
     l.color = r.color();
     l.label = r.text();
     l.width_pt = r.size_pt("a line");
+    l.parametric = r.boolean();
   }
   c.ref_lines.resize(r.count(8));
   for (RefLine& l : c.ref_lines) {
@@ -302,6 +316,25 @@ PlotCell read_cell(Reader& r) {
   c.legend.white_face = r.boolean();
   c.legend.title = r.text();
   c.legend.frame_alpha = r.unit("the legend's opacity");
+  if (r.boolean()) {
+    Heatmap h;
+    h.x0 = r.finite("a map's place");
+    h.x1 = r.finite("a map's place");
+    h.y0 = r.finite("a map's place");
+    h.y1 = r.finite("a map's place");
+    const std::uint32_t nx = r.u32(), ny = r.u32();
+    h.values = r.reals();
+    if (nx == 0 || ny == 0 || nx > kMaxMapCells || ny > kMaxMapCells ||
+        static_cast<std::uint64_t>(nx) * ny != h.values.size())
+      Reader::fail(fmt::format("a map of {} x {} cells with {} values", nx, ny, h.values.size()));
+    h.nx = static_cast<int>(nx);
+    h.ny = static_cast<int>(ny);
+    h.low = r.finite("a map's scale");
+    h.high = r.finite("a map's scale");
+    if (!(h.low < 0 && h.high > 0)) Reader::refuse("a map's scale does not span zero");
+    h.label = r.text();
+    c.heatmap = std::move(h);
+  }
   return c;
 }
 

@@ -91,6 +91,20 @@ const char* indicator_stem(IndicatorKind kind) {
   return "Vezid_Global";
 }
 
+JoinedColumns design_columns(const Evaluation& e) {
+  JoinedColumns columns;
+  if (!e.design) return columns;
+  columns.names = e.design->parameters;
+  columns.names.insert(columns.names.end(), e.design->texts.begin(), e.design->texts.end());
+  for (std::size_t i = 0; i < e.design->values.size(); ++i) {
+    std::vector<Cell> row;
+    for (const double v : e.design->values[i]) row.emplace_back(v);
+    for (const std::string& w : e.design->words[i]) row.emplace_back(w);
+    columns.cells.push_back(std::move(row));
+  }
+  return columns;
+}
+
 OutputNames default_output_names(IndicatorKind kind) {
   const char* stem = indicator_stem(kind);
   return {fmt::format("{}_Superplot.png", stem), fmt::format("{}_Scatterplot.png", stem),
@@ -132,6 +146,16 @@ std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
     r.extra_outputs.clear();
     out[k].indicator_name = indicators.back()->name;
   }
+  // The parameter table, read and joined before the runs take their time.
+  std::optional<JoinedDesign> design;
+  std::vector<std::string> design_warnings;
+  if (!request.design_file.empty()) {
+    const AnalysisSettings& s = joint.front()->settings();
+    const std::vector<std::int64_t> runs =
+        s.one_sim_run.value_or(false) ? std::vector<std::int64_t>{0}
+                                      : s.multi_sim_indices.value_or(std::vector<std::int64_t>{});
+    design = join_design(read_design_table(request.design_file), runs, design_warnings);
+  }
   const std::vector<Figure> superplots =
       run_joint_analysis(joint, request.progress, request.cancel);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -141,6 +165,8 @@ std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
     e.rows = indicators[k]->resframe();
     e.records = indicators[k]->records();
     e.warnings = indicators[k]->warnings();
+    e.warnings.insert(e.warnings.end(), design_warnings.begin(), design_warnings.end());
+    e.design = design;
   }
   cancelled();
   // An output folder of blanks only is no output folder, for figures and workbook alike.

@@ -14,6 +14,7 @@
 #include "figures/figure_drawer.h"
 #include "indicators/pretensioning.h"
 #include "inputs/analysis_settings.h"
+#include "inputs/design_table.h"
 #include "results/result_row.h"
 #include "results/run_record.h"
 
@@ -74,6 +75,9 @@ struct EvaluationRequest {
       make_report;
   // Outputs made from the evaluations, in the same transaction.
   std::vector<ExtraOutput> extra_outputs;
+  // A design of experiments' parameter table joined to the runs (read and
+  // joined before any run is evaluated); none when empty.
+  std::string design_file;
 };
 
 struct Evaluation {
@@ -86,11 +90,16 @@ struct Evaluation {
   std::vector<ResultRow> rows;
   std::vector<RunRecord> records;            // beside rows: histories, belt nodes, warnings
   std::vector<std::string> warnings;         // every warning, in evaluation order
+  std::optional<JoinedDesign> design;        // the parameter table's row of each result row
   std::vector<std::string> written;          // files written, in order
   std::vector<std::string> figures_written;  // the figures among them
   std::vector<std::string> curves_written;   // the distance histories among them
   std::string report_written;                // the report, when one was asked for
 };
+
+// The columns the parameter table adds to the result rows: its parameters,
+// then its texts; none without one.
+JoinedColumns design_columns(const Evaluation& evaluation);
 
 // The figure as a report shows it: the same content drawn with fewer dots
 // per inch when it is large, so that a report of hundreds of runs stays a

@@ -176,7 +176,62 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
       title->setLayer(legend->layer());  // above the legend's face
     }
   }
+  if (cell.heatmap) {
+    const Heatmap& h = *cell.heatmap;
+    auto* map = new QCPColorMap(xa, ya);
+    map->data()->setSize(h.nx, h.ny);
+    map->data()->setRange(QCPRange(h.x0, h.x1), QCPRange(h.y0, h.y1));
+    for (int iy = 0; iy < h.ny; ++iy)
+      for (int ix = 0; ix < h.nx; ++ix)
+        map->data()->setCell(
+            ix, iy,
+            h.values[static_cast<std::size_t>(iy) * static_cast<std::size_t>(h.nx) +
+                     static_cast<std::size_t>(ix)]);
+    // Red below zero, white at zero, blue above; zero where it lies on the scale.
+    QCPColorGradient gradient;
+    gradient.clearColorStops();
+    gradient.setColorStopAt(0, QColor(202, 0, 32));
+    gradient.setColorStopAt(-h.low / (h.high - h.low), Qt::white);
+    gradient.setColorStopAt(1, QColor(5, 113, 176));
+    gradient.setNanHandling(QCPColorGradient::nhTransparent);
+    map->setGradient(gradient);
+    map->setDataRange(QCPRange(h.low, h.high));
+    map->setInterpolate(false);
+    auto* scale = new QCPColorScale(&plot);
+    scale->setType(QCPAxis::atRight);
+    scale->setGradient(gradient);
+    scale->setDataRange(QCPRange(h.low, h.high));
+    scale->setBarWidth(static_cast<int>(rc.px(8)));
+    scale->axis()->setLabel(QString::fromStdString(h.label));
+    scale->axis()->setLabelFont(rc.font(cell.y.label_size_pt));
+    scale->axis()->setTickLabelFont(rc.font(cell.y.ticks.label_size_pt));
+    map->setColorScale(scale);
+    // Beside the cell's axes, in the cell's own box.
+    auto* box = static_cast<QCPLayoutGrid*>(rect->layout());
+    int row = 0, column = 0;
+    for (int k = 0; k < box->elementCount(); ++k) {
+      if (box->elementAt(k) == rect) {
+        row = k / box->columnCount();
+        column = k % box->columnCount();
+      }
+    }
+    box->addElement(row, column + 1, scale);
+    box->setColumnStretchFactor(column + 1, 0.001);
+    auto* group = new QCPMarginGroup(&plot);
+    rect->setMarginGroup(QCP::msBottom | QCP::msTop, group);
+    scale->setMarginGroup(QCP::msBottom | QCP::msTop, group);
+  }
   for (const Line& l : cell.lines) {
+    if (l.parametric) {
+      auto* curve = new QCPCurve(xa, ya);
+      curve->setData(QVector<double>(l.x.begin(), l.x.end()),
+                     QVector<double>(l.y.begin(), l.y.end()));
+      curve->setPen(QPen(qcolor(l.color), rc.px(l.width_pt), pen_style(l.style), Qt::FlatCap));
+      curve->setName(QString::fromStdString(l.label));
+      if (legend != nullptr && !l.label.empty())
+        legend->addItem(new QCPPlottableLegendItem(legend, curve));
+      continue;
+    }
     QCPGraph* g = plot.addGraph(xa, ya);
     g->setData(QVector<double>(l.x.begin(), l.x.end()), QVector<double>(l.y.begin(), l.y.end()),
                true);

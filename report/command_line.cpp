@@ -75,6 +75,7 @@ std::vector<std::string> equivalent_command(const EvaluationRequest& r) {
     for (const auto& [run, t] : *r.pretensioning_time)
       if (t) c.insert(c.end(), {"--pretensioning-time", fmt::format("{}={}", run, *t)});
   }
+  if (!r.design_file.empty()) c.insert(c.end(), {"--doe", r.design_file});
   if (s.x_min) c.insert(c.end(), {"--x-min", fmt::format("{}", *s.x_min)});
   if (s.x_max) c.insert(c.end(), {"--x-max", fmt::format("{}", *s.x_max)});
   const std::string out = s.save_direc.value_or("");

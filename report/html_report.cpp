@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -136,7 +137,8 @@ void summary(std::ostringstream& h, const ReportContent& c) {
   h << "</table>\n</section>\n";
 }
 
-void results(std::ostringstream& h, const std::vector<ResultRow>& rows) {
+void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
+             const JoinedColumns& joined) {
   h << "<section id=\"results\">\n<h2>Results</h2>\n"
        "<input id=\"filter\" type=\"search\" placeholder=\"Show rows with, e.g. FN\" "
        "aria-label=\"Show only rows that contain\">\n<table id=\"result-table\">\n<thead><tr>";
@@ -145,8 +147,14 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows) {
     h << "<th" << (number ? " data-type=\"number\"" : "") << ">" << escaped(kResultColumns[k])
       << "</th>";
   }
+  for (std::size_t c = 0; c < joined.names.size(); ++c) {
+    const bool number = !joined.cells.empty() && number_of(joined.cells.front()[c]) != nullptr;
+    h << "<th" << (number ? " data-type=\"number\"" : "") << ">" << escaped(joined.names[c])
+      << "</th>";
+  }
   h << "</tr></thead>\n<tbody>\n";
-  for (const ResultRow& r : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ResultRow& r = rows[i];
     const bool miss = r.left_class == "FN" || r.left_class == "FP" || r.right_class == "FN" ||
                       r.right_class == "FP";
     h << (miss ? "<tr class=\"miss\">" : "<tr>") << "<td class=\"num\">" << r.run << "</td>";
@@ -156,7 +164,17 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows) {
       h << "<td>" << escaped(t) << "</td>";
     }
     h << "<td class=\"num\">" << fmt::format("{}", r.left_min) << "</td><td class=\"num\">"
-      << fmt::format("{}", r.right_min) << "</td></tr>\n";
+      << fmt::format("{}", r.right_min) << "</td>";
+    if (i < joined.cells.size()) {
+      for (const Cell& c : joined.cells[i]) {
+        if (const double* v = number_of(c)) {
+          h << "<td class=\"num\">" << fmt::format("{}", *v) << "</td>";
+        } else {
+          h << "<td>" << escaped(cell_text(c)) << "</td>";
+        }
+      }
+    }
+    h << "</tr>\n";
   }
   h << "</tbody>\n</table>\n</section>\n";
 }
@@ -217,6 +235,65 @@ void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std
   h << "</section>\n";
 }
 
+void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& png) {
+  h << "<section id=\"parameters\">\n<h2>Design parameters</h2>\n<p>Which parameters of the "
+       "design drive the minimal distances: per parameter Spearman's rank correlation with its "
+       "95 % interval, and its total-effect share of the response surface's variance (its "
+       "total Sobol' index, the parameters uniform over the range the runs span), by which they "
+       "are ranked. "
+    << d.runs.size() << " runs.";
+  if (!d.not_fitted.empty()) {
+    h << " Not fitted (not numbers):";
+    for (std::size_t k = 0; k < d.not_fitted.size(); ++k)
+      h << (k == 0 ? " " : ", ") << escaped(d.not_fitted[k]);
+    h << ".";
+  }
+  h << "</p>\n";
+  const auto interval = [](const std::optional<stats::RankCorrelation>& r) {
+    if (!r) return std::string("n/a");
+    std::string text = number(r->rho);
+    if (r->interval)
+      text += " (" + number(r->interval->low) + " – " + number(r->interval->high) + ")";
+    return text;
+  };
+  for (const bool left : {true, false}) {
+    const DesignSide& s = left ? d.left : d.right;
+    h << "<h3>" << (left ? "Left" : "Right") << " side</h3>\n";
+    if (s.surface) {
+      const stats::Surface& f = *s.surface;
+      h << "<p>Surface: " << (f.kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear")
+        << ", R² " << number(f.r2) << ", adjusted R² "
+        << (f.r2_adjusted ? number(*f.r2_adjusted) : "n/a") << ", Q² "
+        << (f.q2 ? number(*f.q2) : "n/a") << " (linear "
+        << (s.q2_linear ? number(*s.q2_linear) : "n/a") << ", quadratic "
+        << (s.q2_quadratic ? number(*s.q2_quadratic) : "not considered") << ").</p>\n";
+    } else {
+      h << "<p>" << escaped(s.note.value_or("no surface")) << ".</p>\n";
+    }
+    h << "<table class=\"parameter-table\" id=\"parameters-" << (left ? "left" : "right")
+      << "\">\n<thead><tr><th>Rank</th><th>Parameter</th><th>Spearman ρ (95 % interval)</th>"
+         "<th>Sensitivity</th></tr></thead>\n<tbody>\n";
+    // By rank when there is a surface, else in the table's order.
+    std::vector<std::size_t> order;
+    for (const std::string& name : s.ranking)
+      order.push_back(static_cast<std::size_t>(
+          std::find(d.parameters.begin(), d.parameters.end(), name) - d.parameters.begin()));
+    if (order.empty())
+      for (std::size_t j = 0; j < d.parameters.size(); ++j) order.push_back(j);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::size_t j = order[k];
+      h << "<tr><td class=\"num\">"
+        << (s.ranking.empty() ? std::string("-") : std::to_string(k + 1)) << "</td><td>"
+        << escaped(d.parameters[j]) << "</td><td class=\"num\">" << interval(s.spearman[j])
+        << "</td><td class=\"num\">" << (s.surface ? number(s.sensitivity[j]) : std::string("n/a"))
+        << "</td></tr>\n";
+    }
+    h << "</tbody>\n</table>\n";
+  }
+  figure(h, png, "Design parameters");
+  h << "</section>\n";
+}
+
 void settings(std::ostringstream& h, const EvaluationRequest& r) {
   const AnalysisSettings& s = r.settings;
   h << "<section id=\"settings\">\n<h2>Settings</h2>\n<table>\n";
@@ -242,6 +319,7 @@ void settings(std::ostringstream& h, const EvaluationRequest& r) {
   row("Keyword file", text(s.same_keyfile_path));
   row("Common name of the keyword files", text(s.diff_keyfile_common_name));
   row("Label file", text(s.true_data_file));
+  row("Parameter table", r.design_file.empty() ? "-" : r.design_file);
   row("Max time", real(s.max_time));
   row("Critical area", s.has_critical_area ? "Yes" : "No");
   row("Negative threshold", real(s.neg_threshold));
@@ -289,6 +367,7 @@ void inputs(std::ostringstream& h, const ReportContent& c) {
   file_rows(h, "keyword file", in.keyword_files);
   file_rows(h, "label file", in.label_files);
   file_rows(h, "pretensioning times", in.pretensioning_files);
+  file_rows(h, "parameter table", in.design_files);
   for (const RunInputs& run : in.run_inputs)
     file_rows(h, fmt::format("run {} binout", run.run).c_str(), run.binout);
   h << "</table>\n<p>Reproduced by:</p>\n<pre id=\"command\">" << escaped(c.command)
@@ -360,16 +439,18 @@ std::string html_report(const ReportContent& c) {
     h << "</ul>\n";
   }
   h << "</section>\n";
-  results(h, e.rows);
+  const JoinedColumns joined = design_columns(e);
+  results(h, e.rows, joined);
   h << "<section id=\"figures\">\n<h2>Figures</h2>\n";
   figure(h, c.superplot_png, "Superplot");
   figure(h, c.scatter_png, "Scatter plots");
   h << "</section>\n";
   if (c.calibration) calibration(h, *c.calibration, c.calibration_png);
+  if (c.design) parameters(h, *c.design, c.design_png);
   settings(h, e.request);
   inputs(h, c);
   std::ostringstream json;
-  write_result_json(json, e.indicator_name, e.rows);
+  write_result_json(json, e.indicator_name, e.rows, &joined);
   h << "<script type=\"application/json\" id=\"result-data\">" << script_safe_json(json.str())
     << "</script>\n<script>" << kScript << "</script>\n</body>\n</html>\n";
   return h.str();

@@ -8,6 +8,7 @@
 #include "indicators/evaluation.h"
 #include "report/input_facts.h"
 #include "study/calibration.h"
+#include "study/design_study.h"
 
 namespace sm {
 
@@ -17,6 +18,9 @@ struct ReportContent {
   // With observed labels: the indicator's calibration and its figure.
   std::optional<IndicatorCalibration> calibration;
   std::string calibration_png;
+  // With a parameter table: which parameters drive the minimal distances.
+  std::optional<DesignStudy> design;
+  std::string design_png;
   InputFacts inputs;
   std::string command;     // the command line that reproduces the evaluation
   std::string written_at;  // ISO 8601 with the zone
@@ -24,7 +28,8 @@ struct ReportContent {
 
 // Sections "summary", "warnings", "results" (table "result-table": sort by
 // a heading's click, filter box, FN and FP rows marked), "figures",
-// "calibration" (when there is one), "settings" and "inputs", and the
+// "calibration" and "parameters" (when there are), "settings" and "inputs",
+// and the
 // result JSON of --format json in
 // <script type="application/json" id="result-data">.
 std::string html_report(const ReportContent& content);

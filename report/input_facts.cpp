@@ -96,6 +96,8 @@ InputFacts gather_input_facts(const EvaluationRequest& request, bool hash_binout
   if (s.true_data_file) facts.label_files.push_back(file_facts(*s.true_data_file, true));
   if (request.pretensioning_time_excel_file)
     facts.pretensioning_files.push_back(file_facts(*request.pretensioning_time_excel_file, true));
+  if (!request.design_file.empty())
+    facts.design_files.push_back(file_facts(request.design_file, true));
   return facts;
 }
 

@@ -30,7 +30,7 @@ struct InputFacts {
   std::string parent_folder;       // batch mode
   std::vector<std::int64_t> runs;  // in evaluation order
   std::vector<RunInputs> run_inputs;
-  std::vector<FileFacts> keyword_files, label_files, pretensioning_files;
+  std::vector<FileFacts> keyword_files, label_files, pretensioning_files, design_files;
 };
 
 // Every file's facts; the binout files' SHA-256 too with `hash_binouts`,

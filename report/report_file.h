@@ -12,7 +12,8 @@
 namespace sm {
 
 // The figures a report shows beyond the superplot and the scatter figure:
-// the calibration, when the runs carry observed labels.
+// the calibration, when the runs carry observed labels; the parameters'
+// study, when a parameter table was joined.
 std::vector<Figure> report_extra_figures(const Evaluation& evaluation);
 
 // A report's content from its figures as PNG bytes (the superplot, the

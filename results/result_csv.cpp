@@ -38,15 +38,31 @@ std::string csv_field(const std::string& text) {
 
 std::string real_text(double value) { return fmt::format("{}", value); }
 
-std::string result_table_csv(const std::vector<ResultRow>& rows) {
+std::string result_table_csv(const std::vector<ResultRow>& rows, const JoinedColumns* joined) {
   std::vector<std::string> header(kResultColumns.begin(), kResultColumns.end());
   header.insert(header.end(), kSummaryColumns.begin(), kSummaryColumns.end());
+  if (joined != nullptr) header.insert(header.end(), joined->names.begin(), joined->names.end());
   std::string out = line_of(header);
-  for (const ResultRow& r : rows) {
-    out +=
-        line_of({std::to_string(r.run), label_text(r.left_observed), label_text(r.right_observed),
-                 r.left_prediction, r.right_prediction, r.left_band, r.right_band, r.left_class,
-                 r.right_class, real_text(r.left_min), real_text(r.right_min), "", "", "", ""});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ResultRow& r = rows[i];
+    std::vector<std::string> fields = {std::to_string(r.run),
+                                       label_text(r.left_observed),
+                                       label_text(r.right_observed),
+                                       r.left_prediction,
+                                       r.right_prediction,
+                                       r.left_band,
+                                       r.right_band,
+                                       r.left_class,
+                                       r.right_class,
+                                       real_text(r.left_min),
+                                       real_text(r.right_min),
+                                       "",
+                                       "",
+                                       "",
+                                       ""};
+    if (joined != nullptr && i < joined->cells.size())
+      for (const Cell& c : joined->cells[i]) fields.push_back(label_text(c));
+    out += line_of(fields);
   }
   const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
   const auto [rp, rr] = calculate_precision_recall(rows, Side::Right);

@@ -15,7 +15,9 @@ inline const std::array<const char*, 4> kSummaryColumns = {"Left Precision", "Le
 
 // The eleven result columns and the four summary columns as a header; one
 // line per run; then "Summary" with precision and recall of both sides.
-std::string result_table_csv(const std::vector<ResultRow>& rows);
+// Joined columns (when given) follow the summary columns.
+std::string result_table_csv(const std::vector<ResultRow>& rows,
+                             const JoinedColumns* joined = nullptr);
 
 // One field of a CSV line, quoted when it holds a separator, quote or line break.
 std::string csv_field(const std::string& text);

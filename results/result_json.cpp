@@ -34,7 +34,7 @@ void key(std::ostream& out, const char* name) {
 }  // namespace
 
 void write_result_json(std::ostream& out, const std::string& indicator,
-                       const std::vector<ResultRow>& rows) {
+                       const std::vector<ResultRow>& rows, const JoinedColumns* joined) {
   out << "{";
   key(out, "indicator");
   write_json_string(out, indicator);
@@ -66,6 +66,14 @@ void write_result_json(std::ostream& out, const std::string& indicator,
     out << ", ";
     key(out, kResultColumns[10]);
     write_json_number(out, r.right_min);
+    if (joined != nullptr && i < joined->cells.size()) {
+      for (std::size_t c = 0; c < joined->names.size(); ++c) {
+        out << ", ";
+        write_json_string(out, joined->names[c]);
+        out << ": ";
+        write_cell(out, joined->cells[i][c]);
+      }
+    }
     out << "}";
   }
   out << (rows.empty() ? "], " : "\n], ");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/table.h"
 
@@ -30,6 +31,14 @@ inline const std::array<const char*, 11> kResultColumns = {
     "Right classfication correct?",
     "Minimal left x distance",
     "Minimal right x distance",
+};
+
+// Columns joined to the result rows (a design of experiments' parameters and
+// texts): a name each, and per row a cell of each.
+struct JoinedColumns {
+  std::vector<std::string> names;
+  std::vector<std::vector<Cell>> cells;  // per row, per name
+  bool empty() const { return names.empty(); }
 };
 
 // "TP", "TN", "FN", "FP" or "" for an observed label and a prediction.

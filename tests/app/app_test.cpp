@@ -37,6 +37,7 @@
 
 #include "app/application.h"
 #include "app/calibration_window.h"
+#include "app/design_window.h"
 #include "app/main_application.h"
 #include "app/result_table_window.h"
 #include "app/run_view_window.h"
@@ -684,6 +685,66 @@ TEST_F(Evaluation, CalibrationWindowShowsTheTableAndCurves) {
   EXPECT_EQ(window->plot()->axisRects().size(), 6);
   EXPECT_TRUE(dialogs->shown.empty());
   window->close();
+  table_window->close();
+}
+
+// "Design Parameters" asks for the table, joins and studies it off the
+// window's thread, and ranks the parameters; a table that does not fit the
+// runs is an error dialog, and the window goes.
+TEST_F(Evaluation, DesignParametersWindow) {
+  fill_batch("1-3");
+  run_and_wait();
+  ASSERT_EQ(tab->status_role(), "success");
+  auto* table_window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  auto* button = table_window->findChild<QPushButton*>("Design Parameters");
+  ASSERT_NE(button, nullptr);
+  dialogs->chosen.reset();  // the file dialog cancelled: nothing opens
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(table_window->findChildren<DesignWindow*>().empty());
+
+  test::TempDir dir;
+  test::write_file(dir.file("doe.csv"),
+                   "Simulation run,angle,height,seat\n1,10,3,A\n2,30,2,B\n3,20,1,A\n9,1,1,C\n");
+  dialogs->chosen = QString::fromStdString(dir.file("doe.csv"));
+  QTest::mouseClick(button, Qt::LeftButton);
+  DesignWindow* window = table_window->findChildren<DesignWindow*>().value(0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Design Parameters");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->ready(); }, 20000));
+  QTableWidget* table = window->table();
+  EXPECT_EQ(table->accessibleName(), "parameter_table");
+  ASSERT_EQ(table->rowCount(), 2);
+  ASSERT_EQ(table->columnCount(), 5);
+  EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Spearman ρ left");
+  // Three runs: rank correlations, but no surface and so no sensitivity.
+  const DesignStudy& d = *window->study();
+  for (int row = 0; row < 2; ++row) {
+    const std::string name = table->item(row, 0)->text().toStdString();
+    const std::size_t j = name == "angle" ? 0 : 1;
+    EXPECT_EQ(table->item(row, 1)->text().toStdString(),
+              fmt::format("{:.3f}", d.left.spearman[j]->rho));
+    EXPECT_EQ(table->item(row, 3)->text(), "n/a");
+  }
+  const QString state = window->findChild<QLabel*>("design_state")->text();
+  EXPECT_TRUE(state.contains("not fitted (not numbers): seat")) << state.toStdString();
+  EXPECT_TRUE(state.contains("Left side: 3 runs are too few for a surface")) << state.toStdString();
+  EXPECT_TRUE(state.contains("has a row for run 9, which was not evaluated"));
+  EXPECT_EQ(window->plot()->axisRects().size(), 6);
+  EXPECT_TRUE(dialogs->shown.empty());
+  QPointer<DesignWindow> closed = window;
+  window->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 20000));
+
+  test::write_file(dir.file("short.csv"), "Simulation run,angle\n1,10\n3,20\n");
+  dialogs->chosen = QString::fromStdString(dir.file("short.csv"));
+  QTest::mouseClick(button, Qt::LeftButton);
+  QPointer<DesignWindow> failing = table_window->findChildren<DesignWindow*>().value(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failing.isNull(); }, 20000));
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].toStdString(),
+            "Analysis Error|An error occurred during analysis:\nRun 2 has no row in the parameter "
+            "table " +
+                dir.file("short.csv") + ".");
   table_window->close();
 }
 

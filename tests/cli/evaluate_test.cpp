@@ -366,5 +366,61 @@ TEST_F(Evaluate, CalibrationJsonAndFigure) {
   EXPECT_NE(r.err.find("saved " + out.file("c/calibration.json")), std::string::npos);
 }
 
+// --doe joins the parameter table: its columns follow the result columns,
+// the study and its figure are written with the other outputs, and every
+// disagreement between table and runs is named.
+TEST_F(Evaluate, DesignParameters) {
+  test::TempDir out;
+  test::write_file(out.file("doe.csv"),
+                   "Simulation run,angle,seat\n1,10,A\n2,12.5,B\n3,11,A\n4,9,B\n");
+  const std::string plain =
+      "evaluate --parent-dir " + demo() + " --key " + demo("/model.key") + " --max-time 2";
+  const std::string base = plain + " --doe '" + out.file("doe.csv") + "'";
+  const Result r = run(base + " --runs 1-3 --format json --doe-json '" + out.file("d/doe.json") +
+                       "' --doe-figure '" + out.file("d/doe.png") + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: the parameter table " + out.file("doe.csv") +
+                       " has a row for run 4, which was not evaluated"),
+            std::string::npos)
+      << r.err;
+  const auto rows = nlohmann::json::parse(r.out)["rows"];
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1]["angle"], 12.5);
+  EXPECT_EQ(rows[1]["seat"], "B");
+  const auto j = nlohmann::json::parse(test::read_file(out.file("d/doe.json")));
+  EXPECT_EQ(j["parameters"], nlohmann::json::array({"angle"}));
+  EXPECT_EQ(j["not_fitted"], nlohmann::json::array({"seat"}));
+  EXPECT_EQ(j["runs"], 3);
+  // Three runs carry no surface: said, not fitted.
+  EXPECT_EQ(j["left"]["note"],
+            "3 runs are too few for a surface: the linear one of 2 coefficients needs at least 4");
+  EXPECT_TRUE(j["left"]["spearman"]["angle"]["rho"].is_number());
+  EXPECT_EQ(test::read_file(out.file("d/doe.png")).substr(1, 3), "PNG");
+
+  const Result csv = run(base + " --runs 1-4 --format csv --quiet");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::string header = csv.out.substr(0, csv.out.find('\n'));
+  EXPECT_EQ(header.substr(header.size() - 11), ",angle,seat") << header;
+
+  test::write_file(out.file("short.csv"), "Simulation run,angle\n1,10\n2,x\n");
+  const Result bad = run(plain + " --runs 1-4 --doe '" + out.file("short.csv") + "' --quiet");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("run 2 has the text \"x\" in column \"angle\""), std::string::npos)
+      << bad.err;
+  test::write_file(out.file("short.csv"), "Simulation run,angle\n1,10\n2,11\n");
+  const Result missing = run(plain + " --runs 1-4 --doe '" + out.file("short.csv") + "' --out '" +
+                             out.file("o") + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("Run 3 has no row in the parameter table"), std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(out.file("o")));  // refused before any run is read
+  const Result all =
+      run(base + " --runs 1-4 --indicator all --doe-json '" + out.file("a.json") + "'");
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.err.rfind("Value Error: --doe-json and --doe-figure study one", 0), 0u) << all.err;
+  const Result alone = run("evaluate --parent-dir " + demo() + " --runs 1 --doe-json x.json");
+  EXPECT_NE(alone.status, 0);
+}
+
 }  // namespace
 }  // namespace sm

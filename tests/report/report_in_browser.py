@@ -52,7 +52,7 @@ def main(cli):
         printed = subprocess.run(
             [cli, "evaluate", "--parent-dir", batch, "--runs", "1-9", "--key",
              os.path.join(batch, "model.key"), "--max-time", "1", "--labels", labels,
-             "--report", report, "--format", "json", "--quiet"],
+             "--doe", os.path.join(batch, "doe.csv"), "--report", report, "--format", "json", "--quiet"],
             check=True, capture_output=True, text=True).stdout
         expected = json.loads(printed)
         if [r["Submarining occurence observed on left side"] for r in expected["rows"]][:3] != \
@@ -117,6 +117,25 @@ def main(cli):
             if len(calibration) != 3 or len(figure) != 1 or driver.execute_script(
                     "return arguments[0].naturalWidth", figure[0]) <= 0:
                 failures.append("calibration: %d rows, %d images" % (len(calibration), len(figure)))
+            # With the design: its ranking per side and its figure; its
+            # parameters are columns of the result table, sorted as numbers.
+            ranked = [driver.find_elements(By.CSS_SELECTOR, "#parameters-%s tbody tr" % side)
+                      for side in ("left", "right")]
+            figure = driver.find_elements(By.CSS_SELECTOR, "#parameters img")
+            if [len(r) for r in ranked] != [4, 4] or len(figure) != 1 or driver.execute_script(
+                    "return arguments[0].naturalWidth", figure[0]) <= 0:
+                failures.append("parameters: %s rows, %d images" % ([len(r) for r in ranked],
+                                                                     len(figure)))
+            heads = [h.text for h in driver.find_elements(By.CSS_SELECTOR,
+                                                          "#result-table thead th")]
+            if "seat_ramp_angle" not in heads:
+                failures.append("no parameter column in %s" % heads)
+            else:
+                at = heads.index("seat_ramp_angle")
+                driver.find_elements(By.CSS_SELECTOR, "#result-table thead th")[at].click()
+                angles = [float(r.find_elements(By.TAG_NAME, "td")[at].text) for r in rows()]
+                if angles != sorted(angles):
+                    failures.append("parameter column not sorted: %s" % angles)
 
             try:
                 embedded = driver.execute_script(

@@ -137,6 +137,42 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
   EXPECT_NE(html.find("<p>(not drawn)</p><figcaption>Scatter plots"), std::string::npos);
 }
 
+// With a parameter table: its columns in the results table and the embedded
+// JSON, the "parameters" section, the settings and inputs naming the file.
+TEST_F(Report, DesignParametersSectionAndColumns) {
+  test::TempDir dir;
+  test::write_file(dir.file("doe.csv"),
+                   "Simulation run,<i>angle</i>,seat\n1,10,<b>A</b>\n2,12.5,B\n3,11,A\n");
+  EvaluationRequest r = request();
+  r.design_file = dir.file("doe.csv");
+  const Evaluation e = evaluate(r);
+  ReportContent c = report_content(e, {"\x89PNG a", "\x89PNG b", "\x89PNG c", "\x89PNG d"});
+  ASSERT_TRUE(c.design);
+  c.inputs = gather_input_facts(e.request, false);
+  const std::string html = html_report(c);
+  const std::size_t section = html.find("<section id=\"parameters\">");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_LT(html.find("<section id=\"results\">"), section);
+  for (const char* id : {"parameters-left", "parameters-right"})
+    EXPECT_NE(html.find(std::string("id=\"") + id + "\"", section), std::string::npos) << id;
+  EXPECT_NE(html.find("Not fitted (not numbers): seat.", section), std::string::npos);
+  EXPECT_NE(html.find("3 runs are too few for a surface", section), std::string::npos);
+  EXPECT_NE(html.find("alt=\"Design parameters\"", section), std::string::npos);
+  // The parameter and the text columns after the result columns, as text.
+  const std::string head =
+      html.substr(html.find("<thead>"), html.find("</thead>") - html.find("<thead>"));
+  EXPECT_NE(head.find("&lt;i&gt;angle&lt;/i&gt;</th><th>seat</th>"), std::string::npos) << head;
+  EXPECT_NE(html.find("&lt;b&gt;A&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<b>A</b>"), std::string::npos);
+  EXPECT_EQ(html.find("<i>angle</i>"), std::string::npos);
+  const std::string open = "<script type=\"application/json\" id=\"result-data\">";
+  const std::size_t at = html.find(open) + open.size();
+  const auto data = nlohmann::json::parse(html.substr(at, html.find("</script>", at) - at));
+  EXPECT_EQ(data["rows"][1]["<i>angle</i>"], 10);  // run 1, second in the evaluation's order
+  EXPECT_EQ(data["rows"][1]["seat"], "<b>A</b>");
+  EXPECT_NE(html.find("<th>Parameter table</th><td>" + dir.file("doe.csv")), std::string::npos);
+}
+
 TEST(ScriptSafeJson, TheSameJsonWithNothingAScriptElementReads) {
   const nlohmann::json value = {{"label", "<!--<script></script>& a\u2028b\u2029c é"}, {"n", 1.5}};
   const std::string safe = script_safe_json(value.dump());

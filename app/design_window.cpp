@@ -1,0 +1,144 @@
+#include "app/design_window.h"
+
+#include <fmt/format.h>
+#include <qcustomplot.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "app/error_dialog.h"
+#include "app/off_thread.h"
+#include "plot/figure_renderer.h"
+#include "study/design_figure.h"
+
+namespace sm {
+
+namespace {
+
+QTableWidgetItem* item(const QString& text) {
+  auto* i = new QTableWidgetItem(text);
+  i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+  return i;
+}
+
+QString rho(const std::optional<stats::RankCorrelation>& r) {
+  if (!r) return "n/a";
+  std::string text = fmt::format("{:.3f}", r->rho);
+  if (r->interval) text += fmt::format(" ({:.2f} to {:.2f})", r->interval->low, r->interval->high);
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+DesignWindow::DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::string table,
+                           std::shared_ptr<Dialogs> dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(std::move(dialogs)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle("Design Parameters");
+  state_ = new QLabel("Reading the parameter table and fitting the surfaces...");
+  state_->setObjectName("design_state");
+  state_->setWordWrap(true);
+  table_ = new QTableWidget(0, 5);
+  table_->setAccessibleName("parameter_table");
+  table_->setHorizontalHeaderLabels({"Parameter", "Spearman ρ left", "Spearman ρ right",
+                                     "Sensitivity left", "Sensitivity right"});
+  table_->verticalHeader()->setVisible(false);
+  plot_ = new QCustomPlot;
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(plot_);
+  scroll->setWidgetResizable(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(state_);
+  layout->addWidget(table_);
+  layout->addWidget(scroll, 1);
+  resize(1300, 900);
+  compute_off_thread<Studied>(
+      this,
+      [evaluation = std::move(evaluation), table = std::move(table)] {
+        Evaluation joined = *evaluation;
+        joined.request.design_file = table;
+        std::vector<std::int64_t> runs;
+        for (const ResultRow& r : joined.rows) runs.push_back(r.run);
+        Studied studied;
+        joined.design = join_design(read_design_table(table), runs, studied.warnings);
+        studied.study = study_design(joined);
+        return studied;
+      },
+      [this](Studied studied) { show_study(std::move(studied)); },
+      [this](const std::exception_ptr& failure) {
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+          show_error(*dialogs_, this, e);
+        }
+        emit computed();
+        close();
+      });
+}
+
+void DesignWindow::show_study(Studied studied) {
+  study_ = std::move(studied.study);
+  const DesignStudy& d = *study_;
+  std::string state = fmt::format("{}: {} runs, {} parameters", d.indicator_name, d.runs.size(),
+                                  d.parameters.size());
+  if (!d.not_fitted.empty()) {
+    state += "; not fitted (not numbers):";
+    for (std::size_t k = 0; k < d.not_fitted.size(); ++k)
+      state += (k == 0 ? " " : ", ") + d.not_fitted[k];
+  }
+  for (const bool left : {true, false}) {
+    const DesignSide& s = left ? d.left : d.right;
+    if (s.note) state += fmt::format("\n{} side: {}", left ? "Left" : "Right", *s.note);
+    if (s.surface)
+      state +=
+          fmt::format("\n{} side: {} surface, R² {:.3f}, Q² {}", left ? "Left" : "Right",
+                      s.surface->kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear",
+                      s.surface->r2, s.surface->q2 ? fmt::format("{:.3f}", *s.surface->q2) : "n/a");
+  }
+  // Rows of runs the evaluation did not have are said, not dropped unseen.
+  for (const std::string& w : studied.warnings) state += "\nWarning: " + w;
+  state_->setText(QString::fromStdString(state));
+  // The parameters by their mean sensitivity over both sides, largest first.
+  const std::size_t p = d.parameters.size();
+  std::vector<std::size_t> order(p);
+  std::iota(order.begin(), order.end(), 0);
+  const auto mean = [&d](std::size_t j) {
+    double sum = 0;
+    for (const DesignSide* s : {&d.left, &d.right})
+      if (s->surface) sum += s->sensitivity[j];
+    return sum;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return mean(a) > mean(b); });
+  table_->setRowCount(static_cast<int>(p));
+  for (std::size_t k = 0; k < p; ++k) {
+    const std::size_t j = order[k];
+    const int row = static_cast<int>(k);
+    table_->setItem(row, 0, item(QString::fromStdString(d.parameters[j])));
+    table_->setItem(row, 1, item(rho(d.left.spearman[j])));
+    table_->setItem(row, 2, item(rho(d.right.spearman[j])));
+    const auto sensitivity = [&](const DesignSide& s) {
+      return s.surface ? QString::fromStdString(fmt::format("{:.3f}", s.sensitivity[j]))
+                       : QString("n/a");
+    };
+    table_->setItem(row, 3, item(sensitivity(d.left)));
+    table_->setItem(row, 4, item(sensitivity(d.right)));
+  }
+  table_->resizeColumnsToContents();
+  // The figure at its own size, scrolled when larger than the window.
+  Figure figure = design_figure(d);
+  const double dpi = logicalDpiY();
+  plot_->resize(static_cast<int>(std::lround(figure.width_in * dpi)),
+                static_cast<int>(std::lround(figure.height_in * dpi)));
+  render_figure(figure, *plot_, RenderContext{1.0, dpi});
+  plot_->replot();
+  emit computed();
+}
+
+}  // namespace sm

@@ -1,0 +1,54 @@
+// "Design Parameters": which parameters of the design drive the minimal
+// distances. The parameter table is read and joined to the evaluation's runs
+// and studied off the window's thread; then a table ranks the parameters
+// (accessible name "parameter_table": parameter, Spearman's rho left and
+// right, sensitivity left and right), with the distances against each
+// parameter and the risk maps below.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "indicators/evaluation.h"
+#include "plot/dialogs.h"
+#include "study/design_study.h"
+
+class QCustomPlot;
+class QLabel;
+class QTableWidget;
+
+namespace sm {
+
+class DesignWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::string table,
+               std::shared_ptr<Dialogs> dialogs, QWidget* parent);
+
+  bool ready() const { return study_.has_value(); }
+  QTableWidget* table() const { return table_; }
+  QCustomPlot* plot() const { return plot_; }
+  const std::optional<DesignStudy>& study() const { return study_; }
+
+ signals:
+  // The study is shown, or failed (its dialog shown and the window closed).
+  void computed();
+
+ private:
+  struct Studied {
+    DesignStudy study;
+    std::vector<std::string> warnings;  // of the join
+  };
+  void show_study(Studied studied);
+
+  std::shared_ptr<Dialogs> dialogs_;
+  std::optional<DesignStudy> study_;
+  QLabel* state_ = nullptr;
+  QTableWidget* table_ = nullptr;
+  QCustomPlot* plot_ = nullptr;
+};
+
+}  // namespace sm

@@ -1,0 +1,110 @@
+#include "inputs/design_table.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <set>
+
+#include "base/errors.h"
+#include "formats/tabular_input.h"
+
+namespace sm {
+
+namespace {
+
+// A run number: a whole number, as text or as a number.
+std::optional<std::int64_t> run_of(const Cell& cell) {
+  double v = 0;
+  if (const double* n = number_of(cell)) {
+    v = *n;
+  } else if (const std::string* t = text_of(cell)) {
+    const auto parsed = parse_number(*t);
+    if (!parsed) return std::nullopt;
+    v = *parsed;
+  } else {
+    return std::nullopt;
+  }
+  if (v != std::floor(v) || std::abs(v) > 9e15) return std::nullopt;
+  return static_cast<std::int64_t>(v);
+}
+
+// A cell as a number: a number, or a text that reads as one.
+std::optional<double> number(const Cell& cell) {
+  if (const double* n = number_of(cell)) return *n;
+  if (const std::string* t = text_of(cell)) return parse_number(*t);
+  return std::nullopt;
+}
+
+}  // namespace
+
+DesignTable read_design_table(const std::string& path) {
+  const Table t = load_tabular_input(path);
+  const auto key = t.column("Simulation run");
+  if (!key) {
+    throw LookupError(fmt::format("{} has no column \"Simulation run\"; its columns are {}.", path,
+                                  t.column_list()));
+  }
+  DesignTable out;
+  out.file = path;
+  // A column of numbers is a parameter; a column with no number a text.
+  std::vector<std::size_t> parameters, texts;
+  for (std::size_t c = 0; c < t.columns.size(); ++c) {
+    if (c == *key) continue;
+    bool any_number = false;
+    for (const auto& row : t.rows) any_number = any_number || number(row[c]).has_value();
+    (any_number ? parameters : texts).push_back(c);
+    (any_number ? out.parameters : out.texts).push_back(t.columns[c]);
+  }
+  for (const auto& row : t.rows) {
+    bool blank = true;
+    for (const Cell& cell : row) blank = blank && is_missing(cell);
+    if (blank) continue;  // an empty line at the end of a sheet
+    const auto run = run_of(row[*key]);
+    if (!run) {
+      throw ValueError(
+          fmt::format("{}: the run \"{}\" in column \"Simulation run\" is no whole "
+                      "number.",
+                      path, cell_text(row[*key])));
+    }
+    DesignTable::Row r;
+    for (const std::size_t c : parameters) {
+      const auto v = number(row[c]);
+      if (!v) {
+        throw ValueError(fmt::format(
+            "{}: run {} has {} in column \"{}\", whose other cells are numbers.", path, *run,
+            is_missing(row[c]) ? std::string("no value")
+                               : fmt::format("the text \"{}\"", cell_text(row[c])),
+            t.columns[c]));
+      }
+      r.values.push_back(*v);
+    }
+    for (const std::size_t c : texts) r.texts.push_back(cell_text(row[c]));
+    if (!out.rows.emplace(*run, std::move(r)).second)
+      throw ValueError(fmt::format("{}: run {} has more than one row.", path, *run));
+  }
+  return out;
+}
+
+JoinedDesign join_design(const DesignTable& table, const std::vector<std::int64_t>& runs,
+                         std::vector<std::string>& warnings) {
+  JoinedDesign joined{table.file, table.parameters, table.texts, {}, {}};
+  const std::set<std::int64_t> evaluated(runs.begin(), runs.end());
+  for (const std::int64_t run : runs) {
+    const auto it = table.rows.find(run);
+    if (it == table.rows.end())
+      throw LookupError(
+          fmt::format("Run {} has no row in the parameter table {}.", run, table.file));
+    joined.values.push_back(it->second.values);
+    joined.words.push_back(it->second.texts);
+  }
+  for (const auto& [run, row] : table.rows) {
+    if (!evaluated.contains(run))
+      warnings.push_back(
+          fmt::format("the parameter table {} has a row for run {}, which was not "
+                      "evaluated",
+                      table.file, run));
+  }
+  return joined;
+}
+
+}  // namespace sm

@@ -1,0 +1,179 @@
+#include "stats/response_surface.h"
+
+#include <fmt/format.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+
+#include "base/errors.h"
+
+namespace sm::stats {
+
+namespace {
+
+// The terms' values at standardised parameters z, in the order of the names.
+void term_values(SurfaceKind kind, const std::vector<double>& z, double* out) {
+  const std::size_t p = z.size();
+  std::size_t k = 0;
+  out[k++] = 1;
+  for (std::size_t i = 0; i < p; ++i) out[k++] = z[i];
+  if (kind == SurfaceKind::Linear) return;
+  for (std::size_t i = 0; i < p; ++i) out[k++] = z[i] * z[i];
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = i + 1; j < p; ++j) out[k++] = z[i] * z[j];
+}
+
+std::vector<std::string> term_names(SurfaceKind kind, const std::vector<std::string>& names) {
+  std::vector<std::string> terms = {"1"};
+  for (const std::string& n : names) terms.push_back(n);
+  if (kind == SurfaceKind::Linear) return terms;
+  for (const std::string& n : names) terms.push_back(n + "^2");
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = i + 1; j < names.size(); ++j) terms.push_back(names[i] + "*" + names[j]);
+  return terms;
+}
+
+}  // namespace
+
+std::size_t surface_terms(SurfaceKind kind, std::size_t p) {
+  return kind == SurfaceKind::Linear ? 1 + p : 1 + 2 * p + p * (p - 1) / 2;
+}
+
+double Surface::predict(const std::vector<double>& x) const {
+  std::vector<double> z(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) z[i] = (x[i] - means[i]) / sds[i];
+  std::vector<double> t(coefficients.size());
+  term_values(kind, z, t.data());
+  double v = 0;
+  for (std::size_t k = 0; k < t.size(); ++k) v += coefficients[k] * t[k];
+  return v;
+}
+
+Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
+                    const std::vector<std::string>& names, SurfaceKind kind) {
+  const std::size_t n = y.size();
+  const std::size_t p = names.size();
+  const std::size_t k = surface_terms(kind, p);
+  if (n < k + 1)
+    throw ValueError(fmt::format("{} runs cannot fit a surface of {} coefficients", n, k));
+  Surface s;
+  s.kind = kind;
+  s.terms = term_names(kind, names);
+  s.means.assign(p, 0);
+  s.sds.assign(p, 0);
+  s.low.assign(p, 0);
+  s.high.assign(p, 0);
+  for (std::size_t j = 0; j < p; ++j) {
+    double mean = 0;
+    for (std::size_t i = 0; i < n; ++i) mean += x[i][j];
+    mean /= static_cast<double>(n);
+    double ss = 0;
+    s.low[j] = s.high[j] = x[0][j];
+    for (std::size_t i = 0; i < n; ++i) {
+      ss += (x[i][j] - mean) * (x[i][j] - mean);
+      s.low[j] = std::min(s.low[j], x[i][j]);
+      s.high[j] = std::max(s.high[j], x[i][j]);
+    }
+    s.means[j] = mean;
+    s.sds[j] = std::sqrt(ss / static_cast<double>(n - 1));
+    if (!(s.sds[j] > 0)) throw ValueError(fmt::format("the parameter {} does not vary", names[j]));
+  }
+  Eigen::MatrixXd design(n, k);
+  std::vector<double> z(p), row(k);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < p; ++j) z[j] = (x[i][j] - s.means[j]) / s.sds[j];
+    term_values(kind, z, row.data());
+    for (std::size_t c = 0; c < k; ++c)
+      design(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(c)) = row[c];
+  }
+  Eigen::VectorXd response(n);
+  double mean_y = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    response[static_cast<Eigen::Index>(i)] = y[i];
+    mean_y += y[i];
+  }
+  mean_y /= static_cast<double>(n);
+  // Least squares through a pivoted QR: its rank tells a design that does
+  // not determine the coefficients.
+  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(design);
+  if (qr.rank() < static_cast<Eigen::Index>(k))
+    throw ValueError("the runs' parameters do not determine the surface (they are collinear)");
+  const Eigen::VectorXd beta = qr.solve(response);
+  s.coefficients.assign(beta.data(), beta.data() + k);
+  const Eigen::VectorXd residual = response - design * beta;
+  double sst = 0;
+  for (std::size_t i = 0; i < n; ++i) sst += (y[i] - mean_y) * (y[i] - mean_y);
+  if (!(sst > 0)) throw ValueError("the response does not vary");
+  const double sse = residual.squaredNorm();
+  s.r2 = 1 - sse / sst;
+  if (n > k)
+    s.r2_adjusted = 1 - (1 - s.r2) * static_cast<double>(n - 1) / static_cast<double>(n - k);
+  // The hat matrix's diagonal: the squared norms of the rows of Q's first k
+  // columns (H = Q Q' for the column space of the design).
+  const Eigen::MatrixXd q =
+      qr.householderQ() *
+      Eigen::MatrixXd::Identity(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(k));
+  double press = 0;
+  bool whole = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double h = q.row(static_cast<Eigen::Index>(i)).squaredNorm();
+    if (!(h < 1 - 1e-10)) {
+      whole = false;
+      break;
+    }
+    const double e = residual[static_cast<Eigen::Index>(i)] / (1 - h);
+    press += e * e;
+  }
+  if (whole) s.q2 = 1 - press / sst;
+  return s;
+}
+
+std::vector<double> total_sensitivities(const Surface& s) {
+  const std::size_t p = s.means.size();
+  // Per parameter, in z: the mean, the variance of the uniform over the
+  // range (w^2 / 12) and of its second orthogonal polynomial (w^4 / 180).
+  std::vector<double> mu(p), var1(p), var2(p);
+  for (std::size_t i = 0; i < p; ++i) {
+    const double lo = (s.low[i] - s.means[i]) / s.sds[i];
+    const double hi = (s.high[i] - s.means[i]) / s.sds[i];
+    const double w = hi - lo;
+    mu[i] = 0.5 * (lo + hi);
+    var1[i] = w * w / 12;
+    var2[i] = w * w * w * w / 180;
+  }
+  // The coefficients as a polynomial: b (linear), a (squares), c (products).
+  const auto& c = s.coefficients;
+  std::vector<double> b(p), a(p, 0.0);
+  std::vector<std::vector<double>> cross(p, std::vector<double>(p, 0.0));
+  for (std::size_t i = 0; i < p; ++i) b[i] = c[1 + i];
+  if (s.kind == SurfaceKind::Quadratic) {
+    std::size_t k = 1 + p;
+    for (std::size_t i = 0; i < p; ++i) a[i] = c[k++];
+    for (std::size_t i = 0; i < p; ++i)
+      for (std::size_t j = i + 1; j < p; ++j) cross[i][j] = cross[j][i] = c[k++];
+  }
+  // In the uniform's orthogonal pieces (z - mu, (z - mu)^2 - var, their
+  // products), each parameter's linear piece has the coefficient beta.
+  std::vector<double> own(p), total(p);
+  double variance = 0;
+  for (std::size_t i = 0; i < p; ++i) {
+    double beta = b[i] + 2 * a[i] * mu[i];
+    for (std::size_t j = 0; j < p; ++j)
+      if (j != i) beta += cross[i][j] * mu[j];
+    own[i] = beta * beta * var1[i] + a[i] * a[i] * var2[i];
+    variance += own[i];
+  }
+  for (std::size_t i = 0; i < p; ++i) {
+    total[i] = own[i];
+    for (std::size_t j = 0; j < p; ++j) {
+      if (j == i) continue;
+      const double interaction = cross[i][j] * cross[i][j] * var1[i] * var1[j];
+      total[i] += interaction;
+      if (j > i) variance += interaction;
+    }
+  }
+  for (double& t : total) t = variance > 0 ? t / variance : 0.0;
+  return total;
+}
+
+}  // namespace sm::stats

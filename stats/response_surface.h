@@ -1,0 +1,47 @@
+// A response surface: a polynomial of the parameters, on standardised
+// parameters z = (x - mean) / sd (sample standard deviation), fitted by
+// least squares. Linear (1, a, b, ...) or full quadratic (then the squares
+// a^2, ... and the pairwise products a*b, ...). With its R^2, adjusted R^2
+// and leave-one-out Q^2 = 1 - PRESS / total sum of squares, PRESS from the
+// hat matrix's diagonal (no refitting); and each parameter's total-effect
+// share of the surface's variance (total Sobol' index) with the parameters
+// independent and uniform over the range their runs span, computed exactly.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sm::stats {
+
+enum class SurfaceKind { Linear, Quadratic };
+
+// The coefficients a surface of `parameters` parameters has.
+std::size_t surface_terms(SurfaceKind kind, std::size_t parameters);
+
+struct Surface {
+  SurfaceKind kind = SurfaceKind::Linear;
+  std::vector<std::string> terms;  // "1", "a", "a^2", "a*b"
+  std::vector<double> coefficients;
+  double r2 = 0;
+  std::optional<double> r2_adjusted;  // none without residual degrees of freedom
+  std::optional<double> q2;           // none when a run is its own fit (leverage 1)
+  std::vector<double> means, sds;     // of the parameters, for z
+  std::vector<double> low, high;      // the range the runs span, per parameter
+
+  // The surface's value at x (parameters in their own units).
+  double predict(const std::vector<double>& x) const;
+};
+
+// Fits `kind` to the rows of `x` (runs by parameters, named `names`) and the
+// response `y`. A value error when it cannot be had: a parameter that does
+// not vary, a response that does not vary, fewer runs than coefficients, or
+// a design that does not determine the coefficients.
+Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
+                    const std::vector<std::string>& names, SurfaceKind kind);
+
+// Each parameter's total Sobol' index of the surface, the parameters
+// independent and uniform over [low, high]; all zero when the surface is flat there.
+std::vector<double> total_sensitivities(const Surface& surface);
+
+}  // namespace sm::stats

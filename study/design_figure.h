@@ -1,0 +1,19 @@
+// The parameters' study as a figure: per side a row, with the minimal
+// distance against each parameter (the runs by predicted class, those
+// observed to submarine ringed) and the risk map: the chosen surface's
+// predicted minimal distance over the two highest-ranked parameters (the
+// others at their medians), its zero line (the submarining boundary) and
+// the critical band's lines, with the runs.
+#pragma once
+
+#include "figures/figure.h"
+#include "study/design_study.h"
+
+namespace sm {
+
+Figure design_figure(const DesignStudy& study);
+
+// The risk map of one side alone (the window shows it large).
+PlotCell risk_map_cell(const DesignStudy& study, bool left);
+
+}  // namespace sm

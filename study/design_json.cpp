@@ -1,0 +1,70 @@
+#include "study/design_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "study/json_text.h"
+
+namespace sm {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json optional(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+
+Json by_parameter(const DesignStudy& d, const std::vector<double>& values) {
+  Json j = Json::object();
+  for (std::size_t k = 0; k < d.parameters.size() && k < values.size(); ++k)
+    j[d.parameters[k]] = values[k];
+  return j;
+}
+
+Json side_json(const DesignStudy& d, const DesignSide& s) {
+  Json j;
+  Json spearman = Json::object();
+  for (std::size_t k = 0; k < d.parameters.size(); ++k) {
+    const auto& r = s.spearman[k];
+    spearman[d.parameters[k]] = {
+        {"rho", r ? Json(r->rho) : Json(nullptr)},
+        {"interval",
+         r && r->interval ? Json::array({r->interval->low, r->interval->high}) : Json(nullptr)}};
+  }
+  j["spearman"] = std::move(spearman);
+  if (s.surface) {
+    const stats::Surface& f = *s.surface;
+    j["model"] = f.kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear";
+    j["terms"] = f.terms;
+    Json coefficients = Json::object();
+    for (std::size_t k = 0; k < f.terms.size(); ++k) coefficients[f.terms[k]] = f.coefficients[k];
+    j["coefficients"] = std::move(coefficients);
+    j["r2"] = f.r2;
+    j["r2_adjusted"] = optional(f.r2_adjusted);
+    j["q2"] = optional(f.q2);
+  } else {
+    for (const char* key : {"model", "terms", "coefficients", "r2", "r2_adjusted", "q2"})
+      j[key] = nullptr;
+  }
+  j["q2_linear"] = optional(s.q2_linear);
+  j["q2_quadratic"] = optional(s.q2_quadratic);
+  j["sensitivity"] = s.surface ? by_parameter(d, s.sensitivity) : Json(nullptr);
+  j["ranking"] = s.ranking;
+  j["means"] = by_parameter(d, d.means);
+  j["sds"] = by_parameter(d, d.sds);
+  if (s.note) j["note"] = *s.note;
+  return j;
+}
+
+}  // namespace
+
+std::string design_json(const DesignStudy& d) {
+  Json j;
+  j["indicator"] = indicator_key(d.kind);
+  j["parameters"] = d.parameters;
+  j["not_fitted"] = d.not_fitted;
+  j["runs"] = d.runs.size();
+  j["left"] = side_json(d, d.left);
+  j["right"] = side_json(d, d.right);
+  return json_text(j);
+}
+
+}  // namespace sm

@@ -1,0 +1,111 @@
+#include "study/design_study.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "base/errors.h"
+
+namespace sm {
+
+namespace {
+
+DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
+  DesignSide side;
+  side.response = std::move(response);
+  const std::size_t n = d.runs.size();
+  const std::size_t p = d.parameters.size();
+  for (std::size_t j = 0; j < p; ++j) {
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = d.values[i][j];
+    side.spearman.push_back(stats::spearman(x, side.response));
+  }
+  const std::size_t linear = stats::surface_terms(stats::SurfaceKind::Linear, p);
+  if (p == 0) {
+    side.note = "the parameter table has no parameter of numbers: no surface";
+    return side;
+  }
+  if (n < linear + 2) {
+    side.note = fmt::format(
+        "{} runs are too few for a surface: the linear one of {} coefficients needs at least {}", n,
+        linear, linear + 2);
+    return side;
+  }
+  for (std::size_t j = 0; j < p; ++j) {
+    if (!(d.sds[j] > 0)) {
+      side.note = fmt::format("the parameter {} does not vary: no surface", d.parameters[j]);
+      return side;
+    }
+  }
+  try {
+    stats::Surface chosen =
+        stats::fit_surface(d.values, side.response, d.parameters, stats::SurfaceKind::Linear);
+    side.q2_linear = chosen.q2;
+    if (n >= 2 * stats::surface_terms(stats::SurfaceKind::Quadratic, p)) {
+      try {
+        stats::Surface quadratic = stats::fit_surface(d.values, side.response, d.parameters,
+                                                      stats::SurfaceKind::Quadratic);
+        side.q2_quadratic = quadratic.q2;
+        if (quadratic.q2 && (!chosen.q2 || *quadratic.q2 > *chosen.q2))
+          chosen = std::move(quadratic);
+      } catch (const ValueError&) {
+        // A quadratic the runs do not determine is not considered further.
+      }
+    }
+    side.sensitivity = stats::total_sensitivities(chosen);
+    side.surface = std::move(chosen);
+  } catch (const ValueError& e) {
+    side.note = fmt::format("no surface: {}", e.what());
+    return side;
+  }
+  std::vector<std::size_t> order(p);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return side.sensitivity[a] > side.sensitivity[b];
+  });
+  for (const std::size_t j : order) side.ranking.push_back(d.parameters[j]);
+  return side;
+}
+
+}  // namespace
+
+DesignStudy study_design(const Evaluation& e) {
+  if (!e.design) throw ValueError("No parameter table was joined to the evaluation.");
+  const JoinedDesign& joined = *e.design;
+  DesignStudy d;
+  d.kind = e.request.kind;
+  d.indicator_name = e.indicator_name;
+  d.parameters = joined.parameters;
+  d.not_fitted = joined.texts;
+  d.values = joined.values;
+  d.rows = e.rows;
+  const AnalysisSettings& s = e.request.settings;
+  if (s.has_critical_area && s.neg_threshold && s.pos_threshold)
+    d.band = std::pair{*s.neg_threshold, *s.pos_threshold};
+  for (const ResultRow& r : e.rows) d.runs.push_back(r.run);
+  const std::size_t n = d.runs.size();
+  const std::size_t p = d.parameters.size();
+  d.means.assign(p, 0);
+  d.sds.assign(p, 0);
+  for (std::size_t j = 0; j < p; ++j) {
+    double mean = 0;
+    for (std::size_t i = 0; i < n; ++i) mean += d.values[i][j];
+    mean /= std::max<double>(1, static_cast<double>(n));
+    double ss = 0;
+    for (std::size_t i = 0; i < n; ++i) ss += (d.values[i][j] - mean) * (d.values[i][j] - mean);
+    d.means[j] = mean;
+    d.sds[j] = n > 1 ? std::sqrt(ss / static_cast<double>(n - 1)) : 0.0;
+  }
+  std::vector<double> left, right;
+  for (const ResultRow& r : e.rows) {
+    left.push_back(r.left_min);
+    right.push_back(r.right_min);
+  }
+  d.left = study_side(d, std::move(left));
+  d.right = study_side(d, std::move(right));
+  return d;
+}
+
+}  // namespace sm

@@ -1,0 +1,47 @@
+// Which design parameters drive submarining: per side, the runs' minimal
+// distance (the continuous response) over the parameters of the design of
+// experiments joined to them. Spearman's rank correlation per parameter as
+// a first look; a response surface on the standardised parameters (linear,
+// and full quadratic when there are at least twice its coefficients in runs,
+// chosen when its Q^2 is larger); each parameter's total-effect share of the
+// chosen surface's variance, which ranks them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "indicators/evaluation.h"
+#include "stats/rank_correlation.h"
+#include "stats/response_surface.h"
+
+namespace sm {
+
+struct DesignSide {
+  std::vector<double> response;  // per run: the side's minimal distance
+  // Per parameter; nothing where it does not vary.
+  std::vector<std::optional<stats::RankCorrelation>> spearman;
+  // The chosen surface; nothing when none could be fitted (then `note` says why).
+  std::optional<stats::Surface> surface;
+  std::optional<double> q2_linear, q2_quadratic;  // the quadratic's only when considered
+  std::vector<double> sensitivity;                // per parameter, of the chosen surface
+  std::vector<std::string> ranking;               // parameters by sensitivity, largest first
+  std::optional<std::string> note;
+};
+
+struct DesignStudy {
+  IndicatorKind kind = IndicatorKind::NNGlobal;
+  std::string indicator_name;
+  std::vector<std::string> parameters, not_fitted;
+  std::vector<std::int64_t> runs;                 // of the rows, in order
+  std::vector<std::vector<double>> values;        // per run, per parameter
+  std::vector<double> means, sds;                 // per parameter (sample standard deviation)
+  std::vector<ResultRow> rows;                    // the result rows, for predictions and labels
+  std::optional<std::pair<double, double>> band;  // the critical band, when it is on
+  DesignSide left, right;
+};
+
+// A value error when the evaluation has no parameter table joined.
+DesignStudy study_design(const Evaluation& evaluation);
+
+}  // namespace sm

@@ -1,0 +1,205 @@
+// The design study: the demo's known design recovered from its runs, and
+// the plain notes (never a NaN) where the runs cannot carry a surface.
+#include "study/design_study.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "base/errors.h"
+#include "demo_batch/demo_batch.h"
+#include "study/design_figure.h"
+#include "study/design_json.h"
+#include "tests/temp_dir.h"
+
+namespace sm {
+namespace {
+
+using test::TempDir;
+using Json = nlohmann::json;
+
+// The demo: the seat ramp angle and the lap-belt angle drive the depth
+// strongly, the belt pretension weakly, the armrest height not at all.
+TEST(DesignStudy, TheDemosStrongParametersRankFirst) {
+  TempDir dir;
+  DemoOptions o;
+  o.runs = 40;
+  o.states = 30;
+  o.nodes = 40;
+  write_demo_batch(dir.file("demo"), o);
+  EvaluationRequest r;
+  r.kind = IndicatorKind::NNGlobal;
+  AnalysisSettings& s = r.settings;
+  s.one_sim_run = false;
+  s.multi_sim_direc = dir.file("demo");
+  std::vector<std::int64_t> runs;
+  for (int i = 1; i <= o.runs; ++i) runs.push_back(i);
+  s.multi_sim_indices = runs;
+  s.has_same_keyfile = true;
+  s.same_keyfile_path = dir.file("demo/model.key");
+  s.true_data_file = dir.file("demo/labels.csv");
+  s.max_time = 10;
+  s.has_critical_area = true;
+  s.neg_threshold = -5;
+  s.pos_threshold = 5;
+  r.names = default_output_names(r.kind);
+  r.design_file = dir.file("demo/doe.csv");
+  const Evaluation e = evaluate(r);
+  ASSERT_TRUE(e.design);
+  EXPECT_EQ(design_columns(e).names,
+            (std::vector<std::string>{"seat_ramp_angle", "lap_belt_angle", "belt_pretension",
+                                      "armrest_height"}));
+
+  const DesignStudy d = study_design(e);
+  for (const DesignSide* side : {&d.left, &d.right}) {
+    ASSERT_TRUE(side->surface) << side->note.value_or("");
+    ASSERT_EQ(side->ranking.size(), 4u);
+    const std::set<std::string> first(side->ranking.begin(), side->ranking.begin() + 2);
+    EXPECT_EQ(first, (std::set<std::string>{"seat_ramp_angle", "lap_belt_angle"}));
+    EXPECT_LT(side->sensitivity[3], 0.05);  // the armrest
+    // A larger ramp or belt angle keeps the pelvis ahead of the belt.
+    EXPECT_GT(side->spearman[0]->rho, 0.5);
+    EXPECT_GT(side->spearman[1]->rho, 0.5);
+    EXPECT_GT(side->surface->r2, 0.8);
+  }
+
+  const Json j = Json::parse(design_json(d));
+  EXPECT_EQ(j["runs"], 40);
+  EXPECT_EQ(j["not_fitted"], Json::array());
+  EXPECT_EQ(j["left"]["ranking"][0], d.left.ranking[0]);
+  EXPECT_EQ(j["left"]["terms"][0], "1");
+  EXPECT_TRUE(j["left"]["q2_linear"].is_number());
+  // 40 runs are at least twice the quadratic's 15 coefficients: it is considered.
+  EXPECT_TRUE(j["left"]["q2_quadratic"].is_number());
+
+  // Per side the distance against each parameter, and the risk map with
+  // its boundary inside the runs' range.
+  const Figure f = design_figure(d);
+  ASSERT_EQ(f.rows, 2);
+  ASSERT_EQ(f.columns, 5);
+  for (int row = 0; row < 2; ++row) {
+    const PlotCell& map = f.at(row, 4);
+    ASSERT_TRUE(map.heatmap);
+    EXPECT_EQ(map.heatmap->values.size(), 3600u);
+    ASSERT_EQ(map.lines.size(), 3u);  // the boundary and the band's two lines
+    EXPECT_GT(map.lines[0].x.size(), 2u);
+    EXPECT_EQ(map.scatters[0].x.size() + map.scatters[1].x.size(), 40u);
+  }
+}
+
+ResultRow row(std::int64_t run, double left_min, double right_min) {
+  ResultRow r;
+  r.run = run;
+  r.left_min = left_min;
+  r.right_min = right_min;
+  r.left_prediction = left_min < 0 ? "yes" : "no";
+  r.right_prediction = right_min < 0 ? "yes" : "no";
+  return r;
+}
+
+Evaluation evaluation(std::size_t runs, const std::vector<std::string>& parameters,
+                      const std::function<std::vector<double>(std::size_t)>& values) {
+  Evaluation e;
+  e.request.kind = IndicatorKind::NNLocal;
+  e.indicator_name = "Nearest Node Local";
+  JoinedDesign j;
+  j.file = "doe.csv";
+  j.parameters = parameters;
+  j.texts = {"seat"};
+  for (std::size_t i = 0; i < runs; ++i) {
+    const std::vector<double> x = values(i);
+    double left = 1;
+    for (const double v : x) left += v;
+    e.rows.push_back(row(static_cast<std::int64_t>(i + 1), left, 2 * left - 3));
+    j.values.push_back(x);
+    j.words.push_back({i % 2 ? "A" : "B"});
+  }
+  e.design = j;
+  return e;
+}
+
+// Every way the runs fall short is said in words; the JSON stays valid with
+// nulls, and the figure shows the note where the map would be.
+TEST(DesignStudy, NotesInsteadOfSurfaces) {
+  struct Case {
+    const char* name;
+    Evaluation e;
+    std::string note;
+  };
+  const auto varied = [](std::size_t i) {
+    return std::vector<double>{double(i), double((i * 7) % 5)};
+  };
+  const Case cases[] = {
+      {"too few runs", evaluation(4, {"a", "b"}, varied),
+       "4 runs are too few for a surface: the linear one of 3 coefficients needs at least 5"},
+      {"a constant parameter",
+       evaluation(12, {"a", "b"},
+                  [](std::size_t i) {
+                    return std::vector<double>{double(i), 2};
+                  }),
+       "the parameter b does not vary: no surface"},
+      {"only texts", evaluation(6, {}, [](std::size_t) { return std::vector<double>{}; }),
+       "the parameter table has no parameter of numbers: no surface"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignStudy d = study_design(c.e);
+    EXPECT_EQ(d.not_fitted, (std::vector<std::string>{"seat"}));
+    for (const DesignSide* side : {&d.left, &d.right}) {
+      EXPECT_FALSE(side->surface);
+      EXPECT_EQ(side->note, c.note);
+      EXPECT_TRUE(side->ranking.empty());
+    }
+    const std::string text = design_json(d);
+    EXPECT_EQ(text.find("NaN"), std::string::npos);
+    const Json j = Json::parse(text);
+    EXPECT_EQ(j["left"]["note"], c.note);
+    EXPECT_TRUE(j["left"]["model"].is_null());
+    EXPECT_TRUE(j["left"]["sensitivity"].is_null());
+    EXPECT_TRUE(j["right"]["q2_linear"].is_null());
+    const Figure f = design_figure(d);
+    const PlotCell& map = f.at(0, f.columns - 1);
+    EXPECT_FALSE(map.heatmap);
+    ASSERT_EQ(map.texts.size(), 1u);
+    EXPECT_EQ(map.texts[0].text, c.note);
+  }
+  // The constant parameter has no rank correlation; the other has one.
+  const DesignStudy d = study_design(cases[1].e);
+  EXPECT_FALSE(d.left.spearman[1]);
+  ASSERT_TRUE(d.left.spearman[0]);
+  EXPECT_DOUBLE_EQ(d.left.spearman[0]->rho, 1.0);
+  EXPECT_TRUE(Json::parse(design_json(d))["left"]["spearman"]["b"]["rho"].is_null());
+}
+
+// The quadratic is considered from twice its coefficients in runs on, and
+// chosen only where it predicts left-out runs better.
+TEST(DesignStudy, TheQuadraticWhenItPredictsBetter) {
+  const auto grid = [](std::size_t i) { return std::vector<double>{double(i % 4), double(i / 4)}; };
+  // 11 runs: under twice the quadratic's 6 coefficients.
+  const DesignStudy few = study_design(evaluation(11, {"a", "b"}, grid));
+  EXPECT_FALSE(few.left.q2_quadratic);
+  EXPECT_EQ(few.left.surface->kind, stats::SurfaceKind::Linear);
+  // 12 runs of a curved response: the quadratic.
+  Evaluation curved = evaluation(12, {"a", "b"}, grid);
+  const double noise[] = {0.2, -0.1, 0.3, -0.25, 0.05, -0.3, 0.15, 0.1, -0.2, 0.25, -0.05, -0.15};
+  for (std::size_t i = 0; i < 12; ++i) {
+    const double a = double(i % 4), b = double(i / 4);
+    curved.rows[i].left_min = a * a - 2 * a * b + 0.5 * b + 0.01 * double((i * 5) % 3);
+    curved.rows[i].right_min = a - b + noise[i];
+  }
+  const DesignStudy d = study_design(curved);
+  ASSERT_TRUE(d.left.q2_quadratic);
+  EXPECT_EQ(d.left.surface->kind, stats::SurfaceKind::Quadratic);
+  EXPECT_GT(*d.left.q2_quadratic, *d.left.q2_linear);
+  EXPECT_EQ(d.left.surface->q2, d.left.q2_quadratic);
+  // The right side is linear in the parameters and noisy: the quadratic
+  // would fit the noise, and the linear surface stays.
+  ASSERT_TRUE(d.right.q2_quadratic);
+  EXPECT_LT(*d.right.q2_quadratic, *d.right.q2_linear);
+  EXPECT_EQ(d.right.surface->kind, stats::SurfaceKind::Linear);
+  EXPECT_THROW(study_design(Evaluation{}), ValueError);
+}
+
+}  // namespace
+}  // namespace sm
