@@ -17,6 +17,14 @@ DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
   side.response = std::move(response);
   const std::size_t n = d.runs.size();
   const std::size_t p = d.parameters.size();
+  // Ranks and fits need every run's distance; a damaged run's is said.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(side.response[i])) {
+      side.spearman.assign(p, std::nullopt);
+      side.note = fmt::format("run {} has no finite minimal distance: no study", d.runs[i]);
+      return side;
+    }
+  }
   for (std::size_t j = 0; j < p; ++j) {
     std::vector<double> x(n);
     for (std::size_t i = 0; i < n; ++i) x[i] = d.values[i][j];

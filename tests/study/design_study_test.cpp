@@ -130,7 +130,7 @@ TEST(DesignStudy, NotesInsteadOfSurfaces) {
   const auto varied = [](std::size_t i) {
     return std::vector<double>{double(i), double((i * 7) % 5)};
   };
-  const Case cases[] = {
+  Case cases[] = {
       {"too few runs", evaluation(4, {"a", "b"}, varied),
        "4 runs are too few for a surface: the linear one of 3 coefficients needs at least 5"},
       {"a constant parameter",
@@ -141,7 +141,10 @@ TEST(DesignStudy, NotesInsteadOfSurfaces) {
        "the parameter b does not vary: no surface"},
       {"only texts", evaluation(6, {}, [](std::size_t) { return std::vector<double>{}; }),
        "the parameter table has no parameter of numbers: no surface"},
+      {"a distance not a number", evaluation(12, {"a", "b"}, varied),
+       "run 5 has no finite minimal distance: no study"},
   };
+  cases[3].e.rows[4].left_min = cases[3].e.rows[4].right_min = std::nan("");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const DesignStudy d = study_design(c.e);
