@@ -14,6 +14,7 @@
 
 #include "app/background_save.h"
 #include "app/calibration_window.h"
+#include "app/comparison_window.h"
 #include "app/design_window.h"
 #include "app/error_dialog.h"
 #include "app/run_view_window.h"
@@ -138,6 +139,9 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   auto* calibration_button = new QPushButton("Calibration");
   calibration_button->setObjectName("Calibration");
   connect(calibration_button, &QPushButton::clicked, this, [this] { open_calibration(); });
+  auto* compare_button = new QPushButton("Compare with…");
+  compare_button->setObjectName("Compare with…");
+  connect(compare_button, &QPushButton::clicked, this, [this] { open_comparison(); });
   auto* design_button = new QPushButton("Design Parameters");
   design_button->setObjectName("Design Parameters");
   connect(design_button, &QPushButton::clicked, this, [this] { open_design(); });
@@ -145,6 +149,7 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   buttons->addWidget(open_run_button);
   buttons->addWidget(calibration_button);
   buttons->addWidget(design_button);
+  buttons->addWidget(compare_button);
   buttons->addStretch(1);
   buttons->addWidget(save_csv_button);
   buttons->addWidget(save_curves_button);
@@ -260,6 +265,16 @@ RunViewWindow* ResultTableWindow::open_run() {
 
 QWidget* ResultTableWindow::open_calibration() {
   auto* window = new CalibrationWindow(evaluation_, dialogs_, this);
+  window->show();
+  window->raise();
+  return window;
+}
+
+QWidget* ResultTableWindow::open_comparison() {
+  const auto file =
+      dialogs_->choose_file(this, {"All files (*.*)", "Results and reports (*.json *.html)"});
+  if (!file) return nullptr;
+  auto* window = new ComparisonWindow(evaluation_, file->toStdString(), dialogs_, this);
   window->show();
   window->raise();
   return window;

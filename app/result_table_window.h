@@ -49,6 +49,9 @@ class ResultTableWindow : public QWidget {
   // "Design Parameters": asks for the parameter table, then opens the window
   // of which parameters drive the distances; nothing when none was chosen.
   QWidget* open_design();
+  // "Compare with…": asks for a result JSON or report, the baseline, and opens
+  // the comparison of this evaluation (the variant) with it.
+  QWidget* open_comparison();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "base/version.h"
 #include "cli/binout_commands.h"
 #include "cli/checked_output.h"
+#include "cli/compare_command.h"
 #include "cli/evaluate_command.h"
 #include "cli/run_evaluation.h"
 #include "demo_batch/demo_batch.h"
@@ -21,6 +22,14 @@ namespace {
 std::atomic<bool> interrupted{false};
 
 void on_interrupt(int) { interrupted.store(true); }
+
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
 
 }  // namespace
 
@@ -69,6 +78,12 @@ int main(int argc, char** argv) try {
   sm::cli::add_evaluate_options(*evaluate, evaluate_options);
   evaluate_options.command_line.assign(argv, argv + argc);
 
+  sm::cli::CompareOptions compare_options;
+  auto* compare = app.add_subcommand(
+      "compare", "Compare two evaluations of the same runs: a baseline and a variant");
+  sm::cli::add_compare_options(*compare, compare_options);
+  compare_options.command_line.assign(argv, argv + argc);
+
   sm::EvaluationRequest request;
   try {
     app.parse(argc, argv);
@@ -93,13 +108,12 @@ int main(int argc, char** argv) try {
     } else if (demo->parsed()) {
       sm::write_demo_batch(demo_dir, demo_options);
     } else if (evaluate->parsed()) {
-      struct sigaction action {};
-      action.sa_handler = on_interrupt;
-      sigemptyset(&action.sa_mask);
-      ::sigaction(SIGINT, &action, nullptr);
-      ::sigaction(SIGTERM, &action, nullptr);
+      catch_interrupts();
       request.cancel = &interrupted;
       sm::cli::run_evaluation(std::move(request), evaluate_options, std::cout, std::cerr);
+    } else if (compare->parsed()) {
+      catch_interrupts();
+      sm::cli::run_compare(compare_options, std::cout, std::cerr, &interrupted);
     }
   } catch (const std::exception& e) {
     const sm::ErrorReport report = sm::error_report(e);

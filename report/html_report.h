@@ -6,6 +6,7 @@
 #include <string>
 
 #include "indicators/evaluation.h"
+#include "report/html_page.h"
 #include "report/input_facts.h"
 #include "study/calibration.h"
 #include "study/design_study.h"
@@ -33,16 +34,5 @@ struct ReportContent {
 // result JSON of --format json in
 // <script type="application/json" id="result-data">.
 std::string html_report(const ReportContent& content);
-
-// JSON that can stand inside a <script> element: "<", ">", "&", U+2028 and
-// U+2029 written as \u escapes (the same JSON once parsed).
-std::string script_safe_json(const std::string& json);
-
-// The report's policy: nothing from the network, images only from the page,
-// and of scripts only the report's own (by its SHA-256).
-std::string content_security_policy();
-
-// Now, local time, ISO 8601 with the zone ("2026-12-15T18:15:10+01:00").
-std::string now_iso8601();
 
 }  // namespace sm

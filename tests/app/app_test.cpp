@@ -37,6 +37,7 @@
 
 #include "app/application.h"
 #include "app/calibration_window.h"
+#include "app/comparison_window.h"
 #include "app/design_window.h"
 #include "app/main_application.h"
 #include "app/result_table_window.h"
@@ -745,6 +746,70 @@ TEST_F(Evaluation, DesignParametersWindow) {
             "Analysis Error|An error occurred during analysis:\nRun 2 has no row in the parameter "
             "table " +
                 dir.file("short.csv") + ".");
+  table_window->close();
+}
+
+// "Compare with…" takes a result file as the baseline of the evaluation in
+// the window, compares off the window's thread and shows the runs, the
+// summary and the figure; the comparison report is saved on a worker. A
+// file of another indicator is an error dialog, and the window goes.
+TEST_F(Evaluation, ComparisonWindow) {
+  fill_batch("1-3");
+  type("true_label_file_entry", QString::fromStdString(dir_->file("demo/labels.csv")));
+  run_and_wait();
+  ASSERT_EQ(tab->status_role(), "success");
+  const std::vector<ResultRow> here = tab->latest_evaluation()->rows;
+  // The baseline: runs 1 and 2 a millimetre further from the belt, and a run 9.
+  std::vector<ResultRow> base = {here[0], here[1], here[0]};
+  base[0].left_min += 1;
+  base[1].right_min += 1;
+  base[2].run = 9;
+  test::TempDir dir;
+  std::ostringstream json;
+  write_result_json(json, "Nearest Node Global", base);
+  test::write_file(dir.file("base.json"), json.str());
+  auto* table_window = static_cast<ResultTableWindow*>(tab->get_result_table());
+  dialogs->chosen = QString::fromStdString(dir.file("base.json"));
+  QTest::mouseClick(table_window->findChild<QPushButton*>("Compare with…"), Qt::LeftButton);
+  ComparisonWindow* window = table_window->findChildren<ComparisonWindow*>().value(0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Comparison");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->ready(); }, 20000));
+  QTableWidget* table = window->table();
+  EXPECT_EQ(table->accessibleName(), "comparison_table");
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(0, 0)->text(), "1");
+  EXPECT_EQ(table->item(0, 3)->text().toStdString(), fmt::format("{:+.6g}", -1.0));
+  EXPECT_EQ(table->item(1, 7)->text().toStdString(), fmt::format("{:+.6g}", -1.0));
+  const QString state = window->findChild<QLabel*>("comparison_state")->text();
+  EXPECT_TRUE(state.contains("Only in the baseline: 9; only in the variant: 3"))
+      << state.toStdString();
+  EXPECT_TRUE(state.contains("Left: 2 runs in both")) << state.toStdString();
+  EXPECT_EQ(window->plot()->axisRects().size(), 2);
+  EXPECT_TRUE(dialogs->shown.empty());
+
+  dialogs->chosen = QString::fromStdString(dir.file("out/comparison.html"));
+  QTest::mouseClick(window->findChild<QPushButton*>("Save Report"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->report_running(); }, 60000));
+  const std::string report = test::read_file(dir.file("out/comparison.html"));
+  EXPECT_NE(report.find("<h1>Submarining comparison: Nearest Node Global</h1>"), std::string::npos);
+  EXPECT_NE(report.find("the evaluation in the window"), std::string::npos);
+  QPointer<ComparisonWindow> closed = window;
+  window->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 20000));
+
+  std::ostringstream other;
+  write_result_json(other, "Nearest Node Local", base);
+  test::write_file(dir.file("local.json"), other.str());
+  dialogs->chosen = QString::fromStdString(dir.file("local.json"));
+  QTest::mouseClick(table_window->findChild<QPushButton*>("Compare with…"), Qt::LeftButton);
+  QPointer<ComparisonWindow> failing = table_window->findChildren<ComparisonWindow*>().value(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failing.isNull(); }, 20000));
+  ASSERT_EQ(dialogs->shown.size(), 2u);  // the save dialog, then the error
+  EXPECT_EQ(dialogs->shown[1].toStdString(),
+            "Value Error|" + dir.file("local.json") +
+                " holds results of the indicator \"Nearest Node Local\", not \"Nearest Node "
+                "Global\".");
   table_window->close();
 }
 

@@ -366,6 +366,91 @@ TEST_F(Evaluate, CalibrationJsonAndFigure) {
   EXPECT_NE(r.err.find("saved " + out.file("c/calibration.json")), std::string::npos);
 }
 
+// compare: two evaluations of the demo, a JSON and a report, matched by run;
+// the deltas are those of the two evaluations' own outputs.
+TEST_F(Evaluate, CompareTwoEvaluations) {
+  test::TempDir out;
+  const std::string base = "evaluate --parent-dir " + demo() + " --key " + demo("/model.key") +
+                           " --labels " + demo("/labels.csv") + " --quiet";
+  const Result b = run(base + " --runs 1-4 --max-time 2.4 --format json");
+  ASSERT_EQ(b.status, 0) << b.err;
+  test::write_file(out.file("b.json"), b.out);
+  const Result v =
+      run(base + " --runs 2-4 --max-time 0.8 --format json --report '" + out.file("v.html") + "'");
+  ASSERT_EQ(v.status, 0) << v.err;
+  const auto bj = nlohmann::json::parse(b.out)["rows"];
+  const auto vj = nlohmann::json::parse(v.out)["rows"];
+
+  const std::string files = "'" + out.file("b.json") + "' '" + out.file("v.html") + "'";
+  const Result table = run("compare " + files);
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.rfind("Run ", 0), 0u) << table.out;
+  EXPECT_NE(table.out.find("yes->no"), std::string::npos);  // run 3 at 0.8 ms has not slid yet
+  EXPECT_NE(table.out.find("\nOnly in the baseline: 1\nOnly in the variant: none\n"),
+            std::string::npos)
+      << table.out;
+
+  const Result json = run("compare " + files + " --format json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["baseline"]["file"], out.file("b.json"));
+  EXPECT_EQ(j["variant"]["kind"], "report");
+  EXPECT_EQ(j["only_in_baseline"], nlohmann::json::array({1}));
+  ASSERT_EQ(j["runs"].size(), 3u);
+  double sum = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto& run = j["runs"][k];
+    EXPECT_EQ(run["run"], bj[k + 1]["Simulation number"]);
+    const double x = bj[k + 1]["Minimal left x distance"], y = vj[k]["Minimal left x distance"];
+    EXPECT_EQ(run["left"]["delta"].get<double>(), y - x);
+    sum += y - x;
+    EXPECT_EQ(run["left"]["flipped"], bj[k + 1]["Change in sign of X distance on left side"] !=
+                                          vj[k]["Change in sign of X distance on left side"]);
+  }
+  EXPECT_NEAR(j["sides"]["left"]["mean_delta"].get<double>(), sum / 3, 1e-12);
+  EXPECT_EQ(j["sides"]["left"]["runs"], 3);
+
+  const Result csv = run("compare " + files + " --format csv");
+  EXPECT_EQ(csv.out.rfind("Simulation number,In,Left baseline,", 0), 0u);
+  EXPECT_NE(csv.out.find("\n1,baseline,"), std::string::npos);
+
+  const Result outputs = run("compare " + files + " --figure '" + out.file("c/cmp.svg") +
+                             "' --report '" + out.file("c/cmp.html") + "'");
+  ASSERT_EQ(outputs.status, 0) << outputs.err;
+  EXPECT_EQ(outputs.err,
+            "saved " + out.file("c/cmp.svg") + "\nsaved " + out.file("c/cmp.html") + "\n");
+  EXPECT_EQ(test::read_file(out.file("c/cmp.svg")).substr(0, 5), "<?xml");
+  const std::string report = test::read_file(out.file("c/cmp.html"));
+  EXPECT_NE(report.find("id=\"comparison-data\""), std::string::npos);
+  EXPECT_NE(report.find("<pre id=\"command\">"), std::string::npos);
+  // The variant report's own command is its provenance.
+  EXPECT_NE(report.find("--max-time 0.8"), std::string::npos);
+
+  // Refused: another indicator, a file that is no result, one not there; and
+  // a figure that cannot be written takes the report with it.
+  const Result local = run(base + " --runs 1-4 --max-time 2 --indicator nn-local --format json");
+  test::write_file(out.file("local.json"), local.out);
+  const Result mixed = run("compare '" + out.file("b.json") + "' '" + out.file("local.json") + "'");
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_EQ(mixed.err.rfind("Value Error: " + out.file("b.json") +
+                                " holds results of the indicator \"Nearest Node Global\" and " +
+                                out.file("local.json") + " of \"Nearest Node Local\"",
+                            0),
+            0u)
+      << mixed.err;
+  const Result key = run("compare '" + out.file("b.json") + "' " + demo("/model.key"));
+  EXPECT_EQ(key.status, 1);
+  EXPECT_NE(key.err.find(dir_->file("demo/model.key") + " is no result of submarining-cli"),
+            std::string::npos)
+      << key.err;
+  EXPECT_EQ(run("compare '" + out.file("b.json") + "' '" + out.file("none.json") + "'").status, 1);
+  std::filesystem::create_directories(out.file("d/cmp.png"));
+  const Result blocked = run("compare " + files + " --figure '" + out.file("d/cmp.png") +
+                             "' --report '" + out.file("d/cmp.html") + "'");
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(out.file("d/cmp.html")));
+}
+
 // --doe joins the parameter table: its columns follow the result columns,
 // the study and its figure are written with the other outputs, and every
 // disagreement between table and runs is named.

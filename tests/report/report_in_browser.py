@@ -19,6 +19,20 @@ CHROMIUM = "/usr/bin/chromium"
 DRIVER = "/usr/bin/chromedriver"
 
 
+def check_logs(driver, failures):
+    """No console warning or error, no request beyond the page."""
+    for entry in driver.get_log("browser"):
+        if entry["level"] in ("SEVERE", "WARNING"):
+            failures.append("console: " + entry["message"])
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] == "Network.requestWillBeSent":
+            url = message["params"]["request"]["url"]
+            # The browser's own pages (its new tab) load chrome: resources.
+            if not url.startswith(("file:", "data:", "chrome:", "about:")):
+                failures.append("network request: " + url)
+
+
 def main(cli):
     try:
         from selenium import webdriver
@@ -145,16 +159,46 @@ def main(cli):
             except Exception as e:  # the data element was cut: the JSON does not parse
                 failures.append("the embedded JSON: %s" % str(e).splitlines()[0])
 
-            for entry in driver.get_log("browser"):
-                if entry["level"] in ("SEVERE", "WARNING"):
-                    failures.append("console: " + entry["message"])
-            for entry in driver.get_log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message["method"] == "Network.requestWillBeSent":
-                    url = message["params"]["request"]["url"]
-                    # The browser's own pages (its new tab) load chrome: resources.
-                    if not url.startswith(("file:", "data:", "chrome:", "about:")):
-                        failures.append("network request: " + url)
+            check_logs(driver, failures)
+
+            # The comparison of the hostile report (baseline) with an evaluation
+            # of the batch's own labels at another max time (variant): its
+            # warnings hold the hostile labels, its data stays whole.
+            variant = os.path.join(work, "out", "variant.json")
+            with open(variant, "w", encoding="utf-8") as out:
+                subprocess.run(
+                    [cli, "evaluate", "--parent-dir", batch, "--runs", "1-9", "--key",
+                     os.path.join(batch, "model.key"), "--max-time", "0.5", "--labels",
+                     os.path.join(batch, "labels.csv"), "--format", "json", "--quiet"],
+                    check=True, stdout=out)
+            comparison = os.path.join(work, "out", "comparison.html")
+            compared = json.loads(subprocess.run(
+                [cli, "compare", report, variant, "--format", "json", "--report", comparison],
+                check=True, capture_output=True, text=True).stdout)
+            if not any("<!--<script>" in w for w in compared["warnings"]):
+                failures.append("comparison: no warning of the differing hostile label")
+            driver.get(pathlib.Path(comparison).as_uri())
+            if driver.title != "Submarining comparison: Nearest Node Global":
+                failures.append("comparison title changed to %r" % driver.title)
+            if len(rows()) != 9:
+                failures.append("comparison rows: %d, not 9" % len(rows()))
+            delta = driver.find_elements(By.CSS_SELECTOR, "#result-table thead th")[3]
+            delta.click()
+            deltas = [float(r.find_elements(By.TAG_NAME, "td")[3].text) for r in rows()]
+            if deltas != sorted(deltas):
+                failures.append("comparison not sorted by delta: %s" % deltas)
+            figure = driver.find_elements(By.CSS_SELECTOR, "#figures img")
+            if len(figure) != 1 or driver.execute_script(
+                    "return arguments[0].naturalWidth", figure[0]) <= 0:
+                failures.append("comparison figure missing")
+            try:
+                embedded = driver.execute_script(
+                    "return JSON.parse(document.getElementById('comparison-data').textContent)")
+                if embedded != compared:
+                    failures.append("the comparison's embedded JSON differs from --format json")
+            except Exception as e:
+                failures.append("the comparison's embedded JSON: %s" % str(e).splitlines()[0])
+            check_logs(driver, failures)
         finally:
             driver.quit()
         print("browser test took %.1f s" % (time.monotonic() - started))

@@ -11,11 +11,13 @@
 #include "base/errors.h"
 #include "demo_batch/demo_batch.h"
 #include "report/command_line.h"
+#include "report/comparison_report.h"
 #include "report/html_report.h"
 #include "report/input_facts.h"
 #include "report/report_file.h"
 #include "report/sha256.h"
 #include "results/result_json.h"
+#include "study/comparison_json.h"
 #include "tests/refused_threads.h"
 #include "tests/temp_dir.h"
 
@@ -171,6 +173,59 @@ TEST_F(Report, DesignParametersSectionAndColumns) {
   EXPECT_EQ(data["rows"][1]["<i>angle</i>"], 10);  // run 1, second in the evaluation's order
   EXPECT_EQ(data["rows"][1]["seat"], "<b>A</b>");
   EXPECT_NE(html.find("<th>Parameter table</th><td>" + dir.file("doe.csv")), std::string::npos);
+}
+
+// A comparison report of files whose texts are hostile (an indicator name,
+// labels, a path): every text shown as text, the embedded JSON whole.
+TEST(ComparisonReport, HostileTextsStayText) {
+  const std::string hostile = "</script><script>alert(1)</script><!--\u2028";
+  const auto row = [](std::int64_t run, const std::string& label, double left) {
+    ResultRow r;
+    r.run = run;
+    r.left_observed = label;
+    r.left_min = left;
+    r.right_min = 1;
+    r.left_prediction = left < 0 ? "yes" : "no";
+    r.right_prediction = "no";
+    return r;
+  };
+  ResultFile b, v;
+  b.file = "/tmp/<b>base</b>.json";
+  v.file = "v&.html";
+  v.kind = b.kind = "result JSON";
+  b.indicator = v.indicator = hostile;
+  b.command = "submarining-cli evaluate --labels '" + hostile + "'";
+  b.written = "Written <i>then</i>";
+  b.rows = {row(1, "Yes", -1), row(2, hostile, 2), row(3, "No", 1)};
+  v.rows = {row(1, "Yes", 1), row(2, "No", 2), row(4, "No", 0)};
+  const Comparison c = compare_results(b, v);
+  ComparisonReportContent content;
+  content.comparison = &c;
+  content.figure_png = "\x89PNG fake";
+  content.command = "submarining-cli compare " + hostile;
+  content.written_at = "2026-12-16T10:00:00+01:00";
+  const std::string html = comparison_report(content);
+  for (const char* id : {"summary", "warnings", "runs", "only", "figures", "inputs"})
+    EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
+  EXPECT_NE(html.find("content=\"" + content_security_policy() + "\""), std::string::npos);
+  // The data and the page's own script; no other came in.
+  std::size_t scripts = 0;
+  for (std::size_t at = html.find("<script"); at != std::string::npos;
+       at = html.find("<script", at + 1))
+    ++scripts;
+  EXPECT_EQ(scripts, 2u);
+  EXPECT_EQ(html.find("<b>base</b>"), std::string::npos);
+  EXPECT_EQ(html.find("<i>then</i>"), std::string::npos);
+  EXPECT_EQ(html.find("<!--"), std::string::npos);
+  EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;alert(1)"), std::string::npos);
+  // Run 1 flipped yes to no: marked; run 4 only in the variant.
+  EXPECT_NE(html.find("<tr class=\"miss\"><td class=\"num\">1</td>"), std::string::npos);
+  EXPECT_NE(html.find("<p>Only in the variant: 4.</p>"), std::string::npos);
+  const std::string open = "<script type=\"application/json\" id=\"comparison-data\">";
+  const std::size_t at = html.find(open) + open.size();
+  const std::string embedded = html.substr(at, html.find("</script>", at) - at);
+  EXPECT_EQ(nlohmann::json::parse(embedded), nlohmann::json::parse(comparison_json(c)));
+  EXPECT_EQ(nlohmann::json::parse(embedded)["baseline"]["indicator"], hostile);
 }
 
 TEST(ScriptSafeJson, TheSameJsonWithNothingAScriptElementReads) {

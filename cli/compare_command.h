@@ -1,0 +1,27 @@
+// "submarining-cli compare BASELINE VARIANT": what changed between two
+// evaluations, each a result JSON (evaluate --format json) or a report.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sm::cli {
+
+struct CompareOptions {
+  std::string baseline, variant;
+  std::string indicator;  // chooses among the results of --indicator all; none when empty
+  std::string format = "table";
+  std::string figure, report;             // none when empty
+  std::vector<std::string> command_line;  // as typed, for the report
+};
+
+void add_compare_options(CLI::App& command, CompareOptions& options);
+
+// Reads both, prints the comparison on `out` and writes the figure and the
+// report (both or neither); "saved" lines and warnings go to `err`.
+void run_compare(const CompareOptions& options, std::ostream& out, std::ostream& err,
+                 const std::atomic<bool>* cancel);
+
+}  // namespace sm::cli

@@ -1,0 +1,41 @@
+// The comparison report: one self-contained HTML file of what changed
+// between a baseline and a variant evaluation, under the same rules as the
+// evaluation's report (nothing fetched, only its own script runs, every
+// text escaped), with both inputs' provenance.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "report/input_facts.h"
+#include "study/comparison.h"
+
+namespace sm {
+
+struct ComparisonReportContent {
+  const Comparison* comparison = nullptr;
+  std::string figure_png;  // none when empty
+  // The files compared (path, size, time, SHA-256): the baseline's, then
+  // the variant's when it is a file.
+  std::vector<FileFacts> inputs;
+  std::string command;     // the command that reproduces it; none when empty
+  std::string written_at;  // ISO 8601 with the zone
+};
+
+// Sections "summary", "warnings", "runs" (table "result-table": sort by a
+// heading, filter box, flipped runs marked), "only" (runs on one side
+// only), "figures", "inputs"; the comparison's JSON in
+// <script type="application/json" id="comparison-data">.
+std::string comparison_report(const ComparisonReportContent& content);
+
+// Draws the figure into `figure_path` and writes the report to
+// `report_path` (either may be empty: not written), both or neither.
+// Returns the files written, in that order.
+std::vector<std::string> save_comparison_outputs(const Comparison& comparison,
+                                                 const std::string& figure_path,
+                                                 const std::string& report_path,
+                                                 const std::string& command,
+                                                 const std::atomic<bool>* cancel);
+
+}  // namespace sm

@@ -1,0 +1,42 @@
+// The parts every HTML page of this program shares: text made safe for
+// markup and for a script element, images as data: URIs, the style, the one
+// script (sorting the table "result-table" by a heading, the filter box)
+// and the policy that lets only it run and nothing be fetched.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+namespace sm {
+
+// Text as HTML text or attribute value.
+std::string escaped(const std::string& text);
+
+std::string base64(const std::string& bytes);
+
+// A number with three decimals (or `format`); "n/a" when it is none.
+std::string number(double v, const char* format = "{:.3f}");
+std::string ratio(double v);
+
+// The page up to the start of its body: the policy, the title, the style.
+void page_start(std::ostringstream& h, const std::string& title);
+
+// The JSON in <script type="application/json" id=`data_id`>, the page's
+// script, and the end of the page.
+void page_end(std::ostringstream& h, const std::string& data_id, const std::string& json);
+
+// A figure from PNG bytes, "(not drawn)" when there are none.
+void figure(std::ostringstream& h, const std::string& png, const std::string& name);
+
+// JSON that can stand inside a <script> element: "<", ">", "&", U+2028 and
+// U+2029 written as \u escapes (the same JSON once parsed).
+std::string script_safe_json(const std::string& json);
+
+// The pages' policy: nothing from the network, images only from the page,
+// and of scripts only the page's own (by its SHA-256).
+std::string content_security_policy();
+
+// Now, local time, ISO 8601 with the zone ("2026-12-15T18:15:10+01:00").
+std::string now_iso8601();
+
+}  // namespace sm

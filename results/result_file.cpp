@@ -1,0 +1,235 @@
+#include "results/result_file.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "base/errors.h"
+
+namespace sm {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;  // far beyond a report of 400 runs
+constexpr const char* kDataOpen = "<script type=\"application/json\" id=\"result-data\">";
+
+[[noreturn]] void not_a_result(const std::string& path, const std::string& why) {
+  throw ValueError(fmt::format(
+      "{} is no result of submarining-cli evaluate (--format json) and no report (--report): {}.",
+      path, why));
+}
+
+// The text of an element as the report escaped it.
+std::string unescaped(const std::string& html) {
+  static const std::pair<const char*, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+  std::string out;
+  out.reserve(html.size());
+  for (std::size_t i = 0; i < html.size();) {
+    bool replaced = false;
+    if (html[i] == '&') {
+      for (const auto& [entity, c] : kEntities) {
+        if (html.compare(i, std::strlen(entity), entity) == 0) {
+          out += c;
+          i += std::strlen(entity);
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) out += html[i++];
+  }
+  return out;
+}
+
+// The text between `open` (its first occurrence) and the next `close`; none when absent.
+std::optional<std::string> between(const std::string& text, const std::string& open,
+                                   const std::string& close) {
+  const std::size_t at = text.find(open);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t from = at + open.size();
+  const std::size_t to = text.find(close, from);
+  if (to == std::string::npos) return std::nullopt;
+  return text.substr(from, to - from);
+}
+
+class RowReader {
+ public:
+  RowReader(const std::string& path, const Json& row, std::size_t index)
+      : path_(path), row_(row), index_(index) {}
+
+  std::int64_t run() const {
+    const Json& v = field(kResultColumns[0]);
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number_float()) {
+      const double d = v.get<double>();
+      if (d == std::floor(d) && std::abs(d) < 9e15) return static_cast<std::int64_t>(d);
+    }
+    fail(fmt::format("\"{}\" is no whole number", kResultColumns[0]));
+  }
+  Cell label(const char* name) const {
+    const Json& v = field(name);
+    if (v.is_null()) return Cell{};
+    if (v.is_string()) return Cell{v.get<std::string>()};
+    if (v.is_number()) return Cell{v.get<double>()};
+    fail(fmt::format("\"{}\" is neither a text, a number nor null", name));
+  }
+  std::string prediction(const char* name) const {
+    const Json& v = field(name);
+    if (v.is_string() && (v == "yes" || v == "no")) return v.get<std::string>();
+    fail(fmt::format("\"{}\" is neither \"yes\" nor \"no\"", name));
+  }
+  // A text, or null for none.
+  std::string text(const char* name) const {
+    const Json& v = field(name);
+    if (v.is_null()) return "";
+    if (v.is_string()) return v.get<std::string>();
+    fail(fmt::format("\"{}\" is neither a text nor null", name));
+  }
+  double number(const char* name) const {
+    const Json& v = field(name);
+    if (v.is_number()) return v.get<double>();
+    fail(fmt::format("\"{}\" is no number", name));
+  }
+
+ private:
+  const Json& field(const char* name) const {
+    const auto it = row_.find(name);
+    if (it == row_.end()) fail(fmt::format("it has no \"{}\"", name));
+    return *it;
+  }
+  [[noreturn]] void fail(const std::string& why) const {
+    not_a_result(path_, fmt::format("in its row {}, {}", index_ + 1, why));
+  }
+
+  const std::string& path_;
+  const Json& row_;
+  std::size_t index_;
+};
+
+ResultRow read_row(const std::string& path, const Json& row, std::size_t index) {
+  if (!row.is_object()) not_a_result(path, fmt::format("its row {} is no object", index + 1));
+  const RowReader r(path, row, index);
+  ResultRow out;
+  out.run = r.run();
+  out.left_observed = r.label(kResultColumns[1]);
+  out.right_observed = r.label(kResultColumns[2]);
+  out.left_prediction = r.prediction(kResultColumns[3]);
+  out.right_prediction = r.prediction(kResultColumns[4]);
+  out.left_band = r.text(kResultColumns[5]);
+  out.right_band = r.text(kResultColumns[6]);
+  out.left_class = r.text(kResultColumns[7]);
+  out.right_class = r.text(kResultColumns[8]);
+  out.left_min = r.number(kResultColumns[9]);
+  out.right_min = r.number(kResultColumns[10]);
+  return out;
+}
+
+void read_result(ResultFile& f, const Json& result) {
+  const auto rows = result.find("rows");
+  if (rows == result.end() || !rows->is_array()) not_a_result(f.file, "it has no \"rows\"");
+  std::map<std::int64_t, int> seen;
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    ResultRow row = read_row(f.file, (*rows)[i], i);
+    if (++seen[row.run] == 1) f.rows.push_back(std::move(row));
+  }
+  for (const auto& [run, times] : seen) {
+    if (times > 1)
+      f.warnings.push_back(
+          fmt::format("run {} has {} rows in {}: the first counts", run, times, f.file));
+  }
+}
+
+std::string indicator_of(const std::string& path, const Json& result) {
+  if (!result.is_object()) not_a_result(path, "its JSON is no result object");
+  const auto it = result.find("indicator");
+  if (it == result.end() || !it->is_string()) not_a_result(path, "it names no \"indicator\"");
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+ResultFile parse_result_file(const std::string& path, const std::string& bytes,
+                             const std::optional<std::string>& indicator) {
+  ResultFile f;
+  f.file = path;
+  std::size_t first = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first]))) ++first;
+  std::string json_text;
+  if (first < bytes.size() && (bytes[first] == '{' || bytes[first] == '[')) {
+    f.kind = "result JSON";
+    json_text = bytes.substr(first);
+  } else if (first < bytes.size() && bytes[first] == '<') {
+    f.kind = "report";
+    const auto data = between(bytes, kDataOpen, "</script>");
+    if (!data) not_a_result(path, "it is HTML without the result data of a report");
+    json_text = *data;
+    if (const auto written = between(bytes, "<p>Written ", "</p>"))
+      f.written = "Written " + unescaped(*written);
+    if (const auto command = between(bytes, "<pre id=\"command\">", "</pre>"))
+      f.command = unescaped(*command);
+  } else {
+    not_a_result(path, first < bytes.size() ? "it is neither JSON nor HTML" : "it is empty");
+  }
+  Json json;
+  try {
+    json = Json::parse(json_text);
+  } catch (const Json::parse_error& e) {
+    not_a_result(path, fmt::format("its JSON does not read ({})", e.what()));
+  }
+  if (json.is_array()) {
+    // --indicator all: an object per indicator.
+    std::vector<std::string> names;
+    std::optional<std::size_t> chosen;
+    for (std::size_t k = 0; k < json.size(); ++k) {
+      names.push_back(indicator_of(path, json[k]));
+      if (!chosen && (indicator ? names.back() == *indicator : json.size() == 1)) chosen = k;
+    }
+    if (!chosen) {
+      std::string list;
+      for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + n + "\"";
+      if (indicator)
+        throw ValueError(fmt::format("{} holds no result of the indicator \"{}\"; it holds {}.",
+                                     path, *indicator, list.empty() ? "none" : list));
+      throw ValueError(
+          fmt::format("{} holds the results of {} indicators ({}): choose one with --indicator.",
+                      path, names.size(), list));
+    }
+    f.indicator = names[*chosen];
+    read_result(f, json[*chosen]);
+    return f;
+  }
+  f.indicator = indicator_of(path, json);
+  if (indicator && f.indicator != *indicator)
+    throw ValueError(fmt::format("{} holds results of the indicator \"{}\", not \"{}\".", path,
+                                 f.indicator, *indicator));
+  read_result(f, json);
+  return f;
+}
+
+ResultFile read_result_file(const std::string& path, const std::optional<std::string>& indicator) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT)
+      throw FileNotFoundError(fmt::format("No such file or directory: '{}'", path));
+    throw IOError(fmt::format("cannot read {}: {}", path, std::strerror(errno)));
+  }
+  if (!S_ISREG(st.st_mode)) not_a_result(path, "it is no file");
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxBytes)
+    not_a_result(path, fmt::format("it has {} bytes, more than any of them", st.st_size));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw IOError(fmt::format("cannot read {}: {}", path, std::strerror(errno)));
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw IOError(fmt::format("cannot read {}", path));
+  return parse_result_file(path, bytes, indicator);
+}
+
+}  // namespace sm

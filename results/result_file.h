@@ -1,0 +1,35 @@
+// Results read back from a file this program wrote: the JSON of
+// `evaluate --format json` (one indicator's object, or the array of
+// `--indicator all`), or an HTML report (the result JSON it embeds, and
+// where the report says it came from).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "results/result_row.h"
+
+namespace sm {
+
+struct ResultFile {
+  std::string file;
+  std::string kind;  // "result JSON", "report"
+  std::string indicator;
+  std::vector<ResultRow> rows;  // in the file's order, one per run (the first of repeats)
+  std::vector<std::string> warnings;
+  // Of a report: its "Written ..." line and the command that reproduces it.
+  std::string written, command;
+};
+
+// A value error naming the file when it is neither, when its JSON is not a
+// result's, or when it holds several indicators and `indicator` (a display
+// name) does not choose one of them; a file-not-found error when it is not there.
+ResultFile read_result_file(const std::string& path,
+                            const std::optional<std::string>& indicator = std::nullopt);
+
+// The same from the bytes of such a file (`path` names it in messages).
+ResultFile parse_result_file(const std::string& path, const std::string& bytes,
+                             const std::optional<std::string>& indicator = std::nullopt);
+
+}  // namespace sm
