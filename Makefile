@@ -77,7 +77,7 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DSUBMARINING_FUZZ=ON -DSUBMARINING_TESTS=OFF -DSUBMARINING_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_binout fuzz_keyword fuzz_csv fuzz_xlsx \
-	  fuzz_run_numbers submarining-cli
+	  fuzz_run_numbers fuzz_result_file submarining-cli
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:

@@ -182,7 +182,7 @@ ResultFile parse_result_file(const std::string& path, const std::string& bytes,
   Json json;
   try {
     json = Json::parse(json_text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
     not_a_result(path, fmt::format("its JSON does not read ({})", e.what()));
   }
   if (json.is_array()) {

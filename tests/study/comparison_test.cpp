@@ -258,6 +258,7 @@ TEST(ResultFile, ReportsArraysAndRefusals) {
       {"PK\x03\x04", "it is neither JSON nor HTML."},
       {"<html><body>hello</body></html>", "it is HTML without the result data of a report."},
       {"{\"indicator\": \"A\", \"rows\": [", "its JSON does not read"},
+      {std::string("[2e444'\0", 8), "its JSON does not read"},  // found by fuzzing
       {"{\"rows\": []}", "it names no \"indicator\"."},
       {"{\"indicator\": \"A\"}", "it has no \"rows\"."},
       {"{\"indicator\": \"A\", \"rows\": [1]}", "its row 1 is no object."},
