@@ -10,7 +10,7 @@ TSAN_BUILD ?= build-tsan
 
 CLI := $(BUILD)/bin/submarining-cli
 
-.PHONY: all deps configure build test check-sanitize check-tsan run demo bench fuzz clean
+.PHONY: all deps configure build test package check-sanitize check-tsan run demo bench fuzz clean
 
 all: build
 
@@ -25,10 +25,18 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# check-deps fails when the build used a package that install-deps does not bring.
+# check-deps fails when the build used a package that install-deps does not bring;
+# check-package when the Debian package lacks a file, or lintian finds an error.
 test: build
 	scripts/check-deps $(BUILD)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) package
+	scripts/check-package $(BUILD)
+
+# The Debian package: $(BUILD)/submarining_<version>_<arch>.deb.
+package: build
+	rm -f $(BUILD)/submarining_*.deb
+	cd $(BUILD) && cpack
 
 # Every test built with clang's AddressSanitizer and UndefinedBehaviorSanitizer.
 check-sanitize: deps

@@ -40,7 +40,9 @@ int main(int argc, char** argv) try {
   // for the next run instead of returning it and faulting it in again.
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  CLI::App app{"Submarining evaluation of human-body-model sled simulations"};
+  // Named, not taken from argv[0]: help texts (and the manual page made from
+  // them) show the command as it is typed.
+  CLI::App app{"Submarining evaluation of human-body-model sled simulations", "submarining-cli"};
   app.set_version_flag("--version", "submarining-cli " + sm::program_version() + " (commit " +
                                         sm::program_commit() + ")");
   app.require_subcommand(1);

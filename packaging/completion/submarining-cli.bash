@@ -1,0 +1,97 @@
+# bash completion for submarining-cli: subcommands, options, the choices of
+# --indicator, --format and --z-select, and file or folder names where one is
+# expected. Plain bash: the bash-completion package is not needed.
+
+_submarining_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local command="" sub="" i
+  # The subcommand is the first word that is no option; binout's its next.
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      -*) ;;
+      *)
+        if [[ -z $command ]]; then
+          command=${COMP_WORDS[i]}
+        elif [[ $command == binout && -z $sub ]]; then
+          sub=${COMP_WORDS[i]}
+        fi
+        ;;
+    esac
+  done
+
+  local options="" positional=""
+  case $command in
+    "")
+      COMPREPLY=($(compgen -W "binout demo evaluate compare --help --version" -- "$cur"))
+      return
+      ;;
+    binout)
+      case $sub in
+        "")
+          COMPREPLY=($(compgen -W "read tree --help" -- "$cur"))
+          return
+          ;;
+        read | tree) options="--help --json" positional=file ;;
+      esac
+      ;;
+    demo)
+      options="--help --runs --states --nodes --seed"
+      positional=folder
+      ;;
+    evaluate)
+      options="--help --indicator --run-dir --parent-dir --runs --keep-order --key --key-name
+        --max-time --labels --label --neg-threshold --pos-threshold --z-select --pretensioning
+        --pretensioning-time --x-min --x-max --out --superplot-name --scatterplot-name
+        --workbook-name --jobs --format --quiet --curves --report --hash-inputs --calibration
+        --calibration-figure --doe --doe-json --doe-figure"
+      ;;
+    compare)
+      options="--help --indicator --format --figure --report"
+      positional=file
+      ;;
+  esac
+
+  # The value of the option before the cursor.
+  case $prev in
+    --indicator)
+      if [[ $command == compare ]]; then
+        COMPREPLY=($(compgen -W "nn-global nn-local vezid-local vezid-global" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "nn-global nn-local vezid-local vezid-global all" -- "$cur"))
+      fi
+      return
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "table csv json" -- "$cur"))
+      return
+      ;;
+    --z-select)
+      COMPREPLY=($(compgen -W "max min" -- "$cur"))
+      return
+      ;;
+    --run-dir | --parent-dir | --out | --curves)
+      COMPREPLY=($(compgen -d -- "$cur"))
+      return
+      ;;
+    --key | --labels | --pretensioning | --report | --calibration | --calibration-figure | \
+      --doe | --doe-json | --doe-figure | --figure)
+      COMPREPLY=($(compgen -f -- "$cur"))
+      return
+      ;;
+    --runs | --key-name | --max-time | --label | --neg-threshold | --pos-threshold | \
+      --pretensioning-time | --x-min | --x-max | --superplot-name | --scatterplot-name | \
+      --workbook-name | --jobs | --seed | --states | --nodes)
+      return  # a number or a name of the user's
+      ;;
+  esac
+
+  if [[ $cur == -* || -z $positional ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  elif [[ $positional == folder ]]; then
+    COMPREPLY=($(compgen -d -- "$cur"))
+  else
+    COMPREPLY=($(compgen -f -- "$cur"))
+  fi
+}
+
+complete -o filenames -o bashdefault -F _submarining_cli submarining-cli
