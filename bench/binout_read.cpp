@@ -1,7 +1,11 @@
 // Reading what the analysis needs from one full-size run through Binout,
-// against reading the run's files whole, warm cache, in one process.
+// against reading the run's files whole, warm cache, in one process, in
+// paired rounds (each round reads both, the order alternating): the median
+// ratio with the lowest and highest round, and the user and system seconds
+// of both. Usage: bench_binout_read [STATES [NODES [ROUNDS [demo|solver]]]]
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +25,24 @@ using Clock = std::chrono::steady_clock;
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
+
+// Wall, user and system milliseconds of the process so far.
+struct Times {
+  double wall, user, sys;
+  static Times now() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return {std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(),
+            ms(u.ru_utime), ms(u.ru_stime)};
+  }
+  Times operator-(const Times& o) const { return {wall - o.wall, user - o.user, sys - o.sys}; }
+};
 
 // Reads every byte of the files into one reused buffer.
 std::size_t read_whole(const std::vector<std::string>& files, std::vector<char>& buffer) {
@@ -61,44 +81,66 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const int states = argc > 1 ? std::atoi(argv[1]) : 1700;
   const int nodes = argc > 2 ? std::atoi(argv[2]) : 760;
-  const int repeats = argc > 3 ? std::atoi(argv[3]) : 15;
+  const int rounds = std::max(7, argc > 3 ? std::atoi(argv[3]) : 15);
+  const bool solver = argc > 4 && std::string(argv[4]) == "solver";
   const fs::path dir =
       fs::temp_directory_path() / ("submarining-bench-" + std::to_string(::getpid()));
   sm::DemoOptions options;
   options.runs = 1;
   options.states = states;
   options.nodes = nodes;
+  options.layout = solver ? sm::DemoLayout::Solver : sm::DemoLayout::Demo;
   sm::write_demo_batch(dir.string(), options);
   const fs::path run = dir / "1_run";
+  const std::string pattern = (run / (solver ? "job.binout*" : "run.binout*")).string();
   std::vector<std::string> files;
   std::uintmax_t bytes = 0;
   for (const auto& e : fs::directory_iterator(run)) {
     files.push_back(e.path().string());
     bytes += e.file_size();
   }
-  std::printf("one run: %d states x %d nodes, %zu files, %.1f MB\n", states, nodes, files.size(),
+  std::printf("one run, %s layout: %d states x %d nodes, %zu files, %.1f MB\n",
+              solver ? "solver" : "demo", states, nodes, files.size(),
               static_cast<double>(bytes) / 1e6);
 
   std::vector<char> buffer;
-  std::vector<double> whole, binout;
+  std::vector<Times> whole, binout;
+  std::vector<double> ratios;
   std::size_t sink = 0;
-  for (int i = 0; i < 2; ++i)
-    sink += read_whole(files, buffer) + read_binout((run / "run.binout*").string());
-  for (int i = 0; i < repeats; ++i) {
-    auto t0 = Clock::now();
-    sink += read_whole(files, buffer);
-    auto t1 = Clock::now();
-    sink += read_binout((run / "run.binout*").string());
-    auto t2 = Clock::now();
-    whole.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    binout.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  for (int i = 0; i < 2; ++i) sink += read_whole(files, buffer) + read_binout(pattern);
+  for (int i = 0; i < rounds; ++i) {
+    Times w{}, b{};
+    for (int k = 0; k < 2; ++k) {
+      // Forwards, then backwards: the machine's drift falls on both alike.
+      if ((k == 0) == (i % 2 == 0)) {
+        const Times t0 = Times::now();
+        sink += read_whole(files, buffer);
+        w = Times::now() - t0;
+      } else {
+        const Times t0 = Times::now();
+        sink += read_binout(pattern);
+        b = Times::now() - t0;
+      }
+    }
+    whole.push_back(w);
+    binout.push_back(b);
+    ratios.push_back(b.wall / w.wall);
   }
   fs::remove_all(dir);
-  const double w = median(whole);
-  const double b = median(binout);
-  std::printf("whole-file read: median %.2f ms over %d runs\n", w, repeats);
-  std::printf("binout read (time, ids, x, y, z): median %.2f ms over %d runs (%zu)\n", b, repeats,
-              sink % 10);
-  std::printf("binout read / whole-file read: %.3f\n", b / w);
+  const auto column = [](const std::vector<Times>& v, double Times::*field) {
+    std::vector<double> out;
+    for (const Times& t : v) out.push_back(t.*field);
+    return out;
+  };
+  for (const auto& [name, v] : {std::pair{"whole-file read", &whole}, {"binout read", &binout}}) {
+    const std::vector<double> wall = column(*v, &Times::wall);
+    std::printf("%-16s median %7.2f ms (%.2f-%.2f), user %6.2f ms, sys %6.2f ms\n", name,
+                median(wall), *std::min_element(wall.begin(), wall.end()),
+                *std::max_element(wall.begin(), wall.end()), median(column(*v, &Times::user)),
+                median(column(*v, &Times::sys)));
+  }
+  std::printf("binout read / whole-file read: %.3f (%.3f-%.3f) over %d paired rounds (%zu)\n",
+              median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()), rounds, sink % 10);
   return 0;
 }

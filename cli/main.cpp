@@ -73,6 +73,12 @@ int main(int argc, char** argv) try {
   demo->add_option("--nodes", demo_options.nodes, "Output nodes per run")
       ->check(CLI::Range(30, 10000000));
   demo->add_option("--seed", demo_options.seed, "Seed of the run variations");
+  std::string demo_layout = "demo";
+  demo->add_option("--layout", demo_layout,
+                   "demo (run.binout*: nodout and glstat) or solver (job.binout*, as the solver "
+                   "writes a job: nodout's metadata, glstat, rcforc and matsum between its "
+                   "states, a 59 KB keyword file)")
+      ->check(CLI::IsMember({"demo", "solver"}));
 
   sm::cli::EvaluateOptions evaluate_options;
   auto* evaluate =
@@ -108,6 +114,8 @@ int main(int argc, char** argv) try {
     } else if (tree->parsed()) {
       sm::cli::binout_tree(std::cout, files, json);
     } else if (demo->parsed()) {
+      demo_options.layout =
+          demo_layout == "solver" ? sm::DemoLayout::Solver : sm::DemoLayout::Demo;
       sm::write_demo_batch(demo_dir, demo_options);
     } else if (evaluate->parsed()) {
       catch_interrupts();

@@ -105,8 +105,28 @@ void write_text(const fs::path& path, const std::string& text) {
   if (!out.flush()) throw IOError(fmt::format("cannot write {}", path.string()));
 }
 
-std::string keyword_file(const std::vector<Node>& nodes, int belt) {
+// What a real model's include file holds beside the history nodes: its nodes,
+// parts, sections and materials, about 59 KB, all of it skipped by the program.
+std::string model_keywords(const std::vector<Node>& nodes) {
+  std::string key = "*NODE\n$#   nid               x               y               z      tc      rc\n";
+  for (const Node& n : nodes)
+    key += fmt::format("{:>8}{:>16.6f}{:>16.6f}{:>16.6f}{:>8}{:>8}\n", n.id, n.x, n.y, n.z, 0, 0);
+  Random r{777};
+  for (int part = 1; key.size() < 59 * 1024 - 200; ++part) {
+    key += fmt::format("*PART\npart {} of the body model\n$#     pid     secid       mid\n", part);
+    key += fmt::format("{:>10}{:>10}{:>10}\n", part, part, part);
+    key += fmt::format("*SECTION_SOLID\n$#   secid    elform       aet\n{:>10}{:>10}{:>10}\n", part,
+                       1, 0);
+    key += fmt::format(
+        "*MAT_ELASTIC\n$#     mid        ro         e        pr\n{:>10}{:>10.3e}{:>10.3e}{:>10.3f}\n",
+        part, r.uniform(1e-6, 2e-6), r.uniform(1.0, 20.0), r.uniform(0.3, 0.49));
+  }
+  return key;
+}
+
+std::string keyword_file(const std::vector<Node>& nodes, int belt, DemoLayout layout) {
   std::string key = "*KEYWORD\n$ Demo human body model: history nodes and the lap-belt set\n";
+  if (layout == DemoLayout::Solver) key += model_keywords(nodes);
   key +=
       "*DATABASE_HISTORY_NODE_ID\n$#      id                                                       "
       "      heading\n";
@@ -134,9 +154,81 @@ double load_shape(double s) {
   return s <= 0.5 ? rise * rise : 1.0 - 0.7 * std::sin(std::numbers::pi * (s - 0.5));
 }
 
+// The solver layout's other databases: contact forces (rcforc) and the
+// energies per material (matsum), each with metadata and states of its own.
+constexpr int kContacts = 12;
+constexpr int kMaterials = 180;
+
+void write_solver_metadata(lsda::Lsda& out, const std::vector<std::int64_t>& ids, int run) {
+  out.cd("/nodout/metadata");
+  out.write("title", lsda::I1, std::string_view(fmt::format("demo sled run {}", run)));
+  out.write("version", lsda::I1, std::string_view("R13.1.1"));
+  out.write("revision", lsda::I1, std::string_view("Revision: 1"));
+  out.write("date", lsda::I1, std::string_view("12/16/2026"));
+  const std::int64_t one[] = {1};
+  out.write("legend_ids", lsda::I4, std::span<const std::int64_t>(ids));
+  std::string legend;
+  for (const std::int64_t id : ids) legend += fmt::format("{:<80}", fmt::format("node {}", id));
+  out.write("legend", lsda::I1, std::string_view(legend));
+  out.write("ids", lsda::I4, std::span<const std::int64_t>(ids));
+  out.write("nsolid", lsda::I4, std::span<const std::int64_t>(one));
+  out.cd("/glstat/metadata");
+  out.write("title", lsda::I1, std::string_view("global statistics"));
+  out.write("version", lsda::I1, std::string_view("R13.1.1"));
+  std::vector<std::int64_t> contacts(kContacts), materials(kMaterials);
+  for (int i = 0; i < kContacts; ++i) contacts[static_cast<std::size_t>(i)] = i + 1;
+  for (int i = 0; i < kMaterials; ++i) materials[static_cast<std::size_t>(i)] = i + 1;
+  out.cd("/rcforc/metadata");
+  out.write("title", lsda::I1, std::string_view("resultant contact forces"));
+  out.write("ids", lsda::I4, std::span<const std::int64_t>(contacts));
+  out.write("side", lsda::I4, std::span<const std::int64_t>(contacts));
+  out.cd("/matsum/metadata");
+  out.write("title", lsda::I1, std::string_view("material energies"));
+  out.write("ids", lsda::I4, std::span<const std::int64_t>(materials));
+}
+
+// One state of glstat at time t (the solver layout writes one at every half step).
+void write_glstat(lsda::Lsda& out, int number, double t, double shape, double s, bool solver) {
+  out.cd(fmt::format("/glstat/d{:06d}", number));
+  const double time[] = {t};
+  out.write("time", lsda::R4, std::span<const double>(time));
+  const double energies[] = {1e3 * shape, 2e3 * s, 1e3 * shape + 2e3 * s};
+  out.write("kinetic_energy", lsda::R4, std::span<const double>(energies, 1));
+  out.write("internal_energy", lsda::R4, std::span<const double>(energies + 1, 1));
+  out.write("total_energy", lsda::R4, std::span<const double>(energies + 2, 1));
+  if (!solver) return;
+  const double more[] = {1.0 + 1e-3 * s, 0.0, 5e2 * s, 1e-3, 0.0, 3e2 * shape};
+  for (const auto& [name, k] : {std::pair{"energy_ratio", 0}, {"energy_ratio_wo_eroded", 1},
+                                {"hourglass_energy", 2}, {"time_step", 3},
+                                {"eroded_internal_energy", 4}, {"sliding_interface_energy", 5}})
+    out.write(name, lsda::R4, std::span<const double>(more + k, 1));
+  const std::int64_t cycle[] = {number * 40};
+  out.write("cycle", lsda::I4, std::span<const std::int64_t>(cycle));
+}
+
+void write_contacts_and_materials(lsda::Lsda& out, int number, double t, double shape) {
+  const double time[] = {t};
+  std::vector<double> force(kContacts);
+  out.cd(fmt::format("/rcforc/d{:06d}", number));
+  out.write("time", lsda::R4, std::span<const double>(time));
+  for (const char* name : {"x_force", "y_force", "z_force", "mass"}) {
+    for (int i = 0; i < kContacts; ++i) force[static_cast<std::size_t>(i)] = shape * (i + 1) * 0.1;
+    out.write(name, lsda::R4, std::span<const double>(force));
+  }
+  std::vector<double> energy(kMaterials);
+  out.cd(fmt::format("/matsum/d{:06d}", number));
+  out.write("time", lsda::R4, std::span<const double>(time));
+  for (const char* name : {"internal_energy", "kinetic_energy", "hourglass_energy",
+                           "x_momentum", "y_momentum", "z_momentum"}) {
+    for (int i = 0; i < kMaterials; ++i) energy[static_cast<std::size_t>(i)] = shape * i;
+    out.write(name, lsda::R4, std::span<const double>(energy));
+  }
+}
+
 void write_run(const fs::path& folder, const std::vector<Node>& nodes, int states,
-               const RunMotion& motion, int run) {
+               const RunMotion& motion, int run, DemoLayout layout) {
   fs::create_directories(folder);
+  const bool solver = layout == DemoLayout::Solver;
   const std::size_t k = nodes.size();
   std::vector<std::int64_t> ids(k);
   for (std::size_t i = 0; i < k; ++i) ids[i] = nodes[i].id;
@@ -144,19 +236,24 @@ void write_run(const fs::path& folder, const std::vector<Node>& nodes, int state
       az(k);
 
   const int split = states / 2;
+  const std::string stem = solver ? "job" : "run";
   std::optional<lsda::Lsda> out;
-  out.emplace((folder / "run.binout0000").string(), "w");
-  out->cd("/nodout/metadata");
-  out->write("title", lsda::I1, std::string_view(fmt::format("demo sled run {}", run)));
-  out->write("ids", lsda::I4, std::span<const std::int64_t>(ids));
-  out->cd("/glstat/metadata");
-  out->write("title", lsda::I1, std::string_view("global statistics"));
+  out.emplace((folder / (stem + ".binout0000")).string(), "w");
+  if (solver) {
+    write_solver_metadata(*out, ids, run);
+  } else {
+    out->cd("/nodout/metadata");
+    out->write("title", lsda::I1, std::string_view(fmt::format("demo sled run {}", run)));
+    out->write("ids", lsda::I4, std::span<const std::int64_t>(ids));
+    out->cd("/glstat/metadata");
+    out->write("title", lsda::I1, std::string_view("global statistics"));
+  }
 
   for (int step = 0; step < states; ++step) {
     if (step == split) {
       // Continue in the sibling file, as the solver does.
       out->close();
-      out.emplace((folder / "run.binout0001").string(), "w");
+      out.emplace((folder / (stem + ".binout0001")).string(), "w");
     }
     const double t = step * DemoNodes::time_step;
     const double s = states > 1 ? static_cast<double>(step) / (states - 1) : 0.0;
@@ -186,12 +283,15 @@ void write_run(const fs::path& folder, const std::vector<Node>& nodes, int state
     }
     const std::string state = fmt::format("d{:06d}", step + 1);
     const double time[] = {t};
-    out->cd("/glstat/" + state);
-    out->write("time", lsda::R4, std::span<const double>(time));
-    const double energies[] = {1e3 * shape, 2e3 * s, 1e3 * shape + 2e3 * s};
-    out->write("kinetic_energy", lsda::R4, std::span<const double>(energies, 1));
-    out->write("internal_energy", lsda::R4, std::span<const double>(energies + 1, 1));
-    out->write("total_energy", lsda::R4, std::span<const double>(energies + 2, 1));
+    if (solver) {
+      // glstat twice per nodout state, then the contacts and materials:
+      // their states lie between nodout's, numbered on their own.
+      write_glstat(*out, 2 * step + 1, t, shape, s, true);
+      write_glstat(*out, 2 * step + 2, t + 0.5 * DemoNodes::time_step, shape, s, true);
+      write_contacts_and_materials(*out, step + 1, t, shape);
+    } else {
+      write_glstat(*out, step + 1, t, shape, s, false);
+    }
     out->cd("/nodout/" + state);
     out->write("time", lsda::R4, std::span<const double>(time));
     out->write("x_coordinate", lsda::R4, std::span<const double>(x));
@@ -223,7 +323,7 @@ void write_demo_batch(const std::string& dir, const DemoOptions& options) {
   fs::create_directories(root);
   const int belt = demo_belt_nodes(options.nodes);
   const std::vector<Node> nodes = make_nodes(options.nodes, belt);
-  write_text(root / "model.key", keyword_file(nodes, belt));
+  write_text(root / "model.key", keyword_file(nodes, belt, options.layout));
 
   Random r{options.seed};
   std::string labels = "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n";
@@ -247,7 +347,8 @@ void write_demo_batch(const std::string& dir, const DemoOptions& options) {
     motion.right_depth = std::clamp(depth + r.uniform(-kDepthScatter, kDepthScatter), 2.0, 40.0);
     motion.sled_travel = r.uniform(250.0, 350.0);
     motion.pitch = r.uniform(0.0, 0.5);
-    write_run(root / fmt::format("{}_run", run), nodes, options.states, motion, run);
+    write_run(root / fmt::format("{}_run", run), nodes, options.states, motion, run,
+              options.layout);
     const auto observed = [&r](double side_depth) {
       const double d = 20.0 - side_depth;
       const double risk = 1.0 / (1.0 + std::exp(-(kRiskB0 + kRiskB1 * d)));

@@ -7,11 +7,20 @@
 
 namespace sm {
 
+// How a run's files are laid out. Demo: nodout and glstat state by state in
+// run.binout0000 and run.binout0001. Solver: as the solver writes a job:
+// job.binout0000 and job.binout0001, nodout with the metadata a real one
+// carries, glstat (twice as often as nodout), rcforc and matsum with states
+// of their own between nodout's, and a keyword file of a real model's size
+// (about 59 KB, most of it keywords the program skips).
+enum class DemoLayout { Demo, Solver };
+
 struct DemoOptions {
   int runs = 12;
   int states = 1500;
   int nodes = 200;  // output nodes of nodout, at least 30
   std::uint64_t seed = 1;
+  DemoLayout layout = DemoLayout::Demo;
 };
 
 // The demo's fixed node IDs.
@@ -26,7 +35,7 @@ struct DemoNodes {
 int demo_belt_nodes(int nodes);
 
 // Writes the batch into `dir` (created with its parents): "<i>_run/run.binout0000"
-// and "run.binout0001" for i = 1..runs, "model.key", "labels.csv" (the
+// and "run.binout0001" (job.* in the solver layout) for i = 1..runs, "model.key", "labels.csv" (the
 // observed labels, drawn from a known risk curve of the minimal distance)
 // and "doe.csv" (the four design parameters each run's motion follows from).
 void write_demo_batch(const std::string& dir, const DemoOptions& options);

@@ -35,7 +35,7 @@ _submarining_cli() {
       esac
       ;;
     demo)
-      options="--help --runs --states --nodes --seed"
+      options="--help --runs --states --nodes --seed --layout"
       positional=folder
       ;;
     evaluate)
@@ -67,6 +67,10 @@ _submarining_cli() {
       ;;
     --z-select)
       COMPREPLY=($(compgen -W "max min" -- "$cur"))
+      return
+      ;;
+    --layout)
+      COMPREPLY=($(compgen -W "demo solver" -- "$cur"))
       return
       ;;
     --run-dir | --parent-dir | --out | --curves)

@@ -303,3 +303,51 @@ TEST_F(Batch, ScatterTicksForOneRunAndUncolouredSides) {
 
 }  // namespace
 }  // namespace sm
+
+namespace sm {
+namespace {
+
+// A job laid out as the solver writes it (other databases' states between
+// nodout's, its metadata, a model-sized keyword file) gives, run for run and
+// bit for bit, the results of the same motion in the demo's layout.
+TEST(SolverLayout, SameResultsAsTheDemoLayout) {
+  test::TempDir dir;
+  DemoOptions o;
+  o.runs = 3;
+  o.states = 60;
+  o.nodes = 40;
+  write_demo_batch(dir.file("demo"), o);
+  o.layout = DemoLayout::Solver;
+  write_demo_batch(dir.file("solver"), o);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("solver/2_run/job.binout0001")));
+  EXPECT_GT(std::filesystem::file_size(dir.file("solver/model.key")), 55u * 1024);
+  std::vector<std::vector<ResultRow>> rows;
+  for (const char* layout : {"demo", "solver"}) {
+    for (const IndicatorKind kind : {IndicatorKind::NNGlobal, IndicatorKind::NNLocal}) {
+      EvaluationRequest r;
+      r.kind = kind;
+      AnalysisSettings& s = r.settings;
+      s.one_sim_run = false;
+      s.multi_sim_direc = dir.file(layout);
+      s.multi_sim_indices = std::vector<std::int64_t>{1, 2, 3};
+      s.has_same_keyfile = true;
+      s.same_keyfile_path = dir.file(std::string(layout) + "/model.key");
+      s.true_data_file = dir.file(std::string(layout) + "/labels.csv");
+      s.max_time = 5;
+      r.names = default_output_names(kind);
+      rows.push_back(evaluate(r).rows);
+    }
+  }
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(rows[k].size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(rows[k][i].left_min, rows[k + 2][i].left_min);
+      EXPECT_EQ(rows[k][i].right_min, rows[k + 2][i].right_min);
+      EXPECT_EQ(rows[k][i].left_class, rows[k + 2][i].left_class);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sm

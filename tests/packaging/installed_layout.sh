@@ -73,7 +73,7 @@ for sub in "${subcommands[@]}"; do
     fail "bash: the options of $sub differ from its help"
 done
 for pair in "evaluate --indicator" "compare --indicator" "evaluate --format" "compare --format" \
-  "evaluate --z-select"; do
+  "evaluate --z-select" "demo --layout"; do
   set -- $pair
   diff -u <(choices_of "$1" "$2") <(complete_words submarining-cli "$1" "$2" '') ||
     fail "bash: the choices of $pair"
