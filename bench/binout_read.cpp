@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "binout/binout.h"
+#include "binout/file_pattern.h"
 #include "demo_batch/demo_batch.h"
 
 namespace {
@@ -64,8 +65,9 @@ std::size_t read_whole(const std::vector<std::string>& files, std::vector<char>&
 }
 
 std::size_t read_binout(const std::string& pattern) {
-  const sm::Binout b(pattern);
-  // As a run's data are loaded for the analysis: the states once, and the ids.
+  // As a run's data are loaded for the analysis: nodout's tree alone, its
+  // states once, and the ids.
+  const sm::Binout b(sm::match_files(pattern), {"nodout"});
   const auto ids = std::get<sm::Array>(b.read({"nodout", "ids"}));
   const auto all =
       b.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});

@@ -24,9 +24,10 @@ std::size_t Array::size() const {
 
 Binout::Binout(const std::string& filepath) : Binout(match_files(filepath)) {}
 
-Binout::Binout(std::vector<std::string> files) : filelist_(std::move(files)) {
+Binout::Binout(std::vector<std::string> files, std::vector<std::string> only)
+    : filelist_(std::move(files)) {
   if (filelist_.empty()) throw IOError("No file was found.");
-  lsda_ = std::make_unique<lsda::Lsda>(filelist_, "r");
+  lsda_ = std::make_unique<lsda::Lsda>(filelist_, "r", lsda::Layout::native(), std::move(only));
 }
 
 const Symbol* Binout::walk(const std::vector<std::string>& names, std::size_t count,

@@ -38,7 +38,8 @@ class Binout {
   // when it matches none.
   explicit Binout(const std::string& filepath);
   // Opens exactly these files as one tree; "No file was found." when none.
-  explicit Binout(std::vector<std::string> files);
+  // With `only`, the tree holds the variables of those top directories alone.
+  explicit Binout(std::vector<std::string> files, std::vector<std::string> only = {});
 
   const std::vector<std::string>& filelist() const { return filelist_; }
   lsda::Lsda& lsda() { return *lsda_; }

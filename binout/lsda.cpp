@@ -61,8 +61,13 @@ std::vector<std::string> Lsda::with_continuations(const std::vector<std::string>
 Lsda::Lsda(const std::string& file, const std::string& mode, const Layout& layout)
     : Lsda(std::vector<std::string>{file}, mode, layout) {}
 
-Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const Layout& layout)
-    : root_(std::make_unique<Symbol>()), cwd_(root_.get()), mode_(mode), layout_(layout) {
+Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const Layout& layout,
+           std::vector<std::string> only)
+    : root_(std::make_unique<Symbol>()),
+      cwd_(root_.get()),
+      mode_(mode),
+      layout_(layout),
+      only_(mode == "r" ? std::move(only) : std::vector<std::string>{}) {
   if (mode == "w" || mode == "w+") {
     if (files.size() != 1) {
       throw ValueError(
@@ -111,6 +116,14 @@ void Lsda::read_symbol_tables(Diskfile& f) {
   if (first_command != SYMBOLTABLEOFFSET)
     throw unexpected(SYMBOLTABLEOFFSET, first_command, f.first_record());
   std::unordered_set<std::int64_t> tables_read;
+  // Whether the current directory's variables are kept (see `only`).
+  const auto kept = [this] {
+    if (only_.empty()) return true;
+    const Symbol* top = cwd_;
+    while (top->parent != nullptr && top->parent->parent != nullptr) top = top->parent;
+    return top->parent == nullptr || std::find(only_.begin(), only_.end(), top->name) != only_.end();
+  };
+  bool keep = kept();
   std::uint64_t previous_table = 0;
   std::uint64_t previous_length = 0;
   for (;;) {
@@ -160,7 +173,8 @@ void Lsda::read_symbol_tables(Diskfile& f) {
           throw LsdaError(
               fmt::format("{}: CD record at offset {}: {}", f.name(), record, e.what()));
         }
-      } else {
+        keep = kept();
+      } else if (keep) {
         const std::uint64_t tail = static_cast<std::uint64_t>(f.comp1());
         if (payload < tail) {
           throw LsdaError(

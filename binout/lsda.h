@@ -29,9 +29,12 @@ class Lsda {
   static constexpr std::size_t kMaxDepth = 256;
 
   // Opens the files (and their "%NN" continuations) with mode "r" or "r+",
-  // or creates the one file named with mode "w" or "w+".
+  // or creates the one file named with mode "w" or "w+". With `only` (mode
+  // "r"), the tree holds the variables of those top directories alone: a
+  // reader of nodout need not build the tens of thousands of symbols glstat,
+  // rcforc and matsum have in a solver's files.
   explicit Lsda(const std::vector<std::string>& files, const std::string& mode = "r",
-                const Layout& layout = Layout::native());
+                const Layout& layout = Layout::native(), std::vector<std::string> only = {});
   explicit Lsda(const std::string& file, const std::string& mode = "r",
                 const Layout& layout = Layout::native());
   ~Lsda();
@@ -74,6 +77,7 @@ class Lsda {
   std::string mode_;
   bool make_dirs_ = false;
   Layout layout_;
+  std::vector<std::string> only_;  // top directories whose variables are kept; all when empty
   Diskfile* fw_ = nullptr;
   std::vector<Symbol*> dirty_symbols_;
   std::unordered_set<const Symbol*> dirty_set_;

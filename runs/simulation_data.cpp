@@ -167,7 +167,7 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
     const std::vector<std::string> files = binout_files(folder_path);
     // Files read before need nothing, not even the walk over their tables.
     if (std::all_of(files.begin(), files.end(), lsda::looks_in_memory)) return nullptr;
-    auto binout = std::make_shared<const Binout>(files);
+    auto binout = std::make_shared<const Binout>(files, std::vector<std::string>{"nodout"});
     binout->prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
     return binout;
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
@@ -178,7 +178,8 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
 RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids, const Binout* opened) {
   std::optional<Binout> own;
-  if (opened == nullptr) opened = &own.emplace(binout_files(folder_path));
+  // Of a run only nodout is read: the other databases' symbols are not built.
+  if (opened == nullptr) opened = &own.emplace(binout_files(folder_path), std::vector<std::string>{"nodout"});
   const Binout& binout = *opened;
   RunData run;
   run.files = binout.filelist();

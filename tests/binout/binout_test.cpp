@@ -110,6 +110,40 @@ TEST(Binout, StatesComeInTimeOrderAcrossSplitFiles) {
   EXPECT_EQ(std::get<Reals>(both[1].data), std::get<Reals>(x.data));
 }
 
+// Opened for nodout alone, the other databases' variables are not in the
+// tree (relative and absolute directory changes alike), and nodout reads as
+// from the whole tree.
+TEST(Binout, OnlyTheTopDirectoriesAskedFor) {
+  TempDir dir;
+  {
+    lsda::Lsda out(dir.file("job.binout"), "w");
+    const double t[] = {0.5}, x[] = {1, 2}, e[] = {7};
+    const std::int64_t ids[] = {10, 20};
+    out.cd("/nodout/metadata");
+    out.write("ids", lsda::I4, std::span<const std::int64_t>(ids));
+    for (const char* state : {"d000001", "d000002"}) {
+      out.cd(std::string("/glstat/") + state);
+      out.write("time", lsda::R8, std::span<const double>(t));
+      out.write("kinetic_energy", lsda::R4, std::span<const double>(e));
+      out.cd("../../nodout/" + std::string(state));  // back by a relative path
+      out.write("time", lsda::R8, std::span<const double>(t));
+      out.write("x_coordinate", lsda::R4, std::span<const double>(x));
+      out.cd("/matsum/" + std::string(state));
+      out.write("time", lsda::R8, std::span<const double>(t));
+    }
+  }
+  const Binout all(std::vector<std::string>{dir.file("job.binout")});
+  const Binout nodout(std::vector<std::string>{dir.file("job.binout")}, {"nodout"});
+  EXPECT_EQ(array(all.read({"glstat", "kinetic_energy"})).size(), 2u);
+  EXPECT_EQ(array(nodout.read({"glstat", "kinetic_energy"})).size(), 0u);
+  EXPECT_EQ(array(nodout.read({"matsum", "time"})).size(), 0u);
+  const auto whole = all.read_states({"nodout"}, {"time", "x_coordinate"});
+  const auto part = nodout.read_states({"nodout"}, {"time", "x_coordinate"});
+  EXPECT_EQ(std::get<Reals>(part[1].data), (Reals{1, 2, 1, 2}));
+  EXPECT_EQ(std::get<Reals>(part[1].data), std::get<Reals>(whole[1].data));
+  EXPECT_EQ(std::get<Int64s>(array(nodout.read({"nodout", "ids"})).data), (Int64s{10, 20}));
+}
+
 TEST(Binout, ColumnsReadAreThoseOfTheWholeRows) {
   TempDir dir;
   // Out of time order, so that the selected rows are sorted too.

@@ -28,8 +28,9 @@ def check_logs(driver, failures):
         message = json.loads(entry["message"])["message"]
         if message["method"] == "Network.requestWillBeSent":
             url = message["params"]["request"]["url"]
-            # The browser's own pages (its new tab) load chrome: resources.
-            if not url.startswith(("file:", "data:", "chrome:", "about:")):
+            # The browser's own pages (its new tab) load chrome: and
+            # chrome-untrusted: resources of their own.
+            if not url.startswith(("file:", "data:", "chrome:", "chrome-untrusted:", "about:")):
                 failures.append("network request: " + url)
 
 
