@@ -121,7 +121,8 @@ void Lsda::read_symbol_tables(Diskfile& f) {
     if (only_.empty()) return true;
     const Symbol* top = cwd_;
     while (top->parent != nullptr && top->parent->parent != nullptr) top = top->parent;
-    return top->parent == nullptr || std::find(only_.begin(), only_.end(), top->name) != only_.end();
+    return top->parent == nullptr ||
+           std::find(only_.begin(), only_.end(), top->name) != only_.end();
   };
   bool keep = kept();
   std::uint64_t previous_table = 0;

@@ -114,8 +114,7 @@ int main(int argc, char** argv) try {
     } else if (tree->parsed()) {
       sm::cli::binout_tree(std::cout, files, json);
     } else if (demo->parsed()) {
-      demo_options.layout =
-          demo_layout == "solver" ? sm::DemoLayout::Solver : sm::DemoLayout::Demo;
+      demo_options.layout = demo_layout == "solver" ? sm::DemoLayout::Solver : sm::DemoLayout::Demo;
       sm::write_demo_batch(demo_dir, demo_options);
     } else if (evaluate->parsed()) {
       catch_interrupts();

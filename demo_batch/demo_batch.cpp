@@ -108,7 +108,8 @@ void write_text(const fs::path& path, const std::string& text) {
 // What a real model's include file holds beside the history nodes: its nodes,
 // parts, sections and materials, about 59 KB, all of it skipped by the program.
 std::string model_keywords(const std::vector<Node>& nodes) {
-  std::string key = "*NODE\n$#   nid               x               y               z      tc      rc\n";
+  std::string key =
+      "*NODE\n$#   nid               x               y               z      tc      rc\n";
   for (const Node& n : nodes)
     key += fmt::format("{:>8}{:>16.6f}{:>16.6f}{:>16.6f}{:>8}{:>8}\n", n.id, n.x, n.y, n.z, 0, 0);
   Random r{777};
@@ -118,7 +119,8 @@ std::string model_keywords(const std::vector<Node>& nodes) {
     key += fmt::format("*SECTION_SOLID\n$#   secid    elform       aet\n{:>10}{:>10}{:>10}\n", part,
                        1, 0);
     key += fmt::format(
-        "*MAT_ELASTIC\n$#     mid        ro         e        pr\n{:>10}{:>10.3e}{:>10.3e}{:>10.3f}\n",
+        "*MAT_ELASTIC\n$#     mid        ro         e        "
+        "pr\n{:>10}{:>10.3e}{:>10.3e}{:>10.3f}\n",
         part, r.uniform(1e-6, 2e-6), r.uniform(1.0, 20.0), r.uniform(0.3, 0.49));
   }
   return key;
@@ -198,9 +200,12 @@ void write_glstat(lsda::Lsda& out, int number, double t, double shape, double s,
   out.write("total_energy", lsda::R4, std::span<const double>(energies + 2, 1));
   if (!solver) return;
   const double more[] = {1.0 + 1e-3 * s, 0.0, 5e2 * s, 1e-3, 0.0, 3e2 * shape};
-  for (const auto& [name, k] : {std::pair{"energy_ratio", 0}, {"energy_ratio_wo_eroded", 1},
-                                {"hourglass_energy", 2}, {"time_step", 3},
-                                {"eroded_internal_energy", 4}, {"sliding_interface_energy", 5}})
+  for (const auto& [name, k] : {std::pair{"energy_ratio", 0},
+                                {"energy_ratio_wo_eroded", 1},
+                                {"hourglass_energy", 2},
+                                {"time_step", 3},
+                                {"eroded_internal_energy", 4},
+                                {"sliding_interface_energy", 5}})
     out.write(name, lsda::R4, std::span<const double>(more + k, 1));
   const std::int64_t cycle[] = {number * 40};
   out.write("cycle", lsda::I4, std::span<const std::int64_t>(cycle));
@@ -218,8 +223,8 @@ void write_contacts_and_materials(lsda::Lsda& out, int number, double t, double 
   std::vector<double> energy(kMaterials);
   out.cd(fmt::format("/matsum/d{:06d}", number));
   out.write("time", lsda::R4, std::span<const double>(time));
-  for (const char* name : {"internal_energy", "kinetic_energy", "hourglass_energy",
-                           "x_momentum", "y_momentum", "z_momentum"}) {
+  for (const char* name : {"internal_energy", "kinetic_energy", "hourglass_energy", "x_momentum",
+                           "y_momentum", "z_momentum"}) {
     for (int i = 0; i < kMaterials; ++i) energy[static_cast<std::size_t>(i)] = shape * i;
     out.write(name, lsda::R4, std::span<const double>(energy));
   }

@@ -179,7 +179,8 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids, const Binout* opened) {
   std::optional<Binout> own;
   // Of a run only nodout is read: the other databases' symbols are not built.
-  if (opened == nullptr) opened = &own.emplace(binout_files(folder_path), std::vector<std::string>{"nodout"});
+  if (opened == nullptr)
+    opened = &own.emplace(binout_files(folder_path), std::vector<std::string>{"nodout"});
   const Binout& binout = *opened;
   RunData run;
   run.files = binout.filelist();

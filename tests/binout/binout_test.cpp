@@ -231,8 +231,8 @@ std::string shared_record_binout(int states, std::int64_t values, bool nested) {
   const std::size_t first = b.table_offset_record();
   std::vector<std::size_t> offsets;
   if (!nested) {
-    offsets.push_back(b.data("x_coordinate", lsda::R8,
-                             std::string(static_cast<std::size_t>(values) * 8, '\0')));
+    offsets.push_back(
+        b.data("x_coordinate", lsda::R8, std::string(static_cast<std::size_t>(values) * 8, '\0')));
   } else {
     // Each record's values begin with the next record, a value shorter.
     std::string inner;
