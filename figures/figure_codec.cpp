@@ -84,7 +84,8 @@ class Reader {
   }
   std::vector<double> reals() {
     std::vector<double> v(count(sizeof(double)));
-    std::memcpy(v.data(), rest_.data(), v.size() * sizeof(double));
+    // An empty vector has no storage to copy into (memcpy takes no null).
+    if (!v.empty()) std::memcpy(v.data(), rest_.data(), v.size() * sizeof(double));
     rest_.remove_prefix(v.size() * sizeof(double));
     return v;
   }

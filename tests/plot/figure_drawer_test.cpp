@@ -53,6 +53,8 @@ Figure every_element(int cells) {
     c.ref_lines.push_back({false, 42.0, LineStyle::Solid, Color::default_color(), 0.75});
     c.scatters.push_back({{1, 2, 3}, {0.5, -1.5, 2}, Color::named("blue"), "observed"});
     c.scatters.push_back({{2}, {1}, Color::named("red"), "", Scatter::Square, 9.5});
+    // A series with no point (a kind of run none of the runs is) travels too.
+    c.scatters.push_back({{}, {}, Color::named("green"), "none"});
     c.texts.push_back(
         {"*", 0.98, 0.02, CornerText::Right, CornerText::Bottom, 30, Color::named("grey")});
     c.texts.push_back(
