@@ -410,13 +410,15 @@ Figure decode_figure(std::string_view bytes) {
 }
 
 std::string encode_figure_job(const Figure& figure, const std::string& path,
-                              const std::string& shown_as, int band_rows, double logical_dpi) {
+                              const std::string& shown_as, int band_rows, double logical_dpi,
+                              int processes) {
   Writer w;
   w.bytes.append(kJobMagic);
   w.text(path);
   w.text(shown_as);
   w.u32(static_cast<std::uint32_t>(std::max(band_rows, 0)));
   w.f64(logical_dpi);
+  w.u32(static_cast<std::uint32_t>(std::max(processes, 0)));
   write_figure(w, figure);
   return std::move(w.bytes);
 }
@@ -433,6 +435,9 @@ FigureJob decode_figure_job(std::string_view bytes) {
   job.logical_dpi = r.f64();
   if (!(job.logical_dpi >= 1 && job.logical_dpi <= 10000))
     Reader::fail(fmt::format("a screen of {} dots per inch", job.logical_dpi));
+  const std::uint32_t processes = r.u32();
+  if (processes > 1024) Reader::fail(fmt::format("{} drawing processes", processes));
+  job.processes = static_cast<int>(processes);
   job.figure = read_figure(r);
   r.finish();
   return job;

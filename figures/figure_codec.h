@@ -23,10 +23,12 @@ struct FigureJob {
   std::string shown_as;     // its name in messages
   int band_rows = 0;        // raster bands of this many rows; 0: of 64 MiB
   double logical_dpi = 96;  // of the screen the figure is laid out for
+  int processes = 0;        // drawing a raster figure's bands; 0: one per core
 };
 
 std::string encode_figure_job(const Figure& figure, const std::string& path,
-                              const std::string& shown_as, int band_rows, double logical_dpi);
+                              const std::string& shown_as, int band_rows, double logical_dpi,
+                              int processes = 0);
 FigureJob decode_figure_job(std::string_view bytes);
 
 }  // namespace sm

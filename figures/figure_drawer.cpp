@@ -90,8 +90,9 @@ class Drawer {
     if (job.get() < 0)
       throw IOError(fmt::format("cannot start drawing {}: {}", file.target, std::strerror(errno)));
     try {
-      write_all(job.get(), encode_figure_job(*file.figure, file.path, file.target,
-                                             options.band_rows, options.logical_dpi));
+      write_all(job.get(),
+                encode_figure_job(*file.figure, file.path, file.target, options.band_rows,
+                                  options.logical_dpi, options.processes));
     } catch (const IOError& e) {
       throw IOError(fmt::format("cannot start drawing {}: {}", file.target, e.what()));
     }

@@ -29,6 +29,7 @@ struct FigureFile {
 struct DrawingOptions {
   int band_rows = 0;        // raster bands of this many rows; 0: of 64 MiB
   double logical_dpi = 96;  // of the screen, read on the GUI thread; 96 without one
+  int processes = 0;        // drawing one raster figure's bands; 0: one per core
   // The share of the drawing done, 0 to 1, over all figures; called on the
   // waiting thread as drawers report (raster bands; a vector file at its end).
   std::function<void(double done)> progress = {};

@@ -59,15 +59,60 @@ class CellsOutsideHidden {
   std::vector<QCPLayerable*> hidden_;
 };
 
+// Each band's drawing lays the plot out again, and a margin group asks each
+// of its cells for its margin for every cell: a square of the cells' count
+// per band. The margins depend on the whole layout only, so after one layout
+// they are kept as they are for the bands (the same rectangles, the same
+// pixels); given back as they were on destruction.
+class MarginsKept {
+ public:
+  explicit MarginsKept(QCustomPlot& plot) {
+    for (QCPLayoutElement* element : plot.plotLayout()->elements(true)) {
+      if (element == nullptr || element->autoMargins() == QCP::msNone) continue;
+      kept_.push_back({element, element->autoMargins(), {}});
+      for (const QCP::MarginSide side : {QCP::msLeft, QCP::msRight, QCP::msTop, QCP::msBottom})
+        kept_.back().groups.push_back(element->marginGroup(side));
+      const QMargins margins = element->margins();
+      element->setAutoMargins(QCP::msNone);
+      element->setMarginGroup(QCP::msAll, nullptr);
+      element->setMargins(margins);
+    }
+  }
+  ~MarginsKept() {
+    for (const Kept& k : kept_) {
+      const QCP::MarginSide sides[] = {QCP::msLeft, QCP::msRight, QCP::msTop, QCP::msBottom};
+      for (std::size_t i = 0; i < k.groups.size(); ++i)
+        if (k.groups[i] != nullptr) k.element->setMarginGroup(sides[i], k.groups[i]);
+      k.element->setAutoMargins(k.sides);
+    }
+  }
+  MarginsKept(const MarginsKept&) = delete;
+  MarginsKept& operator=(const MarginsKept&) = delete;
+
+ private:
+  struct Kept {
+    QCPLayoutElement* element;
+    QCP::MarginSides sides;
+    std::vector<QCPMarginGroup*> groups;
+  };
+  std::vector<Kept> kept_;
+};
+
 }  // namespace
 
+int band_rows_for(int width, int height, int requested) {
+  const int rows =
+      requested > 0
+          ? requested
+          : static_cast<int>(std::max<std::int64_t>(1, kBandBytes / (4 * std::max(width, 1))));
+  return std::max(1, std::min(rows, height));
+}
+
 void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out,
-                   const std::function<void(int done, int total)>& progress) {
+                   const std::function<void(int done, int total)>& progress, BandShare share) {
   const int width = qRound(w * scale);
   const int height = qRound(h * scale);
-  if (band_rows <= 0)
-    band_rows = static_cast<int>(std::max<std::int64_t>(1, kBandBytes / (4 * std::max(width, 1))));
-  band_rows = std::min(band_rows, height);
+  band_rows = band_rows_for(width, height, band_rows);
   BandCanvas canvas(width, height);
   if (canvas.image().isNull())
     throw IOError(fmt::format("no memory for an image of {} x {} pixels", width, height));
@@ -77,7 +122,9 @@ void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows,
   for (const auto phase :
        {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
     plot.plotLayout()->update(phase);
-  for (int top = 0; top < height; top += band_rows) {
+  const MarginsKept margins(plot);
+  const int step_rows = band_rows * share.step;
+  for (int top = share.first * band_rows; top < height; top += step_rows) {
     const int rows = std::min(band_rows, height - top);
     QImage band = canvas.rows(top, rows);
     band.fill(Qt::white);

@@ -10,12 +10,24 @@ namespace sm {
 
 class RowWriter;
 
+// The rows of each band of an image `width` x `height` pixels: `requested`
+// when positive, else bands of 64 MiB; never more than the image's rows.
+int band_rows_for(int width, int height, int requested);
+
+// Which bands one drawer draws: `first`, `first + step`, ... (several
+// processes share a figure's bands this way).
+struct BandShare {
+  int first = 0;
+  int step = 1;
+};
+
 // Draws `plot`, laid out at w x h, at `scale` into `out`, `band_rows` rows at
-// a time; 0 picks bands of 64 MiB. The file holds exactly the pixels of the
-// figure drawn in one piece. IOError with the cause when the canvas cannot be
-// had or a write fails. `progress` (when given) hears the rows done of all
-// after each band.
+// a time (band_rows_for). The file holds exactly the pixels of the figure
+// drawn in one piece; with a share, `out` hears only the share's bands, in
+// order. IOError with the cause when the canvas cannot be had or a write
+// fails. `progress` (when given) hears the rows done of all after each band.
 void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out,
-                   const std::function<void(int done, int total)>& progress = {});
+                   const std::function<void(int done, int total)>& progress = {},
+                   BandShare share = {});
 
 }  // namespace sm

@@ -16,6 +16,7 @@
 #include "base/write_all.h"
 #include "figures/figure_codec.h"
 #include "plot/figure_export.h"
+#include "plot/parallel_drawing.h"
 
 namespace {
 
@@ -49,14 +50,19 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The toolkit's notes about the session (no runtime folder, fonts) are nobody's business.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int qt_argc = 1;
-    QApplication app(qt_argc, argv);
-    sm::FigureFileOptions options{job.shown_as, job.band_rows, job.logical_dpi, {}};
-    options.progress = [](int done, int total) {
+    const auto progress = [](int done, int total) {
       sm::write_all(STDOUT_FILENO,
                     "progress " + std::to_string(done) + " " + std::to_string(total) + "\n");
     };
-    sm::draw_figure_file(job.figure, job.path, options);
+    // Still one thread and no toolkit: the bands' drawers can be forked.
+    if (const int processes = sm::drawing_processes(job); processes > 1) {
+      sm::draw_in_processes(job, processes, progress);
+      return 0;
+    }
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+    sm::draw_figure_file(job.figure, job.path,
+                         {job.shown_as, job.band_rows, job.logical_dpi, progress});
   } catch (const std::exception& e) {
     try {
       sm::write_all(STDOUT_FILENO, std::string("failure\n") + sm::kind_name(e) + "\n" + e.what());

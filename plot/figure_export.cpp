@@ -16,11 +16,8 @@
 #include "base/write_all.h"
 #include "figures/figure.h"
 #include "figures/figure_formats.h"
-#include "plot/banded_drawing.h"
-#include "plot/bmp_row_writer.h"
 #include "plot/figure_renderer.h"
-#include "plot/jpeg_row_writer.h"
-#include "plot/png_row_writer.h"
+#include "plot/raster_export.h"
 
 namespace sm {
 
@@ -104,22 +101,17 @@ class VectorFile : public QIODevice {
 
 void write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows,
                   double logical, const std::function<void(int, int)>& progress) {
+  if (is_raster_extension(ext)) {
+    const auto out = open_raster_file(ext, file, raster_geometry(model, logical), model.dpi);
+    draw_raster(model, logical, band_rows, *out, progress);
+    return;
+  }
   const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
   QCustomPlot plot;
   const int w = qRound(figure.width_in * logical);
   const int h = qRound(figure.height_in * logical);
   plot.resize(w, h);
   render_figure(figure, plot, RenderContext{1.0, logical});
-  const double scale = figure.dpi / logical;
-  if (ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg") {
-    const int width = qRound(w * scale);
-    const int height = qRound(h * scale);
-    const auto out = ext == ".png"   ? png_row_writer(file, width, height, figure.dpi)
-                     : ext == ".bmp" ? bmp_row_writer(file, width, height, figure.dpi)
-                                     : jpeg_row_writer(file, width, height, figure.dpi, 95);
-    draw_in_bands(plot, w, h, scale, band_rows, *out, progress);
-    return;
-  }
   VectorFile out(file.toStdString());
   bool painted = false;
   if (ext == ".pdf") {

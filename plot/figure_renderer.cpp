@@ -144,6 +144,14 @@ CellRanges data_ranges(const PlotCell& cell) {
   return r;
 }
 
+// A cell's box knows its plot from the start, as one placed in the layout
+// does: the toolkit would give it the plot when it joins the layout, and
+// then trips over the empty places beside a colour scale.
+class CellBox : public QCPLayoutGrid {
+ public:
+  explicit CellBox(QCustomPlot& plot) { initializeParentPlot(&plot); }
+};
+
 void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
                const PlotCell& cell) {
   QCPAxis* xa = rect->axis(QCPAxis::atBottom);
@@ -267,6 +275,7 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
     // A segment from edge to edge of the cell (not an endless line), so that
     // formats without clipping (SVG) draw it inside the cell too.
     auto* line = new QCPItemLine(&plot);
+    line->setClipToAxisRect(true);
     line->setClipAxisRect(rect);
     for (QCPItemPosition* end : {line->start, line->end}) {
       end->setAxes(xa, ya);
@@ -282,6 +291,7 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
   }
   for (const CornerText& t : cell.texts) {
     auto* text = new QCPItemText(&plot);
+    text->setClipToAxisRect(true);
     text->setClipAxisRect(rect);
     text->position->setAxisRect(rect);
     if (t.at_data) {
@@ -360,12 +370,16 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
 
   std::vector<QCPAxisRect*> rects;
   std::vector<CellRanges> ranges;
+  // The cells join the layout when all are made: the toolkit looks through
+  // the whole layout for each axis and item it makes, which over cells
+  // already placed costs a square of their count (seconds for 400 cells).
+  std::vector<QCPLayoutGrid*> boxes;
   for (int r = 0; r < figure.rows; ++r) {
     for (int c = 0; c < figure.columns; ++c) {
       const PlotCell& cell = figure.at(r, c);
-      auto* box = new QCPLayoutGrid;
+      auto* box = new CellBox(plot);
       box->setRowSpacing(0);
-      grid->addElement(r, c, box);
+      boxes.push_back(box);
       int inner = 0;
       if (!cell.title.empty()) {
         auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.title),
@@ -397,6 +411,9 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
       ranges.push_back(data_ranges(cell));
     }
   }
+  for (int r = 0; r < figure.rows; ++r)
+    for (int c = 0; c < figure.columns; ++c)
+      grid->addElement(r, c, boxes[static_cast<std::size_t>(r * figure.columns + c)]);
 
   // Ranges: the model's limits, else the data's; one y range for all cells
   // when shared, one x range per row when shared.

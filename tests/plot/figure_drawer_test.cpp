@@ -2,14 +2,18 @@
 // drawing in this process, failures with their kinds, and cancel.
 #include "figures/figure_drawer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -83,12 +87,13 @@ TEST(FigureCodec, RoundTripAndEveryCutOrExtraByteIsRefused) {
     } catch (const ValueError&) {
     }
   }
-  const FigureJob job = decode_figure_job(encode_figure_job(f, "/a/b.png", "b.png", 7, 120));
+  const FigureJob job = decode_figure_job(encode_figure_job(f, "/a/b.png", "b.png", 7, 120, 3));
   EXPECT_EQ(job.figure, f);
   EXPECT_EQ(job.path, "/a/b.png");
   EXPECT_EQ(job.shown_as, "b.png");
   EXPECT_EQ(job.band_rows, 7);
   EXPECT_EQ(job.logical_dpi, 120);
+  EXPECT_EQ(job.processes, 3);
 }
 
 class Drawer : public testing::Test {
@@ -125,6 +130,85 @@ TEST_F(Drawer, FilesEqualThoseDrawnHereInEveryFormat) {
     const auto here = fs::file_size(dir.file(std::string("here") + ext));
     EXPECT_NEAR(static_cast<double>(child), static_cast<double>(here), 64.0) << ext;
   }
+}
+
+// A figure's bands drawn by several processes and joined here give the bytes
+// of one process drawing them, in every raster format; with as many
+// processes as bands and more, and with a last band shorter than the others.
+TEST_F(Drawer, BandsDrawnByManyProcessesGiveTheBytesOfOne) {
+  const Figure f = every_element(6);
+  for (const char* ext : {".png", ".bmp", ".jpg"}) {
+    const std::string here = dir.file(std::string("one") + ext);
+    draw_figure_file(f, here, {"", 37, 96});
+    for (const int processes : {2, 3, 8}) {
+      const std::string name = "many" + std::to_string(processes) + ext;
+      DrawingOptions options;
+      options.band_rows = 37;
+      options.processes = processes;
+      draw_figures({{&f, dir.file(name), name}}, nullptr, options);
+      EXPECT_EQ(test::read_file(dir.file(name)), test::read_file(here)) << name;
+    }
+  }
+}
+
+// Processes of the drawer below `drawer`.
+std::vector<pid_t> children_of(pid_t drawer) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = test::read_file((entry.path() / "stat").string());
+    const auto close = stat.rfind(") ");
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 2, "%c %d", &state, &parent) == 2 && parent == drawer)
+      found.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return found;
+}
+
+// A drawing process that dies fails the figure with the way it ended, and
+// the drawer leaves none of its processes behind.
+TEST_F(Drawer, ADrawingProcessThatDiesFailsTheFigure) {
+  Figure big = every_element(40);
+  big.width_in = 40;
+  big.height_in = 30;
+  big.dpi = 100;
+  test::write_file(dir.file("job"),
+                   encode_figure_job(big, dir.file("big.png"), "big.png", 32, 96, 2));
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t drawer = ::fork();
+  if (drawer == 0) {
+    const int job = ::open(dir.file("job").c_str(), O_RDONLY);
+    ::dup2(job, STDIN_FILENO);
+    ::dup2(report[1], STDOUT_FILENO);
+    ::execl(figure_drawer_path().c_str(), "submarining-draw", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  std::string said;
+  char buffer[256];
+  while (said.find("progress") == std::string::npos) {
+    const ssize_t n = ::read(report[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << said;
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::vector<pid_t> helpers = children_of(drawer);
+  ASSERT_EQ(helpers.size(), 2u);
+  ::kill(helpers.back(), SIGKILL);
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(drawer, &status, 0), drawer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(said.find("failure\nio\ncannot write the figure big.png: a drawing process stopped "
+                      "with signal 9"),
+            std::string::npos)
+      << said;
+  for (const pid_t helper : helpers) EXPECT_NE(::kill(helper, 0), 0) << helper;
 }
 
 TEST_F(Drawer, FailuresKeepTheirKindAndName) {

@@ -1,0 +1,285 @@
+#include "plot/parallel_drawing.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/write_all.h"
+#include "figures/figure_codec.h"
+#include "figures/figure_formats.h"
+#include "plot/raster_export.h"
+
+namespace sm {
+
+namespace {
+
+constexpr int kMaxProcesses = 8;
+// What a drawing process says of a band: drawn into its slot, or failed
+// (then its kind, a line break and its message follow).
+constexpr char kDrawn = 'R';
+constexpr char kFailed = 'F';
+
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// One byte; false at the end of the pipe.
+bool read_byte(int fd, char& c) {
+  for (;;) {
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n == 1) return true;
+    if (n == 0) return false;
+    if (errno != EINTR) throw IOError(std::strerror(errno));
+  }
+}
+
+std::string read_rest(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return text;
+    }
+  }
+}
+
+// Memory shared with the drawing processes: one band's slot for each.
+class SharedSlots {
+ public:
+  SharedSlots(int count, std::size_t slot_bytes) : slot_bytes_(slot_bytes) {
+    size_ = slot_bytes * static_cast<std::size_t>(count);
+    void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                     MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED)
+      throw IOError(fmt::format("no memory for bands: {}", std::strerror(errno)));
+    bytes_ = static_cast<unsigned char*>(p);
+  }
+  ~SharedSlots() { ::munmap(bytes_, size_); }
+  SharedSlots(const SharedSlots&) = delete;
+  SharedSlots& operator=(const SharedSlots&) = delete;
+  unsigned char* slot(int i) { return bytes_ + slot_bytes_ * static_cast<std::size_t>(i); }
+
+ private:
+  unsigned char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t slot_bytes_ = 0;
+};
+
+// A drawing process's bands into its slot, one at a time: each waits until
+// the writer has taken the one before.
+class SlotWriter : public RowWriter {
+ public:
+  SlotWriter(unsigned char* slot, int drawn_fd, int free_fd)
+      : slot_(slot), drawn_fd_(drawn_fd), free_fd_(free_fd) {}
+  void write_rows(const QImage& band, int rows) override {
+    char token = 0;
+    if (used_ && !read_byte(free_fd_, token)) throw IOError("the figure's writer is gone");
+    used_ = true;
+    const auto line = static_cast<std::size_t>(band.width()) * 4;
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(slot_ + line * static_cast<std::size_t>(y), band.constScanLine(y), line);
+    write_all(drawn_fd_, std::string_view(&kDrawn, 1));
+  }
+  void finish() override {}
+
+ private:
+  unsigned char* slot_;
+  int drawn_fd_;
+  int free_fd_;
+  bool used_ = false;
+};
+
+[[noreturn]] void draw_share(const FigureJob& job, int band_rows, BandShare share,
+                             unsigned char* slot, int drawn_fd, int free_fd) {
+  int status = 0;
+  try {
+    static int argc = 1;
+    static char name[] = "submarining-draw";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SlotWriter out(slot, drawn_fd, free_fd);
+    draw_raster(job.figure, job.logical_dpi, band_rows, out, {}, share);
+  } catch (const std::exception& e) {
+    try {
+      write_all(drawn_fd, std::string(1, kFailed) + kind_name(e) + "\n" + e.what());
+    } catch (const Error&) {
+    }
+    status = 1;
+  }
+  ::_exit(status);
+}
+
+// The drawing processes and this side's ends of their pipes. Those still
+// running when it ends (a failure here or there) are stopped and reaped.
+class Drawers {
+ public:
+  struct Drawer {
+    pid_t pid = -1;
+    int drawn = -1;  // bands drawn: read here
+    int free = -1;   // the slot taken: written here
+  };
+  ~Drawers() {
+    for (Drawer& d : drawers_) {
+      close_ends(d);
+      if (d.pid > 0) {
+        ::kill(d.pid, SIGKILL);
+        reap(d);
+      }
+    }
+  }
+  Drawers() = default;
+  Drawers(const Drawers&) = delete;
+  Drawers& operator=(const Drawers&) = delete;
+
+  // Forks the drawer of `share`; the child draws and never returns.
+  void start(const FigureJob& job, int band_rows, BandShare share, unsigned char* slot) {
+    int drawn[2], free[2];
+    if (::pipe2(drawn, O_CLOEXEC) != 0) throw IOError(std::strerror(errno));
+    if (::pipe2(free, O_CLOEXEC) != 0) {
+      ::close(drawn[0]);
+      ::close(drawn[1]);
+      throw IOError(std::strerror(errno));
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Ends with this process; one that already ended has left it to another.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
+      // The figure's report is this process's parent's alone: its reader sees
+      // the end of it when the parent ends.
+      const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (null >= 0) ::dup2(null, STDOUT_FILENO);
+      for (Drawer& d : drawers_) close_ends(d);
+      ::close(drawn[0]);
+      ::close(free[1]);
+      draw_share(job, band_rows, share, slot, drawn[1], free[0]);
+    }
+    ::close(drawn[1]);
+    ::close(free[0]);
+    if (pid < 0) {
+      const int error = errno;
+      ::close(drawn[0]);
+      ::close(free[1]);
+      throw IOError(fmt::format("cannot start a drawing process: {}", std::strerror(error)));
+    }
+    drawers_.push_back({pid, drawn[0], free[1]});
+  }
+
+  // Waits for drawer `i`'s next band; throws its failure, or the way it ended.
+  void wait_band(int i) {
+    Drawer& d = drawers_[static_cast<std::size_t>(i)];
+    char said = 0;
+    if (read_byte(d.drawn, said) && said == kDrawn) return;
+    const std::string text = said == kFailed ? read_rest(d.drawn) : std::string();
+    const int status = reap(d);
+    const std::size_t line = text.find('\n');
+    if (line != std::string::npos) throw_of_kind(text.substr(0, line), text.substr(line + 1));
+    if (WIFSIGNALED(status))
+      throw IOError(fmt::format("a drawing process stopped with signal {}", WTERMSIG(status)));
+    throw IOError(fmt::format("a drawing process ended with status {}", WEXITSTATUS(status)));
+  }
+
+  // Drawer `i` may draw its next band into its slot.
+  void free_slot(int i) {
+    write_all(drawers_[static_cast<std::size_t>(i)].free, std::string_view("F", 1));
+  }
+
+  // Waits for every drawer to end; throws when one failed.
+  void finish() {
+    for (Drawer& d : drawers_) {
+      close_ends(d);
+      const int status = reap(d);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw IOError("a drawing process ended without drawing its bands");
+    }
+  }
+
+ private:
+  static void close_ends(Drawer& d) {
+    if (d.drawn >= 0) ::close(d.drawn);
+    if (d.free >= 0) ::close(d.free);
+    d.drawn = d.free = -1;
+  }
+  static int reap(Drawer& d) {
+    int status = 0;
+    while (::waitpid(d.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    d.pid = -1;
+    return status;
+  }
+
+  std::vector<Drawer> drawers_;
+};
+
+}  // namespace
+
+int drawing_processes(const FigureJob& job) {
+  const std::string ext =
+      figure_extension(job.path, job.shown_as.empty() ? job.path : job.shown_as);
+  if (!is_raster_extension(ext)) return 1;
+  const RasterGeometry g = raster_geometry(job.figure, job.logical_dpi);
+  if (g.width <= 0 || g.height <= 0) return 1;
+  const int band_rows = band_rows_for(g.width, g.height, job.band_rows);
+  const int bands = (g.height + band_rows - 1) / band_rows;
+  const int wanted = job.processes > 0 ? job.processes : usable_cores();
+  return std::max(1, std::min({wanted, bands, kMaxProcesses}));
+}
+
+void draw_in_processes(const FigureJob& job, int processes,
+                       const std::function<void(int done, int total)>& progress) {
+  const std::string& name = job.shown_as.empty() ? job.path : job.shown_as;
+  const std::string ext = figure_extension(job.path, name);
+  try {
+    const RasterGeometry g = raster_geometry(job.figure, job.logical_dpi);
+    // Bands of 64 MiB over all drawers: each holds a band drawn and one in
+    // its slot, so memory stays near that of one drawer.
+    const int band_rows = job.band_rows > 0
+                              ? band_rows_for(g.width, g.height, job.band_rows)
+                              : std::max(1, band_rows_for(g.width, g.height, 0) / processes);
+    SharedSlots shared(processes,
+                       static_cast<std::size_t>(band_rows) * static_cast<std::size_t>(g.width) * 4);
+    Drawers drawers;
+    for (int i = 0; i < processes; ++i)
+      drawers.start(job, band_rows, {i, processes}, shared.slot(i));
+    // A drawing process that is gone is told by its pipe, not by a signal here.
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto out = open_raster_file(ext, QString::fromStdString(job.path), g, job.figure.dpi);
+    for (int top = 0, band = 0; top < g.height; top += band_rows, ++band) {
+      const int rows = std::min(band_rows, g.height - top);
+      const int i = band % processes;
+      drawers.wait_band(i);
+      out->write_rows(QImage(shared.slot(i), g.width, rows, static_cast<qsizetype>(g.width) * 4,
+                             QImage::Format_RGB32),
+                      rows);
+      if (top + band_rows * processes < g.height) drawers.free_slot(i);
+      if (progress) progress(top + rows, g.height);
+    }
+    out->finish();
+    drawers.finish();
+  } catch (const IOError& e) {
+    throw IOError(fmt::format("cannot write the figure {}: {}", name, e.what()));
+  }
+}
+
+}  // namespace sm
