@@ -370,9 +370,10 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
 
   std::vector<QCPAxisRect*> rects;
   std::vector<CellRanges> ranges;
-  // The cells join the layout when all are made: the toolkit looks through
-  // the whole layout for each axis and item it makes, which over cells
-  // already placed costs a square of their count (seconds for 400 cells).
+  // The cells after the first join the layout when all are made: the toolkit
+  // looks through the whole layout for each axis and item it makes, which
+  // over cells already placed costs a square of their count (seconds for 400
+  // cells). The first is placed at once: items take its axes as their first.
   std::vector<QCPLayoutGrid*> boxes;
   for (int r = 0; r < figure.rows; ++r) {
     for (int c = 0; c < figure.columns; ++c) {
@@ -380,6 +381,7 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
       auto* box = new CellBox(plot);
       box->setRowSpacing(0);
       boxes.push_back(box);
+      if (boxes.size() == 1) grid->addElement(r, c, box);
       int inner = 0;
       if (!cell.title.empty()) {
         auto* title = new QCPTextElement(&plot, QString::fromStdString(cell.title),
@@ -411,9 +413,9 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
       ranges.push_back(data_ranges(cell));
     }
   }
-  for (int r = 0; r < figure.rows; ++r)
-    for (int c = 0; c < figure.columns; ++c)
-      grid->addElement(r, c, boxes[static_cast<std::size_t>(r * figure.columns + c)]);
+  for (std::size_t k = 1; k < boxes.size(); ++k)
+    grid->addElement(static_cast<int>(k) / figure.columns, static_cast<int>(k) % figure.columns,
+                     boxes[k]);
 
   // Ranges: the model's limits, else the data's; one y range for all cells
   // when shared, one x range per row when shared.

@@ -65,6 +65,18 @@ Figure every_element(int cells) {
         {"1.250", 40, 1.5, CornerText::Center, CornerText::Top, 8, Color::named("red"), true});
     c.legend = {true, Legend::UpperCenter, true, true, "Side", 0.8};
   }
+  // A colour map with its scale beside a titled cell's axes.
+  Heatmap map;
+  map.x1 = 120;
+  map.y0 = -10;
+  map.y1 = 40;
+  map.nx = 4;
+  map.ny = 3;
+  map.values = {-2, -1, 0, 1, -1, 0, 1, 2, 0, 1, 2, 3};
+  map.low = -2;
+  map.high = 3;
+  map.label = "margin [mm]";
+  f.cells[0].heatmap = map;
   return f;
 }
 
