@@ -16,6 +16,7 @@
 #include "base/write_all.h"
 #include "figures/figure_codec.h"
 #include "plot/figure_export.h"
+#include "plot/figure_plot.h"
 #include "plot/parallel_drawing.h"
 
 namespace {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
       sm::write_all(STDOUT_FILENO,
                     "progress " + std::to_string(done) + " " + std::to_string(total) + "\n");
     };
+    // This process ends once its figure is written.
+    sm::leave_plots_to_process_end();
     // Still one thread and no toolkit: the bands' drawers can be forked.
     if (const int processes = sm::drawing_processes(job); processes > 1) {
       sm::draw_in_processes(job, processes, progress);
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
     QApplication app(qt_argc, argv);
     sm::draw_figure_file(job.figure, job.path,
                          {job.shown_as, job.band_rows, job.logical_dpi, progress});
+    // The figure is written and its report sent (unbuffered): taking the
+    // toolkit down would only keep the waiting program waiting.
+    ::_exit(0);
   } catch (const std::exception& e) {
     try {
       sm::write_all(STDOUT_FILENO, std::string("failure\n") + sm::kind_name(e) + "\n" + e.what());

@@ -16,6 +16,7 @@
 #include "base/write_all.h"
 #include "figures/figure.h"
 #include "figures/figure_formats.h"
+#include "plot/figure_plot.h"
 #include "plot/figure_renderer.h"
 #include "plot/raster_export.h"
 
@@ -107,11 +108,11 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
     return;
   }
   const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
-  QCustomPlot plot;
+  const FigurePlot plot;
   const int w = qRound(figure.width_in * logical);
   const int h = qRound(figure.height_in * logical);
-  plot.resize(w, h);
-  render_figure(figure, plot, RenderContext{1.0, logical});
+  plot->resize(w, h);
+  render_figure(figure, *plot, RenderContext{1.0, logical});
   VectorFile out(file.toStdString());
   bool painted = false;
   if (ext == ".pdf") {
@@ -123,7 +124,7 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
     writer.setCreator("submarining");
     QCPPainter painter(&writer);
     if (painter.isActive()) {
-      plot.toPainter(&painter, w, h);
+      plot->toPainter(&painter, w, h);
       painted = painter.end();
     }
   } else {
@@ -135,7 +136,7 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
     svg.setTitle(QString::fromStdString(figure.title));
     QCPPainter painter(&svg);
     if (painter.isActive()) {
-      plot.toPainter(&painter, w, h);
+      plot->toPainter(&painter, w, h);
       painted = painter.end();
     }
   }

@@ -109,14 +109,16 @@ class SlotWriter : public RowWriter {
   bool used_ = false;
 };
 
+// Draws the share's bands and ends: what it made is left to the system (the
+// bands are in the drawer's hands), which spares taking the toolkit down.
 [[noreturn]] void draw_share(const FigureJob& job, int band_rows, BandShare share,
                              unsigned char* slot, int drawn_fd, int free_fd) {
-  int status = 0;
   try {
     static int argc = 1;
     static char name[] = "submarining-draw";
     static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     SlotWriter out(slot, drawn_fd, free_fd);
     draw_raster(job.figure, job.logical_dpi, band_rows, out, {}, share);
   } catch (const std::exception& e) {
@@ -124,9 +126,9 @@ class SlotWriter : public RowWriter {
       write_all(drawn_fd, std::string(1, kFailed) + kind_name(e) + "\n" + e.what());
     } catch (const Error&) {
     }
-    status = 1;
+    ::_exit(1);
   }
-  ::_exit(status);
+  ::_exit(0);
 }
 
 // The drawing processes and this side's ends of their pipes. Those still

@@ -4,6 +4,7 @@
 
 #include "figures/figure.h"
 #include "plot/bmp_row_writer.h"
+#include "plot/figure_plot.h"
 #include "plot/figure_renderer.h"
 #include "plot/jpeg_row_writer.h"
 #include "plot/png_row_writer.h"
@@ -34,10 +35,10 @@ std::unique_ptr<RowWriter> open_raster_file(const std::string& ext, const QStrin
 void draw_raster(const Figure& figure, double logical_dpi, int band_rows, RowWriter& out,
                  const std::function<void(int done, int total)>& progress, BandShare share) {
   const RasterGeometry g = raster_geometry(figure, logical_dpi);
-  QCustomPlot plot;
-  plot.resize(g.w, g.h);
-  render_figure(figure, plot, RenderContext{1.0, logical_dpi});
-  draw_in_bands(plot, g.w, g.h, g.scale, band_rows, out, progress, share);
+  const FigurePlot plot;
+  plot->resize(g.w, g.h);
+  render_figure(figure, *plot, RenderContext{1.0, logical_dpi});
+  draw_in_bands(*plot, g.w, g.h, g.scale, band_rows, out, progress, share);
 }
 
 }  // namespace sm
