@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "plot/band_canvas.h"
+#include "plot/figure_plot.h"
 #include "plot/row_writer.h"
 
 namespace sm {
@@ -59,45 +60,6 @@ class CellsOutsideHidden {
   std::vector<QCPLayerable*> hidden_;
 };
 
-// Each band's drawing lays the plot out again, and a margin group asks each
-// of its cells for its margin for every cell: a square of the cells' count
-// per band. The margins depend on the whole layout only, so after one layout
-// they are kept as they are for the bands (the same rectangles, the same
-// pixels); given back as they were on destruction.
-class MarginsKept {
- public:
-  explicit MarginsKept(QCustomPlot& plot) {
-    for (QCPLayoutElement* element : plot.plotLayout()->elements(true)) {
-      if (element == nullptr || element->autoMargins() == QCP::msNone) continue;
-      kept_.push_back({element, element->autoMargins(), {}});
-      for (const QCP::MarginSide side : {QCP::msLeft, QCP::msRight, QCP::msTop, QCP::msBottom})
-        kept_.back().groups.push_back(element->marginGroup(side));
-      const QMargins margins = element->margins();
-      element->setAutoMargins(QCP::msNone);
-      element->setMarginGroup(QCP::msAll, nullptr);
-      element->setMargins(margins);
-    }
-  }
-  ~MarginsKept() {
-    for (const Kept& k : kept_) {
-      const QCP::MarginSide sides[] = {QCP::msLeft, QCP::msRight, QCP::msTop, QCP::msBottom};
-      for (std::size_t i = 0; i < k.groups.size(); ++i)
-        if (k.groups[i] != nullptr) k.element->setMarginGroup(sides[i], k.groups[i]);
-      k.element->setAutoMargins(k.sides);
-    }
-  }
-  MarginsKept(const MarginsKept&) = delete;
-  MarginsKept& operator=(const MarginsKept&) = delete;
-
- private:
-  struct Kept {
-    QCPLayoutElement* element;
-    QCP::MarginSides sides;
-    std::vector<QCPMarginGroup*> groups;
-  };
-  std::vector<Kept> kept_;
-};
-
 }  // namespace
 
 int band_rows_for(int width, int height, int requested) {
@@ -108,7 +70,7 @@ int band_rows_for(int width, int height, int requested) {
   return std::max(1, std::min(rows, height));
 }
 
-void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out,
+void draw_in_bands(KeptLayoutPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out,
                    const std::function<void(int done, int total)>& progress, BandShare share) {
   const int width = qRound(w * scale);
   const int height = qRound(h * scale);
@@ -122,7 +84,12 @@ void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows,
   for (const auto phase :
        {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
     plot.plotLayout()->update(phase);
-  const MarginsKept margins(plot);
+  // The first band's drawing lays the plot out as drawing it whole does; the
+  // others keep that layout (the same rectangles and ticks: the same pixels).
+  struct Unkept {
+    KeptLayoutPlot& plot;
+    ~Unkept() { plot.keep_layout(false); }
+  } unkept{plot};
   const int step_rows = band_rows * share.step;
   for (int top = share.first * band_rows; top < height; top += step_rows) {
     const int rows = std::min(band_rows, height - top);
@@ -142,6 +109,7 @@ void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows,
     painter.scale(scale, scale);
     plot.toPainter(&painter, w, h);
     painter.end();
+    plot.keep_layout(true);
     out.write_rows(band, rows);
     canvas.release(top, rows);
     if (progress) progress(top + rows, height);

@@ -4,10 +4,9 @@
 
 #include <functional>
 
-class QCustomPlot;
-
 namespace sm {
 
+class KeptLayoutPlot;
 class RowWriter;
 
 // The rows of each band of an image `width` x `height` pixels: `requested`
@@ -26,7 +25,7 @@ struct BandShare {
 // drawn in one piece; with a share, `out` hears only the share's bands, in
 // order. IOError with the cause when the canvas cannot be had or a write
 // fails. `progress` (when given) hears the rows done of all after each band.
-void draw_in_bands(QCustomPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out,
+void draw_in_bands(KeptLayoutPlot& plot, int w, int h, double scale, int band_rows, RowWriter& out,
                    const std::function<void(int done, int total)>& progress = {},
                    BandShare share = {});
 

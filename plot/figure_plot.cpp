@@ -14,7 +14,7 @@ std::atomic<bool> leave_plots{false};
 
 void leave_plots_to_process_end() { leave_plots = true; }
 
-FigurePlot::FigurePlot() : plot_(new QCustomPlot) {}
+FigurePlot::FigurePlot() : plot_(new KeptLayoutPlot) {}
 
 FigurePlot::~FigurePlot() {
   if (!leave_plots) delete plot_;

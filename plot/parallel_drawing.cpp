@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,25 +87,54 @@ class SharedSlots {
   std::size_t slot_bytes_ = 0;
 };
 
+// The bytes of a pixel in a slot: packed 8-bit RGB for a writer that takes
+// it, else the canvas's 32 bits.
+std::size_t slot_pixel_bytes(bool packed) { return packed ? 3 : 4; }
+
+// 0xffRRGGBB pixels as the bytes R, G, B. Each pixel is stored as four
+// bytes whose last the next pixel overwrites; the last pixel as three.
+void pack_rgb(const std::uint32_t* in, std::size_t width, unsigned char* out) {
+  static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian");
+  if (width == 0) return;
+  for (std::size_t x = 0; x + 1 < width; ++x) {
+    const std::uint32_t rgb = __builtin_bswap32(in[x]) >> 8;  // R, G, B, 0 in memory
+    std::memcpy(out + 3 * x, &rgb, 4);
+  }
+  const std::uint32_t last = in[width - 1];
+  unsigned char* end = out + 3 * (width - 1);
+  end[0] = static_cast<unsigned char>(last >> 16);
+  end[1] = static_cast<unsigned char>(last >> 8);
+  end[2] = static_cast<unsigned char>(last);
+}
+
 // A drawing process's bands into its slot, one at a time: each waits until
-// the writer has taken the one before.
+// the writer has taken the one before. Packed rows are converted on the way
+// in, here, rather than by the one process that writes the file.
 class SlotWriter : public RowWriter {
  public:
-  SlotWriter(unsigned char* slot, int drawn_fd, int free_fd)
-      : slot_(slot), drawn_fd_(drawn_fd), free_fd_(free_fd) {}
+  SlotWriter(unsigned char* slot, bool packed, int drawn_fd, int free_fd)
+      : slot_(slot), packed_(packed), drawn_fd_(drawn_fd), free_fd_(free_fd) {}
   void write_rows(const QImage& band, int rows) override {
     char token = 0;
     if (used_ && !read_byte(free_fd_, token)) throw IOError("the figure's writer is gone");
     used_ = true;
-    const auto line = static_cast<std::size_t>(band.width()) * 4;
-    for (int y = 0; y < rows; ++y)
-      std::memcpy(slot_ + line * static_cast<std::size_t>(y), band.constScanLine(y), line);
+    const auto width = static_cast<std::size_t>(band.width());
+    const std::size_t line = width * slot_pixel_bytes(packed_);
+    for (int y = 0; y < rows; ++y) {
+      unsigned char* out = slot_ + line * static_cast<std::size_t>(y);
+      if (!packed_) {
+        std::memcpy(out, band.constScanLine(y), line);
+        continue;
+      }
+      pack_rgb(reinterpret_cast<const std::uint32_t*>(band.constScanLine(y)), width, out);
+    }
     write_all(drawn_fd_, std::string_view(&kDrawn, 1));
   }
   void finish() override {}
 
  private:
   unsigned char* slot_;
+  bool packed_;
   int drawn_fd_;
   int free_fd_;
   bool used_ = false;
@@ -112,14 +143,14 @@ class SlotWriter : public RowWriter {
 // Draws the share's bands and ends: what it made is left to the system (the
 // bands are in the drawer's hands), which spares taking the toolkit down.
 [[noreturn]] void draw_share(const FigureJob& job, int band_rows, BandShare share,
-                             unsigned char* slot, int drawn_fd, int free_fd) {
+                             unsigned char* slot, bool packed, int drawn_fd, int free_fd) {
   try {
     static int argc = 1;
     static char name[] = "submarining-draw";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
-    SlotWriter out(slot, drawn_fd, free_fd);
+    SlotWriter out(slot, packed, drawn_fd, free_fd);
     draw_raster(job.figure, job.logical_dpi, band_rows, out, {}, share);
   } catch (const std::exception& e) {
     try {
@@ -154,7 +185,8 @@ class Drawers {
   Drawers& operator=(const Drawers&) = delete;
 
   // Forks the drawer of `share`; the child draws and never returns.
-  void start(const FigureJob& job, int band_rows, BandShare share, unsigned char* slot) {
+  void start(const FigureJob& job, int band_rows, BandShare share, unsigned char* slot,
+             bool packed) {
     int drawn[2], free[2];
     if (::pipe2(drawn, O_CLOEXEC) != 0) throw IOError(std::strerror(errno));
     if (::pipe2(free, O_CLOEXEC) != 0) {
@@ -175,7 +207,7 @@ class Drawers {
       for (Drawer& d : drawers_) close_ends(d);
       ::close(drawn[0]);
       ::close(free[1]);
-      draw_share(job, band_rows, share, slot, drawn[1], free[0]);
+      draw_share(job, band_rows, share, slot, packed, drawn[1], free[0]);
     }
     ::close(drawn[1]);
     ::close(free[0]);
@@ -259,11 +291,12 @@ void draw_in_processes(const FigureJob& job, int processes,
     const int band_rows = job.band_rows > 0
                               ? band_rows_for(g.width, g.height, job.band_rows)
                               : std::max(1, band_rows_for(g.width, g.height, 0) / processes);
-    SharedSlots shared(processes,
-                       static_cast<std::size_t>(band_rows) * static_cast<std::size_t>(g.width) * 4);
+    const bool packed = takes_packed_rows(ext);
+    const std::size_t line = static_cast<std::size_t>(g.width) * slot_pixel_bytes(packed);
+    SharedSlots shared(processes, static_cast<std::size_t>(band_rows) * line);
     Drawers drawers;
     for (int i = 0; i < processes; ++i)
-      drawers.start(job, band_rows, {i, processes}, shared.slot(i));
+      drawers.start(job, band_rows, {i, processes}, shared.slot(i), packed);
     // A drawing process that is gone is told by its pipe, not by a signal here.
     std::signal(SIGPIPE, SIG_IGN);
     const auto out = open_raster_file(ext, QString::fromStdString(job.path), g, job.figure.dpi);
@@ -271,9 +304,13 @@ void draw_in_processes(const FigureJob& job, int processes,
       const int rows = std::min(band_rows, g.height - top);
       const int i = band % processes;
       drawers.wait_band(i);
-      out->write_rows(QImage(shared.slot(i), g.width, rows, static_cast<qsizetype>(g.width) * 4,
-                             QImage::Format_RGB32),
-                      rows);
+      if (packed) {
+        out->write_packed_rows(shared.slot(i), line, rows);
+      } else {
+        out->write_rows(QImage(shared.slot(i), g.width, rows, static_cast<qsizetype>(line),
+                               QImage::Format_RGB32),
+                        rows);
+      }
       if (top + band_rows * processes < g.height) drawers.free_slot(i);
       if (progress) progress(top + rows, g.height);
     }

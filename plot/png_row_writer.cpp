@@ -39,9 +39,6 @@ class PngRowWriter : public RowWriter {
     png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(png_, 2);
     png_write_info(png_, info_);
-    // 32-bit pixels are taken as they lie (B, G, R, pad in memory): no copy.
-    png_set_filler(png_, 0, PNG_FILLER_AFTER);
-    png_set_bgr(png_);
   }
   ~PngRowWriter() override {
     if (png_ != nullptr) png_destroy_write_struct(&png_, info_ != nullptr ? &info_ : nullptr);
@@ -52,8 +49,16 @@ class PngRowWriter : public RowWriter {
 
   void write_rows(const QImage& band, int rows) override {
     if (setjmp(png_jmpbuf(png_)) != 0) throw IOError(error_);
+    take(Input::Rgb32);
     for (int y = 0; y < rows; ++y)
       png_write_row(png_, const_cast<png_bytep>(band.constScanLine(y)));
+  }
+
+  void write_packed_rows(const unsigned char* rows, std::size_t stride, int count) override {
+    if (setjmp(png_jmpbuf(png_)) != 0) throw IOError(error_);
+    take(Input::Packed);
+    for (int y = 0; y < count; ++y)
+      png_write_row(png_, const_cast<png_bytep>(rows + stride * static_cast<std::size_t>(y)));
   }
 
   void finish() override {
@@ -90,6 +95,20 @@ class PngRowWriter : public RowWriter {
     }
   }
   static void on_flush(png_structp) {}
+
+  // The rows' layout, set by the first write: the file's bytes are the same.
+  enum class Input { None, Rgb32, Packed };
+  void take(Input input) {
+    if (input_ == input) return;
+    if (input_ != Input::None) throw IOError("PNG: rows of two layouts");
+    input_ = input;
+    // 32-bit pixels are taken as they lie (B, G, R, pad in memory): no copy.
+    if (input == Input::Rgb32) {
+      png_set_filler(png_, 0, PNG_FILLER_AFTER);
+      png_set_bgr(png_);
+    }
+  }
+  Input input_ = Input::None;
 
   int fd_ = -1;
   png_structp png_ = nullptr;

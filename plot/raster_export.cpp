@@ -15,6 +15,8 @@ bool is_raster_extension(const std::string& ext) {
   return ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg";
 }
 
+bool takes_packed_rows(const std::string& ext) { return ext == ".png"; }
+
 RasterGeometry raster_geometry(const Figure& figure, double logical_dpi) {
   RasterGeometry g;
   g.w = qRound(figure.width_in * logical_dpi);
