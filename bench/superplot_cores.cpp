@@ -2,7 +2,7 @@
 // drawer with one drawing process and with one per core, in paired rounds
 // (the order alternating): the median seconds of each with the lowest and
 // highest round, their ratio, and the peak memory of the drawer's processes
-// together (the sum of their proportional set sizes, sampled every 10 ms).
+// together (the sum of their proportional set sizes, sampled every 50 ms).
 // Every round checks that both files hold the same bytes.
 // Usage: bench_superplot_cores [CELLS [ROUNDS [BAND_ROWS]]]
 #include <QApplication>
@@ -80,7 +80,7 @@ Drawn draw(const sm::Figure& figure, const std::string& path, int processes) {
   std::thread sampler([&] {
     while (!done) {
       peak = std::max(peak, tree_pss_kib(static_cast<int>(::getpid())));
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
   sm::DrawingOptions options;
