@@ -6,6 +6,7 @@
 #include "app/error_dialog.h"
 #include "base/errors.h"
 #include "base/threads.h"
+#include "plot/gui_calls.h"
 
 namespace sm {
 
@@ -33,19 +34,17 @@ bool BackgroundSave::start(std::function<void(const std::atomic<bool>* cancel)> 
       }
       done_ = true;
       // Back on the window's thread; dropped when the window is gone.
-      QMetaObject::invokeMethod(
-          window_.data(),
-          [button = button_, dialogs = dialogs_, window = window_, failure] {
-            if (button) button->setEnabled(true);
-            if (!failure || !window) return;
-            try {
-              std::rethrow_exception(failure);
-            } catch (const Cancelled&) {
-            } catch (const std::exception& e) {
-              show_error(*dialogs, window.data(), e);
-            }
-          },
-          Qt::QueuedConnection);
+      call_on_gui_thread(window_.data(),
+                         [button = button_, dialogs = dialogs_, window = window_, failure] {
+                           if (button) button->setEnabled(true);
+                           if (!failure || !window) return;
+                           try {
+                             std::rethrow_exception(failure);
+                           } catch (const Cancelled&) {
+                           } catch (const std::exception& e) {
+                             show_error(*dialogs, window.data(), e);
+                           }
+                         });
     });
   } catch (const std::exception& e) {
     show_error(*dialogs_, window_.data(), e);

@@ -1,10 +1,10 @@
 #include "app/evaluation_controller.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include "base/errors.h"
 #include "base/threads.h"
+#include "plot/gui_calls.h"
 
 namespace sm {
 
@@ -21,12 +21,9 @@ bool EvaluationController::start(EvaluationRequest request) {
   // controller is gone they are dropped with it.
   QPointer<EvaluationController> self(this);
   const auto post = [self](auto call) {
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, call] {
-          if (self) call(*self);
-        },
-        Qt::QueuedConnection);
+    call_on_gui_thread(self.data(), [self, call] {
+      if (self) call(*self);
+    });
   };
   request.progress = [post](int done, int total) {
     post([done, total](EvaluationController& c) { emit c.progress(done, total); });

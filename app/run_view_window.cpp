@@ -24,6 +24,7 @@
 #include "base/threads.h"
 #include "plot/figure_renderer.h"
 #include "plot/figure_saving.h"
+#include "plot/gui_calls.h"
 #include "runs/run_folders.h"
 #include "runs/run_keyword_nodes.h"
 
@@ -74,14 +75,9 @@ void RunViewWindow::start_loading() {
     // Runs on the window's thread, if the window is still there.
     const auto post = [&load](auto call) {
       if (load->abandoned) return;
-      QCoreApplication* app = QCoreApplication::instance();
-      if (app == nullptr) return;
-      QMetaObject::invokeMethod(
-          app,
-          [load, call = std::move(call)]() mutable {
-            if (RunViewWindow* window = load->window.data()) call(*window);
-          },
-          Qt::QueuedConnection);
+      call_on_gui_thread(QCoreApplication::instance(), [load, call = std::move(call)]() mutable {
+        if (RunViewWindow* window = load->window.data()) call(*window);
+      });
     };
     try {
       const AnalysisSettings& s = request.settings;

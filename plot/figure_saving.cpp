@@ -10,6 +10,7 @@
 #include "base/threads.h"
 #include "figures/figure_drawer.h"
 #include "figures/figure_formats.h"
+#include "plot/gui_calls.h"
 
 namespace sm {
 
@@ -57,8 +58,7 @@ bool FigureSaving::save(Figure figure, const std::string& target, double logical
         DrawingOptions options;
         options.logical_dpi = logical_dpi;
         options.progress = [this](double done) {
-          QMetaObject::invokeMethod(
-              this, [this, done] { progress(done); }, Qt::QueuedConnection);
+          call_on_gui_thread(this, [this, done] { progress(done); });
         };
         draw_figures({{&figure, temp, target}}, &cancel_, options);
         out.commit();
@@ -66,8 +66,7 @@ bool FigureSaving::save(Figure figure, const std::string& target, double logical
         failure = std::current_exception();
       }
       // Back on the window's thread; dropped with this widget.
-      QMetaObject::invokeMethod(
-          this, [this, failure] { end(failure); }, Qt::QueuedConnection);
+      call_on_gui_thread(this, [this, failure] { end(failure); });
     });
   } catch (const std::exception& e) {
     tell(*dialogs_, parentWidget(), e);
