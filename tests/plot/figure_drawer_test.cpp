@@ -65,7 +65,8 @@ Figure every_element(int cells) {
         {"1.250", 40, 1.5, CornerText::Center, CornerText::Top, 8, Color::named("red"), true});
     c.legend = {true, Legend::UpperCenter, true, true, "Side", 0.8};
   }
-  // A colour map with its scale beside a titled cell's axes.
+  // A colour map with its scale beside a titled cell's axes, not the first cell's: the others
+  // join the layout when all are made.
   Heatmap map;
   map.x1 = 120;
   map.y0 = -10;
@@ -76,7 +77,7 @@ Figure every_element(int cells) {
   map.low = -2;
   map.high = 3;
   map.label = "margin [mm]";
-  f.cells[0].heatmap = map;
+  f.cells[cells > 1 ? 1 : 0].heatmap = map;
   return f;
 }
 
