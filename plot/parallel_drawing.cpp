@@ -225,18 +225,23 @@ class Drawers {
     Drawer& d = drawers_[static_cast<std::size_t>(i)];
     char said = 0;
     if (read_byte(d.drawn, said) && said == kDrawn) return;
-    const std::string text = said == kFailed ? read_rest(d.drawn) : std::string();
-    const int status = reap(d);
-    const std::size_t line = text.find('\n');
-    if (line != std::string::npos) throw_of_kind(text.substr(0, line), text.substr(line + 1));
-    if (WIFSIGNALED(status))
-      throw IOError(fmt::format("a drawing process stopped with signal {}", WTERMSIG(status)));
-    throw IOError(fmt::format("a drawing process ended with status {}", WEXITSTATUS(status)));
+    throw_end(d, said == kFailed ? read_rest(d.drawn) : std::string());
   }
 
-  // Drawer `i` may draw its next band into its slot.
+  // Drawer `i` may draw its next band into its slot; throws as wait_band
+  // when it is gone.
   void free_slot(int i) {
-    write_all(drawers_[static_cast<std::size_t>(i)].free, std::string_view("F", 1));
+    Drawer& d = drawers_[static_cast<std::size_t>(i)];
+    const char token = 'F';
+    for (;;) {
+      const ssize_t n = ::write(d.free, &token, 1);
+      if (n == 1) return;
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    // Gone: what it said last (a failure, if it had one) tells why.
+    const std::string text = read_rest(d.drawn);
+    throw_end(d, text.starts_with(kFailed) ? text.substr(1) : std::string());
   }
 
   // Waits for every drawer to end; throws when one failed.
@@ -254,6 +259,16 @@ class Drawers {
     if (d.drawn >= 0) ::close(d.drawn);
     if (d.free >= 0) ::close(d.free);
     d.drawn = d.free = -1;
+  }
+  // A drawer that ended: its failure (kind, line break, message) when it
+  // sent one, else the way it ended.
+  [[noreturn]] static void throw_end(Drawer& d, const std::string& failure) {
+    const int status = reap(d);
+    const std::size_t line = failure.find('\n');
+    if (line != std::string::npos) throw_of_kind(failure.substr(0, line), failure.substr(line + 1));
+    if (WIFSIGNALED(status))
+      throw IOError(fmt::format("a drawing process stopped with signal {}", WTERMSIG(status)));
+    throw IOError(fmt::format("a drawing process ended with status {}", WEXITSTATUS(status)));
   }
   static int reap(Drawer& d) {
     int status = 0;
