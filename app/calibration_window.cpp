@@ -55,11 +55,7 @@ CalibrationWindow::CalibrationWindow(std::shared_ptr<const Evaluation> evaluatio
       this, [evaluation = evaluation_] { return calibrate(*evaluation); },
       [this](IndicatorCalibration c) { show_calibration(std::move(c)); },
       [this](const std::exception_ptr& failure) {
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          show_error(*dialogs_, this, e);
-        }
+        show_error(*dialogs_, this, failure);
         state_->setText("The calibration could not be computed.");
         emit computed();
       });

@@ -121,11 +121,7 @@ ComparisonWindow::ComparisonWindow(std::shared_ptr<const Evaluation> variant,
       },
       [this](Comparison c) { show_comparison(std::move(c)); },
       [this](const std::exception_ptr& failure) {
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          show_error(*dialogs_, this, e);
-        }
+        show_error(*dialogs_, this, failure);
         emit computed();
         close();
       });

@@ -72,11 +72,7 @@ DesignWindow::DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::st
       },
       [this](Studied studied) { show_study(std::move(studied)); },
       [this](const std::exception_ptr& failure) {
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          show_error(*dialogs_, this, e);
-        }
+        show_error(*dialogs_, this, failure);
         emit computed();
         close();
       });

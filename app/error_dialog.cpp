@@ -16,4 +16,12 @@ void show_error(Dialogs& dialogs, QWidget* parent, const std::exception& e) {
                 QString::fromUtf8(report.text.c_str()));
 }
 
+void show_error(Dialogs& dialogs, QWidget* parent, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    show_error(dialogs, parent, e);
+  }
+}
+
 }  // namespace sm

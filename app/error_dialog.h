@@ -9,5 +9,7 @@
 namespace sm {
 
 void show_error(Dialogs& dialogs, QWidget* parent, const std::exception& e);
+// The same for a failure caught on a worker and handed back.
+void show_error(Dialogs& dialogs, QWidget* parent, const std::exception_ptr& failure);
 
 }  // namespace sm

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/threads.h"
+#include "plot/gui_calls.h"
 
 namespace sm {
 
@@ -35,19 +36,14 @@ void compute_off_thread(QObject* receiver, std::function<Result()> work,
     } catch (...) {
       failure = std::current_exception();
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) return;
-    QMetaObject::invokeMethod(
-        app,
-        [post, result, failure] {
-          if (post->receiver.isNull()) return;
-          if (failure) {
-            post->failed(failure);
-          } else {
-            post->deliver(std::move(*result));
-          }
-        },
-        Qt::QueuedConnection);
+    call_on_gui_thread(QCoreApplication::instance(), [post, result, failure] {
+      if (post->receiver.isNull()) return;
+      if (failure) {
+        post->failed(failure);
+      } else {
+        post->deliver(std::move(*result));
+      }
+    });
   });
   thread.detach();
 }

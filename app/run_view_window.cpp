@@ -103,11 +103,7 @@ void RunViewWindow::start_loading() {
       });
     } catch (...) {
       post([failure = std::current_exception()](RunViewWindow& w) {
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          show_error(*w.dialogs_, &w, e);
-        }
+        show_error(*w.dialogs_, &w, failure);
         emit w.ready();
         w.close();
       });
