@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "binout/binout.h"
 #include "binout/file_pattern.h"
 #include "demo_batch/demo_batch.h"
@@ -24,11 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+using sm::bench::median;
 
 // Wall, user and system milliseconds of the process so far.
 struct Times {

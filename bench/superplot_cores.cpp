@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "bench/synthetic_superplot.h"
 #include "figures/figure_drawer.h"
 
@@ -27,11 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+using sm::bench::median;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
