@@ -14,6 +14,10 @@ namespace {
 
 std::uint64_t first_byte(const Symbol* e) { return e->offset + e->data_header_size(); }
 
+// Destinations beyond this are written past the cache (glibc's memcpy does
+// the same for copies of this order).
+constexpr std::uint64_t kStreamAbove = 8 * 1024 * 1024;
+
 std::uint64_t end_byte(const Symbol* e) {
   return first_byte(e) +
          e->length * static_cast<std::uint64_t>(element_size(static_cast<int>(e->type)));
@@ -25,6 +29,7 @@ void BlockReader::add(const Symbol* entry, void* out, const std::vector<std::siz
                       Kind kind) {
   entry->check_numeric();
   targets_.push_back({entry, out, columns, kind});
+  out_bytes_ += 8 * (columns != nullptr ? columns->size() : entry->length);
 }
 
 void BlockReader::add(const Symbol* entry, std::int64_t* out,
@@ -39,13 +44,13 @@ void BlockReader::add(const Symbol* entry, double* out, const std::vector<std::s
   add(entry, out, columns, Kind::Real);
 }
 
-void BlockReader::decode(const Target& t, const unsigned char* values) {
+void BlockReader::decode(const Target& t, const unsigned char* values) const {
   const Symbol& e = *t.entry;
   const int type = static_cast<int>(e.type);
   const bool big = e.file->big_endian();
   const auto into = [&](auto* out) {
     if (t.columns == nullptr) {
-      decode_values(values, e.length, type, big, out);
+      decode_values(values, e.length, type, big, out, stream_);
     } else {
       decode_columns(values, t.columns->data(), t.columns->size(), type, big, out);
     }
@@ -91,10 +96,17 @@ void BlockReader::load() {
   ReadPlanner::Load reads(planner_, planner_.spans(ranges(targets_), &largest));
   // Allocated once and not zeroed: every byte used is read first.
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[largest]);
-  for (std::size_t i = 0; i < reads.spans().size(); ++i) {
-    reads.read(i, buffer.get());
-    decode_span(reads.spans()[i], buffer.get());
+  stream_ = out_bytes_ > kStreamAbove;
+  try {
+    for (std::size_t i = 0; i < reads.spans().size(); ++i) {
+      reads.read(i, buffer.get());
+      decode_span(reads.spans()[i], buffer.get());
+    }
+  } catch (...) {
+    end_streaming();
+    throw;
   }
+  end_streaming();
 }
 
 void BlockReader::decode_span(const Span& s, const unsigned char* bytes) const {

@@ -50,11 +50,13 @@ class BlockReader {
   void add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns, Kind kind);
   // Sorts the targets into file order; the byte range of each, in that order.
   static std::vector<ByteRange> ranges(std::vector<Target>& targets);
-  static void decode(const Target& t, const unsigned char* values);
+  void decode(const Target& t, const unsigned char* values) const;
   void decode_span(const Span& s, const unsigned char* bytes) const;
 
   const ReadPlanner& planner_;
   std::vector<Target> targets_;
+  std::uint64_t out_bytes_ = 0;  // what the targets receive, in all
+  bool stream_ = false;
 };
 
 }  // namespace sm::lsda

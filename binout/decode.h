@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "binout/byte_order.h"
 #include "binout/lsda_types.h"
@@ -24,8 +28,40 @@ Raw load_raw(const unsigned char* p, bool swap) {
   return v;
 }
 
+// Widens reals into `out` with stores that bypass the cache, as a large copy
+// does: an array far larger than the cache would only evict everything else
+// and be read from memory before being overwritten. Returns false where the
+// machine has no such stores.
+template <typename Raw>
+bool stream_reals(const unsigned char* src, std::size_t count, double* out) {
+#if defined(__SSE2__)
+  std::size_t i = 0;
+  for (; i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0; ++i)
+    out[i] = static_cast<double>(load_raw<Raw>(src + i * sizeof(Raw), false));
+  if constexpr (std::is_same_v<Raw, float>) {
+    for (; i + 4 <= count; i += 4) {
+      const __m128 f = _mm_loadu_ps(reinterpret_cast<const float*>(src + i * 4));
+      _mm_stream_pd(out + i, _mm_cvtps_pd(f));
+      _mm_stream_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(f, f)));
+    }
+  } else {
+    for (; i + 2 <= count; i += 2)
+      _mm_stream_pd(out + i, _mm_loadu_pd(reinterpret_cast<const double*>(src + i * 8)));
+  }
+  for (; i < count; ++i) out[i] = static_cast<double>(load_raw<Raw>(src + i * sizeof(Raw), false));
+  return true;
+#else
+  (void)src, (void)count, (void)out;
+  return false;
+#endif
+}
+
 template <typename Raw, typename Out>
-void decode_as(const unsigned char* src, std::size_t count, bool swap, Out* out) {
+void decode_as(const unsigned char* src, std::size_t count, bool swap, Out* out, bool stream) {
+  if constexpr (std::is_same_v<Out, double> &&
+                (std::is_same_v<Raw, float> || std::is_same_v<Raw, double>)) {
+    if (stream && !swap && stream_reals<Raw>(src, count, out)) return;
+  }
   if (swap) {
     for (std::size_t i = 0; i < count; ++i) {
       out[i] = static_cast<Out>(load_raw<Raw>(src + i * sizeof(Raw), true));
@@ -88,12 +124,21 @@ void with_stored_type(int type, F&& f) {
 // Decodes `count` values of a valid numeric type code (not LINK) into out[0..count).
 // Out is std::int64_t, std::uint64_t or double; the caller picks the kind that
 // holds the type exactly (array_kind), or a wider one when mixing types.
+// `stream` asks for stores past the cache, for arrays far larger than it;
+// the caller then ends with end_streaming() before the values are read.
 template <typename Out>
-void decode_values(const unsigned char* src, std::size_t count, int type, bool big_endian,
-                   Out* out) {
+void decode_values(const unsigned char* src, std::size_t count, int type, bool big_endian, Out* out,
+                   bool stream = false) {
   const bool swap = big_endian != native_big_endian();
-  with_stored_type(type,
-                   [&](auto raw) { detail::decode_as<decltype(raw)>(src, count, swap, out); });
+  with_stored_type(
+      type, [&](auto raw) { detail::decode_as<decltype(raw)>(src, count, swap, out, stream); });
+}
+
+// Orders streamed stores before anything after, other threads included.
+inline void end_streaming() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 // Decodes the values at positions columns[0..count) (each below the stored

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -50,9 +52,32 @@ inline bool is_real(int type) { return type == R4 || type == R8; }
 
 using Int64s = std::vector<std::int64_t>;    // I1 to U4 and I8
 using UInt64s = std::vector<std::uint64_t>;  // U8
-using Reals = std::vector<double>;           // R4 (widened exactly) and R8
-using Names = std::vector<std::string>;      // the entries of a directory
-struct Bytes {                               // LINK text or raw bytes
+// Leaves a new element uninitialised instead of zeroing it: the reader
+// writes every value of an array it allocates, and zeroing a run's tens of
+// megabytes first costs as much as widening them.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  explicit UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using Reals = std::vector<double, UninitialisedAllocator<double>>;  // R4 (widened exactly) and R8
+using Names = std::vector<std::string>;                             // the entries of a directory
+struct Bytes {                                                      // LINK text or raw bytes
   std::string data;
   bool operator==(const Bytes&) const = default;
 };

@@ -18,8 +18,8 @@ void write_value(std::ostream& out, std::int64_t v, bool) { out << v; }
 void write_value(std::ostream& out, std::uint64_t v, bool) { out << v; }
 
 // Values [first, first + count) of a flat array, separated.
-template <typename T>
-void write_run(std::ostream& out, const std::vector<T>& values, std::size_t first,
+template <typename T, typename A>
+void write_run(std::ostream& out, const std::vector<T, A>& values, std::size_t first,
                std::size_t count, const char* separator, bool json) {
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) out << separator;

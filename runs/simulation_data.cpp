@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -35,12 +36,14 @@ std::string escape_pattern(const std::string& text) {
   return out;
 }
 
-std::vector<double> as_reals(Array&& a) {
-  if (auto* r = std::get_if<lsda::Reals>(&a.data)) return std::move(*r);
-  std::vector<double> out(a.size());
+// The first `count` values (at most all) of an array as doubles.
+std::vector<double> as_reals(const Array& a, std::size_t count) {
+  std::vector<double> out;
   std::visit(
       [&](const auto& v) {
-        std::transform(v.begin(), v.end(), out.begin(),
+        const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(count, v.size()));
+        out.reserve(static_cast<std::size_t>(end - v.begin()));
+        std::transform(v.begin(), end, std::back_inserter(out),
                        [](auto x) { return static_cast<double>(x); });
       },
       a.data);
@@ -201,7 +204,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
   auto arrays =
       binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"},
                          wanted_ids != nullptr ? &columns : nullptr);
-  const std::vector<double> all_times = as_reals(std::move(arrays[0]));
+  const std::vector<double> all_times = as_reals(arrays[0], arrays[0].size());
   const std::size_t steps = step_count(all_times, max_time);
   run.times.assign(all_times.begin(), all_times.begin() + static_cast<std::ptrdiff_t>(steps));
   run.last_stored_time = all_times.back();
@@ -219,8 +222,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
                       "a state without time or coordinates would misalign them.",
                       names[k], a.rows(), a.stored_columns, all_times.size(), run.nodes));
     }
-    std::vector<double> values = as_reals(std::move(a));
-    values.resize(steps * width);
+    std::vector<double> values = as_reals(a, steps * width);
     for (const double v : values) {
       if (!std::isfinite(v))
         throw ValueError(fmt::format("The nodout {} coordinates hold {}.", names[k], v));

@@ -168,6 +168,33 @@ TEST(Binout, ColumnsReadAreThoseOfTheWholeRows) {
   }
 }
 
+// Rows far larger than the cache are written past it; every value must
+// still land in its place, with odd row lengths that leave rows unaligned.
+TEST(Binout, LargeGatherHoldsEveryValue) {
+  TempDir dir;
+  const std::size_t nodes = 3601;
+  std::vector<State> states;
+  for (int s = 0; s < 300; ++s) {
+    State state{fmt::format("d{:06}", 300 - s), 0.01 * (300 - s), {}};
+    for (std::size_t i = 0; i < nodes; ++i)
+      state.x.push_back(static_cast<double>(300 - s) * 8192 + static_cast<double>(i) * 0.25);
+    states.push_back(std::move(state));
+  }
+  write_nodout(dir.file("job.binout"), states, nodes);
+  const Binout b(dir.file("job.binout*"));
+  const Array x = b.read_states({"nodout"}, {"x_coordinate"})[0];
+  const auto& values = std::get<Reals>(x.data);
+  ASSERT_EQ(values.size(), 300 * nodes);
+  std::size_t wrong = 0;
+  for (std::size_t s = 0; s < 300; ++s) {
+    for (std::size_t i = 0; i < nodes; ++i) {
+      const double want = static_cast<double>(s + 1) * 8192 + static_cast<double>(i) * 0.25;
+      wrong += values[s * nodes + i] != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(Binout, FileCutAfterOpeningFailsTheRead) {
   TempDir dir;
   std::vector<State> states;
