@@ -1,7 +1,7 @@
-// Work done in a child process whose process limit lets it start exactly one
-// more thread and then refuses (as an ordinary user: the limit does not bind
-// the superuser, so a child of root becomes a user of its own first, whose
-// count of tasks no other test's child shares). The child reports how the
+// Work done in a child process whose process limit lets it start exactly
+// `more` threads and then refuses (as an ordinary user: the limit does not
+// bind the superuser, so a child of root becomes a user of its own first,
+// whose count of tasks no other test's child shares). The child reports how the
 // work ended: "no error", the message of our error, or how it died.
 #pragma once
 
@@ -35,7 +35,7 @@ inline rlim_t tasks_of(uid_t uid) {
   return count;
 }
 
-inline std::string with_one_more_thread(const std::function<void()>& work) {
+inline std::string with_more_threads_refused_after(int more, const std::function<void()>& work) {
   int ends[2];
   if (::pipe(ends) != 0) return "no pipe";
   const pid_t child = ::fork();
@@ -47,7 +47,7 @@ inline std::string with_one_more_thread(const std::function<void()>& work) {
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(own) != 0)) {
       outcome = "cannot become nobody";
     } else {
-      const rlim_t allowed = tasks_of(::getuid()) + 1;
+      const rlim_t allowed = tasks_of(::getuid()) + static_cast<rlim_t>(more);
       const rlimit limit{allowed, allowed};
       if (::setrlimit(RLIMIT_NPROC, &limit) != 0) {
         outcome = "cannot limit the processes";

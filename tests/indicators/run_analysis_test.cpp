@@ -162,7 +162,7 @@ TEST_F(Batch, FreeFormatKeywordFileGivesTheSameResults) {
 // an error and the system's reason; the workers already started end first,
 // so nothing aborts.
 TEST(BatchRunner, ARefusedThreadIsAnErrorNotAnAbort) {
-  const std::string outcome = test::with_one_more_thread([] {
+  const std::string outcome = test::with_more_threads_refused_after(1, [] {
     BatchJob job;
     job.runs = 8;
     job.jobs = 4;

@@ -272,8 +272,10 @@ TEST_F(Report, ARefusedHashingThreadIsAnError) {
                     fs::perm_options::add);
   fs::permissions(dir_->path(), fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::add);
-  const std::string outcome =
-      test::with_one_more_thread([] { (void)gather_input_facts(request(), true, 4); });
+  // No thread at all: a started worker could hash every file before the
+  // next is asked for, and end, and so leave room for it.
+  const std::string outcome = test::with_more_threads_refused_after(
+      0, [] { (void)gather_input_facts(request(), true, 4); });
   EXPECT_EQ(outcome, "cannot start a thread: Resource temporarily unavailable");
 }
 
