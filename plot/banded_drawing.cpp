@@ -5,6 +5,7 @@
 
 #include <QPaintEngine>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace {
 
 // Images up to this size are drawn in one piece; larger ones in bands.
 constexpr std::int64_t kBandBytes = 64 << 20;
+// How far beyond a band's rows a cell is reached (in the plot's units): the
+// toolkit moves each clip up a pixel; a margin keeps edges whole.
+constexpr double kReach = 2;
 
 // Curves and marks are clipped to their cell's axes, and a cell's axes,
 // ticks, labels and legend lie within its outer rectangle: cells the band
@@ -27,8 +31,7 @@ constexpr std::int64_t kBandBytes = 64 << 20;
 class CellsOutsideHidden {
  public:
   CellsOutsideHidden(QCustomPlot& plot, const QRectF& band) {
-    // The toolkit moves each clip up a pixel; a margin keeps edges whole.
-    const QRectF reach = band.adjusted(0, -2, 0, 2);
+    const QRectF reach = band.adjusted(0, -kReach, 0, kReach);
     const auto hide_outside = [&](QCPLayerable* layerable, const QCPAxisRect* rect) {
       if (rect == nullptr || !layerable->visible() || QRectF(rect->rect()).intersects(reach))
         return;
@@ -62,6 +65,50 @@ class CellsOutsideHidden {
 
 }  // namespace
 
+std::vector<int> plan_bands(const QCustomPlot& plot, double scale, int height, int band_rows) {
+  band_rows = std::max(1, band_rows);
+  // The rows no band may end above: a band ending at such a row and the
+  // next would both reach the cell's axes.
+  std::vector<std::pair<double, double>> crossed;
+  for (const QCPAxisRect* rect : plot.axisRects()) {
+    if (!rect->visible()) continue;
+    const QRectF r(rect->rect());
+    crossed.emplace_back(scale * (r.top() - kReach), scale * (r.bottom() + kReach));
+  }
+  // Overlapping spans joined, in order.
+  std::sort(crossed.begin(), crossed.end());
+  std::vector<std::pair<double, double>> spans;
+  for (const auto& s : crossed) {
+    if (!spans.empty() && s.first < spans.back().second) {
+      spans.back().second = std::max(spans.back().second, s.second);
+    } else {
+      spans.push_back(s);
+    }
+  }
+  // The last row at or above `row` that no span holds strictly inside.
+  const auto clean_at_or_above = [&](int row) {
+    for (;;) {
+      auto it = std::lower_bound(spans.begin(), spans.end(), static_cast<double>(row),
+                                 [](const auto& s, double r) { return s.first < r; });
+      if (it == spans.begin()) return row;
+      --it;
+      if (static_cast<double>(row) >= it->second) return row;
+      row = static_cast<int>(std::floor(it->first));
+    }
+  };
+  std::vector<int> tops{0};
+  for (int top = 0; top < height;) {
+    int end = static_cast<int>(std::min<std::int64_t>(height, top + 2LL * band_rows));
+    if (end < height) {
+      end = clean_at_or_above(end);
+      if (end <= top) end = std::min(height, top + band_rows);
+    }
+    tops.push_back(end);
+    top = end;
+  }
+  return tops;
+}
+
 int band_rows_for(int width, int height, int requested) {
   const int rows =
       requested > 0
@@ -90,9 +137,12 @@ void draw_in_bands(KeptLayoutPlot& plot, int w, int h, double scale, int band_ro
     KeptLayoutPlot& plot;
     ~Unkept() { plot.keep_layout(false); }
   } unkept{plot};
-  const int step_rows = band_rows * share.step;
-  for (int top = share.first * band_rows; top < height; top += step_rows) {
-    const int rows = std::min(band_rows, height - top);
+  const std::vector<int> tops = plan_bands(plot, scale, height, band_rows);
+  const int bands = static_cast<int>(tops.size()) - 1;
+  for (int b = share.first; b < bands; b += share.step) {
+    const int top = tops[static_cast<std::size_t>(b)];
+    const int rows = tops[static_cast<std::size_t>(b) + 1] - top;
+    out.begin_band(top, rows, b + share.step < bands);
     QImage band = canvas.rows(top, rows);
     band.fill(Qt::white);
     // Every band is drawn on the whole canvas, clipped to its rows: the

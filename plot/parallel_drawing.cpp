@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "base/write_all.h"
 #include "figures/figure_codec.h"
 #include "figures/figure_formats.h"
+#include "plot/png_row_writer.h"
 #include "plot/raster_export.h"
 
 namespace sm {
@@ -30,10 +32,20 @@ namespace sm {
 namespace {
 
 constexpr int kMaxProcesses = 8;
-// What a drawing process says of a band: drawn into its slot, or failed
-// (then its kind, a line break and its message follow).
+// What a drawing process says of a band: drawn into its slot (then its top
+// row, its rows, whether another follows and its encoded rows' checksum),
+// or failed (then its kind, a line break and its message).
 constexpr char kDrawn = 'R';
 constexpr char kFailed = 'F';
+
+// A band as a drawing process announces it.
+struct BandNote {
+  std::int32_t top = 0;
+  std::int32_t rows = 0;
+  std::uint8_t more = 0;
+  std::uint32_t adler = 0;
+};
+constexpr std::size_t kNoteBytes = 1 + 4 + 4 + 1 + 4;
 
 int usable_cores() {
   cpu_set_t set;
@@ -50,6 +62,21 @@ bool read_byte(int fd, char& c) {
     if (n == 0) return false;
     if (errno != EINTR) throw IOError(std::strerror(errno));
   }
+}
+
+// Exactly `size` bytes; false at the end of the pipe before them.
+bool read_exact(int fd, char* out, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::read(fd, out, size);
+    if (n == 0) return false;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IOError(std::strerror(errno));
+    }
+    out += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 std::string read_rest(int fd) {
@@ -87,70 +114,69 @@ class SharedSlots {
   std::size_t slot_bytes_ = 0;
 };
 
-// The bytes of a pixel in a slot: packed 8-bit RGB for a writer that takes
-// it, else the canvas's 32 bits.
-std::size_t slot_pixel_bytes(bool packed) { return packed ? 3 : 4; }
-
-// 0xffRRGGBB pixels as the bytes R, G, B. Each pixel is stored as four
-// bytes whose last the next pixel overwrites; the last pixel as three.
-void pack_rgb(const std::uint32_t* in, std::size_t width, unsigned char* out) {
-  static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian");
-  if (width == 0) return;
-  for (std::size_t x = 0; x + 1 < width; ++x) {
-    const std::uint32_t rgb = __builtin_bswap32(in[x]) >> 8;  // R, G, B, 0 in memory
-    std::memcpy(out + 3 * x, &rgb, 4);
-  }
-  const std::uint32_t last = in[width - 1];
-  unsigned char* end = out + 3 * (width - 1);
-  end[0] = static_cast<unsigned char>(last >> 16);
-  end[1] = static_cast<unsigned char>(last >> 8);
-  end[2] = static_cast<unsigned char>(last);
+// The bytes of a row in a slot: encoded as the file holds it for a writer
+// that takes it, else the canvas's 32 bits a pixel.
+std::size_t slot_line_bytes(bool encoded, int width) {
+  return encoded ? png_encoded_row_bytes(width) : static_cast<std::size_t>(width) * 4;
 }
 
 // A drawing process's bands into its slot, one at a time: each waits until
-// the writer has taken the one before. Packed rows are converted on the way
-// in, here, rather than by the one process that writes the file.
+// the writer has taken the one before. Encoded rows are encoded and summed
+// on the way in, here, rather than by the one process that writes the file.
 class SlotWriter : public RowWriter {
  public:
-  SlotWriter(unsigned char* slot, bool packed, int drawn_fd, int free_fd)
-      : slot_(slot), packed_(packed), drawn_fd_(drawn_fd), free_fd_(free_fd) {}
+  SlotWriter(unsigned char* slot, bool encoded, int drawn_fd, int free_fd)
+      : slot_(slot), encoded_(encoded), drawn_fd_(drawn_fd), free_fd_(free_fd) {}
+  void begin_band(int top, int rows, bool more) override {
+    note_ = {top, rows, static_cast<std::uint8_t>(more)};
+  }
   void write_rows(const QImage& band, int rows) override {
     char token = 0;
     if (used_ && !read_byte(free_fd_, token)) throw IOError("the figure's writer is gone");
     used_ = true;
-    const auto width = static_cast<std::size_t>(band.width());
-    const std::size_t line = width * slot_pixel_bytes(packed_);
+    const std::size_t line = slot_line_bytes(encoded_, band.width());
+    // Summed row by row, while the row is in the cache.
+    uLong adler = adler32_z(0, nullptr, 0);
     for (int y = 0; y < rows; ++y) {
       unsigned char* out = slot_ + line * static_cast<std::size_t>(y);
-      if (!packed_) {
+      if (!encoded_) {
         std::memcpy(out, band.constScanLine(y), line);
         continue;
       }
-      pack_rgb(reinterpret_cast<const std::uint32_t*>(band.constScanLine(y)), width, out);
+      png_encode_row(reinterpret_cast<const std::uint32_t*>(band.constScanLine(y)), band.width(),
+                     out);
+      adler = adler32_z(adler, out, line);
     }
-    write_all(drawn_fd_, std::string_view(&kDrawn, 1));
+    note_.adler = static_cast<std::uint32_t>(adler);
+    char said[kNoteBytes] = {kDrawn};
+    std::memcpy(said + 1, &note_.top, 4);
+    std::memcpy(said + 5, &note_.rows, 4);
+    said[9] = static_cast<char>(note_.more);
+    std::memcpy(said + 10, &note_.adler, 4);
+    write_all(drawn_fd_, std::string_view(said, sizeof said));
   }
   void finish() override {}
 
  private:
   unsigned char* slot_;
-  bool packed_;
+  bool encoded_;
   int drawn_fd_;
   int free_fd_;
   bool used_ = false;
+  BandNote note_;
 };
 
 // Draws the share's bands and ends: what it made is left to the system (the
 // bands are in the drawer's hands), which spares taking the toolkit down.
 [[noreturn]] void draw_share(const FigureJob& job, int band_rows, BandShare share,
-                             unsigned char* slot, bool packed, int drawn_fd, int free_fd) {
+                             unsigned char* slot, bool encoded, int drawn_fd, int free_fd) {
   try {
     static int argc = 1;
     static char name[] = "submarining-draw";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
-    SlotWriter out(slot, packed, drawn_fd, free_fd);
+    SlotWriter out(slot, encoded, drawn_fd, free_fd);
     draw_raster(job.figure, job.logical_dpi, band_rows, out, {}, share);
   } catch (const std::exception& e) {
     try {
@@ -186,7 +212,7 @@ class Drawers {
 
   // Forks the drawer of `share`; the child draws and never returns.
   void start(const FigureJob& job, int band_rows, BandShare share, unsigned char* slot,
-             bool packed) {
+             bool encoded) {
     int drawn[2], free[2];
     if (::pipe2(drawn, O_CLOEXEC) != 0) throw IOError(std::strerror(errno));
     if (::pipe2(free, O_CLOEXEC) != 0) {
@@ -207,7 +233,7 @@ class Drawers {
       for (Drawer& d : drawers_) close_ends(d);
       ::close(drawn[0]);
       ::close(free[1]);
-      draw_share(job, band_rows, share, slot, packed, drawn[1], free[0]);
+      draw_share(job, band_rows, share, slot, encoded, drawn[1], free[0]);
     }
     ::close(drawn[1]);
     ::close(free[0]);
@@ -221,10 +247,18 @@ class Drawers {
   }
 
   // Waits for drawer `i`'s next band; throws its failure, or the way it ended.
-  void wait_band(int i) {
+  BandNote wait_band(int i) {
     Drawer& d = drawers_[static_cast<std::size_t>(i)];
     char said = 0;
-    if (read_byte(d.drawn, said) && said == kDrawn) return;
+    char note[kNoteBytes - 1];
+    if (read_byte(d.drawn, said) && said == kDrawn && read_exact(d.drawn, note, sizeof note)) {
+      BandNote band;
+      std::memcpy(&band.top, note, 4);
+      std::memcpy(&band.rows, note + 4, 4);
+      band.more = static_cast<std::uint8_t>(note[8]);
+      std::memcpy(&band.adler, note + 9, 4);
+      return band;
+    }
     throw_end(d, said == kFailed ? read_rest(d.drawn) : std::string());
   }
 
@@ -302,32 +336,42 @@ void draw_in_processes(const FigureJob& job, int processes,
   try {
     const RasterGeometry g = raster_geometry(job.figure, job.logical_dpi);
     // Bands of 64 MiB over all drawers: each holds a band drawn and one in
-    // its slot, so memory stays near that of one drawer.
+    // its slot, so memory stays near that of one drawer (twice that where
+    // bands are lengthened to whole cells).
     const int band_rows = job.band_rows > 0
                               ? band_rows_for(g.width, g.height, job.band_rows)
                               : std::max(1, band_rows_for(g.width, g.height, 0) / processes);
-    const bool packed = takes_packed_rows(ext);
-    const std::size_t line = static_cast<std::size_t>(g.width) * slot_pixel_bytes(packed);
-    SharedSlots shared(processes, static_cast<std::size_t>(band_rows) * line);
+    const int slot_rows = static_cast<int>(std::min<std::int64_t>(g.height, 2LL * band_rows));
+    const bool encoded = takes_encoded_rows(ext, g);
+    const std::size_t line = slot_line_bytes(encoded, g.width);
+    SharedSlots shared(processes, static_cast<std::size_t>(slot_rows) * line);
     Drawers drawers;
     for (int i = 0; i < processes; ++i)
-      drawers.start(job, band_rows, {i, processes}, shared.slot(i), packed);
+      drawers.start(job, band_rows, {i, processes}, shared.slot(i), encoded);
     // A drawing process that is gone is told by its pipe, not by a signal here.
     std::signal(SIGPIPE, SIG_IGN);
     const auto out = open_raster_file(ext, QString::fromStdString(job.path), g, job.figure.dpi);
-    for (int top = 0, band = 0; top < g.height; top += band_rows, ++band) {
-      const int rows = std::min(band_rows, g.height - top);
+    for (int top = 0, band = 0; top < g.height; ++band) {
       const int i = band % processes;
-      drawers.wait_band(i);
-      if (packed) {
-        out->write_packed_rows(shared.slot(i), line, rows);
+      const BandNote note = drawers.wait_band(i);
+      // The processes plan the bands alike; one that did not would
+      // misplace rows, so the file is refused rather than written.
+      if (note.top != top || note.rows <= 0 || note.rows > std::min(slot_rows, g.height - top))
+        throw IOError(
+            fmt::format("a drawing process drew rows {} to {} where rows from {} were due",
+                        note.top, note.top + note.rows, top));
+      const int rows = note.rows;
+      if (encoded) {
+        out->write_encoded_rows(shared.slot(i), line * static_cast<std::size_t>(rows), rows,
+                                note.adler);
       } else {
         out->write_rows(QImage(shared.slot(i), g.width, rows, static_cast<qsizetype>(line),
                                QImage::Format_RGB32),
                         rows);
       }
-      if (top + band_rows * processes < g.height) drawers.free_slot(i);
-      if (progress) progress(top + rows, g.height);
+      if (note.more != 0) drawers.free_slot(i);
+      top += rows;
+      if (progress) progress(top, g.height);
     }
     out->finish();
     drawers.finish();

@@ -3,20 +3,117 @@
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 
 namespace sm {
 
 namespace {
+
+// As the library writes them: the fast level, with a filter's data.
+constexpr int kLevel = 2;
+constexpr int kStrategy = Z_FILTERED;
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+// The library's IDAT chunks hold this many bytes of the stream, the last fewer.
+constexpr std::size_t kChunkBytes = PNG_ZBUF_SIZE;
+
+// Byte-wise a - b, each of the four bytes modulo 256.
+std::uint32_t byte_differences(std::uint32_t a, std::uint32_t b) {
+  constexpr std::uint32_t high = 0x80808080u;
+  return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+}
+
+// The image data's zlib stream, which the library would make from the same
+// rows, in IDAT chunks as the library cuts them. The rows come encoded with
+// their checksum; the stream's deflate runs here over them as they are.
+class IdatStream {
+ public:
+  explicit IdatStream(png_structp png) : png_(png) {
+    if (deflateInit2(&z_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, kStrategy) != Z_OK)
+      throw IOError("zlib could not be set up");
+    // zlib's header for this window and level, as it writes it.
+    unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8;
+    header |= (kLevel < 6 ? 1u : 2u) << 6;
+    header += 31 - header % 31;
+    const unsigned char bytes[] = {static_cast<unsigned char>(header >> 8),
+                                   static_cast<unsigned char>(header)};
+    put(bytes, sizeof bytes);
+  }
+  ~IdatStream() { deflateEnd(&z_); }
+  IdatStream(const IdatStream&) = delete;
+  IdatStream& operator=(const IdatStream&) = delete;
+
+  void add(const unsigned char* bytes, std::size_t size, std::uint32_t adler) {
+    adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, adler, static_cast<z_off_t>(size)));
+    while (size > 0) {
+      const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+      z_.next_in = const_cast<Bytef*>(bytes);
+      z_.avail_in = part;
+      run(Z_NO_FLUSH);
+      bytes += part;
+      size -= part;
+    }
+  }
+
+  void finish() {
+    run(Z_FINISH);
+    const unsigned char trailer[] = {
+        static_cast<unsigned char>(adler_ >> 24), static_cast<unsigned char>(adler_ >> 16),
+        static_cast<unsigned char>(adler_ >> 8), static_cast<unsigned char>(adler_)};
+    put(trailer, sizeof trailer);
+    if (used_ > 0) png_write_chunk(png_, chunk_name(), chunk_, used_);
+  }
+
+ private:
+  static png_const_bytep chunk_name() { return reinterpret_cast<png_const_bytep>("IDAT"); }
+  void put(const unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+      const std::size_t n = std::min(size, kChunkBytes - used_);
+      std::memcpy(chunk_ + used_, bytes, n);
+      used_ += n;
+      bytes += n;
+      size -= n;
+      if (used_ == kChunkBytes) flush();
+    }
+  }
+  void flush() {
+    png_write_chunk(png_, chunk_name(), chunk_, used_);
+    used_ = 0;
+  }
+  // Deflates what is given until it is taken (or, finishing, to the end).
+  void run(int mode) {
+    for (;;) {
+      z_.next_out = chunk_ + used_;
+      z_.avail_out = static_cast<uInt>(kChunkBytes - used_);
+      const int status = deflate(&z_, mode);
+      used_ = kChunkBytes - z_.avail_out;
+      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+        throw IOError("zlib failed to compress the image");
+      if (used_ == kChunkBytes) flush();
+      if (mode == Z_FINISH ? status == Z_STREAM_END : z_.avail_in == 0 && used_ < kChunkBytes)
+        return;
+    }
+  }
+
+  png_structp png_;
+  z_stream z_{};
+  unsigned char chunk_[kChunkBytes];
+  std::size_t used_ = 0;
+  std::uint32_t adler_ = 1;  // of nothing
+};
 
 class PngRowWriter : public RowWriter {
  public:
@@ -31,6 +128,7 @@ class PngRowWriter : public RowWriter {
     if (info_ == nullptr) throw IOError("libpng could not be set up");
     if (setjmp(png_jmpbuf(png_)) != 0) throw IOError(error_);
     png_set_write_fn(png_, this, &PngRowWriter::on_write, &PngRowWriter::on_flush);
+    width_ = width;
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -54,16 +152,24 @@ class PngRowWriter : public RowWriter {
       png_write_row(png_, const_cast<png_bytep>(band.constScanLine(y)));
   }
 
-  void write_packed_rows(const unsigned char* rows, std::size_t stride, int count) override {
+  void write_encoded_rows(const unsigned char* rows, std::size_t bytes, int count,
+                          std::uint32_t adler) override {
     if (setjmp(png_jmpbuf(png_)) != 0) throw IOError(error_);
-    take(Input::Packed);
-    for (int y = 0; y < count; ++y)
-      png_write_row(png_, const_cast<png_bytep>(rows + stride * static_cast<std::size_t>(y)));
+    take(Input::Encoded);
+    if (bytes != png_encoded_row_bytes(width_) * static_cast<std::size_t>(count))
+      throw IOError("PNG: encoded rows of another width");
+    idat_->add(rows, bytes, adler);
   }
 
   void finish() override {
     if (setjmp(png_jmpbuf(png_)) != 0) throw IOError(error_);
-    png_write_end(png_, info_);
+    if (idat_) {
+      idat_->finish();
+      idat_.reset();
+      png_write_chunk(png_, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    } else {
+      png_write_end(png_, info_);
+    }
     png_destroy_write_struct(&png_, &info_);
     const int fd = fd_;
     fd_ = -1;
@@ -97,11 +203,12 @@ class PngRowWriter : public RowWriter {
   static void on_flush(png_structp) {}
 
   // The rows' layout, set by the first write: the file's bytes are the same.
-  enum class Input { None, Rgb32, Packed };
+  enum class Input { None, Rgb32, Encoded };
   void take(Input input) {
     if (input_ == input) return;
     if (input_ != Input::None) throw IOError("PNG: rows of two layouts");
     input_ = input;
+    if (input == Input::Encoded) idat_ = std::make_unique<IdatStream>(png_);
     // 32-bit pixels are taken as they lie (B, G, R, pad in memory): no copy.
     if (input == Input::Rgb32) {
       png_set_filler(png_, 0, PNG_FILLER_AFTER);
@@ -109,6 +216,8 @@ class PngRowWriter : public RowWriter {
     }
   }
   Input input_ = Input::None;
+  std::unique_ptr<IdatStream> idat_;
+  int width_ = 0;
 
   int fd_ = -1;
   png_structp png_ = nullptr;
@@ -123,6 +232,36 @@ std::unique_ptr<RowWriter> png_row_writer(const QString& path, int width, int he
   auto writer = std::make_unique<PngRowWriter>();
   writer->start(path, width, height, dots_per_inch);
   return writer;
+}
+
+std::size_t png_encoded_row_bytes(int width) { return 1 + 3 * static_cast<std::size_t>(width); }
+
+void png_encode_row(const std::uint32_t* pixels, int width, unsigned char* out) {
+  static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian");
+  *out++ = PNG_FILTER_VALUE_SUB;
+  if (width <= 0) return;
+  // 0xffRRGGBB less the pixel before, byte by byte, stored as R, G, B: each
+  // pixel as four bytes whose last the next overwrites, the last as three.
+  std::uint32_t before = 0;
+  const auto n = static_cast<std::size_t>(width);
+  for (std::size_t x = 0; x + 1 < n; ++x) {
+    const std::uint32_t rgb = __builtin_bswap32(byte_differences(pixels[x], before)) >> 8;
+    std::memcpy(out + 3 * x, &rgb, 4);
+    before = pixels[x];
+  }
+  const std::uint32_t last = byte_differences(pixels[n - 1], before);
+  unsigned char* end = out + 3 * (n - 1);
+  end[0] = static_cast<unsigned char>(last >> 16);
+  end[1] = static_cast<unsigned char>(last >> 8);
+  end[2] = static_cast<unsigned char>(last);
+}
+
+bool png_takes_encoded_rows(int width, int height) {
+  // Below this the library sizes its window to the image, and so its stream.
+  constexpr std::uint64_t kSmallImage = 16384;
+  return static_cast<std::uint64_t>(png_encoded_row_bytes(width)) *
+             static_cast<std::uint64_t>(std::max(height, 0)) >
+         kSmallImage;
 }
 
 }  // namespace sm

@@ -15,7 +15,9 @@ bool is_raster_extension(const std::string& ext) {
   return ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg";
 }
 
-bool takes_packed_rows(const std::string& ext) { return ext == ".png"; }
+bool takes_encoded_rows(const std::string& ext, const RasterGeometry& g) {
+  return ext == ".png" && png_takes_encoded_rows(g.width, g.height);
+}
 
 RasterGeometry raster_geometry(const Figure& figure, double logical_dpi) {
   RasterGeometry g;

@@ -28,9 +28,9 @@ struct RasterGeometry {
 };
 RasterGeometry raster_geometry(const Figure& figure, double logical_dpi);
 
-// Whether `ext`'s writer takes rows packed in its own layout (8-bit RGB,
-// RowWriter::write_packed_rows): PNG's.
-bool takes_packed_rows(const std::string& ext);
+// Whether `ext`'s writer takes rows of this geometry encoded as its file
+// holds them (RowWriter::write_encoded_rows): PNG's, unless tiny.
+bool takes_encoded_rows(const std::string& ext, const RasterGeometry& geometry);
 
 // The writer for `ext`'s format into `file`, created or truncated.
 std::unique_ptr<RowWriter> open_raster_file(const std::string& ext, const QString& file,

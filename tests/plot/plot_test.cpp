@@ -2,15 +2,20 @@
 // pixel probes, and every output format.
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "base/errors.h"
 #include "figures/figure.h"
+#include "plot/banded_drawing.h"
 #include "plot/bmp_row_writer.h"
 #include "plot/figure_export.h"
 #include "plot/figure_renderer.h"
@@ -163,6 +168,39 @@ class Export : public testing::Test {
   test::TempDir dir;
 };
 
+// Bands end between cells where they can hold a cell whole, so that no
+// cell's curves are drawn twice; elsewhere they are of the rows asked for.
+TEST(Bands, PlanEndsBandsBetweenCells) {
+  const Figure f = grid(4, 3, 6, 8, 12);
+  QCustomPlot plot;
+  plot.resize(600, 800);
+  render_figure(f, plot, RenderContext{1.0, 100});
+  plot.replot();
+  ASSERT_EQ(plot.axisRects().size(), 12);
+  const double scale = 1.5;
+  const int height = 1200;
+  for (const int band_rows : {160, 20, 1}) {
+    SCOPED_TRACE(band_rows);
+    const std::vector<int> tops = plan_bands(plot, scale, height, band_rows);
+    ASSERT_GE(tops.size(), 2u);
+    EXPECT_EQ(tops.front(), 0);
+    EXPECT_EQ(tops.back(), height);
+    for (std::size_t i = 1; i < tops.size(); ++i) {
+      EXPECT_GT(tops[i], tops[i - 1]);
+      EXPECT_LE(tops[i] - tops[i - 1], 2 * band_rows);
+    }
+    // Cells that two bands reach: none where a cell's axes (about 70 rows
+    // here) fit in a band, else every one.
+    int split = 0;
+    for (const QCPAxisRect* rect : plot.axisRects()) {
+      const double top = scale * (rect->rect().top() - 2);
+      const double bottom = scale * (rect->rect().top() + rect->rect().height() + 2);
+      split += std::any_of(tops.begin(), tops.end(), [&](int t) { return top < t && t < bottom; });
+    }
+    EXPECT_EQ(split, band_rows == 160 ? 0 : 12);
+  }
+}
+
 TEST_F(Export, PixelSizeIsInchesTimesDotsPerInch) {
   const struct {
     int rows, columns;
@@ -254,6 +292,47 @@ TEST_F(Export, BandsGiveThePixelsOfOnePiece) {
   }
 }
 
+// Rows encoded elsewhere and compressed here give the library's own file,
+// whatever the bands they come in: on flat white, on noise that hardly
+// compresses, and on widths whose rows cross the chunks anywhere.
+TEST_F(Export, PngOfEncodedRowsIsTheLibrarysPng) {
+  EXPECT_FALSE(png_takes_encoded_rows(60, 90));  // 181 x 90 bytes: the library shrinks its window
+  std::uint32_t seed = 12345;
+  const auto noise = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (const QSize size : {QSize(7, 900), QSize(333, 97), QSize(1000, 301)}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width(); ++x) {
+        if (y % 50 < 20 || x % 9 == 0) image.setPixel(x, y, 0xff000000u | (noise() >> 8));
+      }
+    }
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    ASSERT_TRUE(png_takes_encoded_rows(size.width(), size.height()));
+    const std::string library = dir.file("library.png");
+    const std::string encoded = dir.file("encoded.png");
+    {
+      auto out = png_row_writer(QString::fromStdString(library), size.width(), size.height(), 96);
+      out->write_rows(image, size.height());
+      out->finish();
+    }
+    auto out = png_row_writer(QString::fromStdString(encoded), size.width(), size.height(), 96);
+    const std::size_t line = png_encoded_row_bytes(size.width());
+    std::vector<unsigned char> rows;
+    for (int top = 0, band = 1; top < size.height(); top += band, band = band * 3 + 1) {
+      const int count = std::min(band, size.height() - top);
+      rows.assign(line * static_cast<std::size_t>(count), 0);
+      for (int y = 0; y < count; ++y)
+        png_encode_row(reinterpret_cast<const std::uint32_t*>(image.constScanLine(top + y)),
+                       size.width(), rows.data() + line * static_cast<std::size_t>(y));
+      const auto adler = adler32_z(adler32_z(0, nullptr, 0), rows.data(), rows.size());
+      out->write_encoded_rows(rows.data(), rows.size(), count, static_cast<std::uint32_t>(adler));
+    }
+    out->finish();
+    EXPECT_EQ(test::read_file(encoded), test::read_file(library));
+  }
+}
+
 TEST_F(Export, WritersReportTheirCause) {
   // The format's limit: JPEG images are at most 65,500 pixels on a side.
   Figure wide(1, 1);
@@ -281,6 +360,15 @@ TEST_F(Export, WritersReportTheirCause) {
     } catch (const IOError& e) {
       EXPECT_EQ(std::string(e.what()), "No space left on device");
     }
+  }
+  try {
+    auto out = png_row_writer("/dev/full", 64, 4096, 100);
+    std::vector<unsigned char> rows(png_encoded_row_bytes(64) * 8, 0);
+    for (int i = 0; i < 512; ++i) out->write_encoded_rows(rows.data(), rows.size(), 8, 1);
+    out->finish();
+    ADD_FAILURE() << "no error";
+  } catch (const IOError& e) {
+    EXPECT_EQ(std::string(e.what()), "No space left on device");
   }
   try {
     auto out = jpeg_row_writer("/dev/full", 64, 4096, 100, 95);
