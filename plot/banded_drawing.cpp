@@ -131,12 +131,13 @@ void draw_in_bands(KeptLayoutPlot& plot, int w, int h, double scale, int band_ro
   for (const auto phase :
        {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
     plot.plotLayout()->update(phase);
-  // The first band's drawing lays the plot out as drawing it whole does; the
-  // others keep that layout (the same rectangles and ticks: the same pixels).
+  // Every band keeps that layout: drawing would lay the plot out again, the
+  // same way (the same rectangles and ticks: the same pixels).
   struct Unkept {
     KeptLayoutPlot& plot;
     ~Unkept() { plot.keep_layout(false); }
   } unkept{plot};
+  plot.keep_layout(true);
   const std::vector<int> tops = plan_bands(plot, scale, height, band_rows);
   const int bands = static_cast<int>(tops.size()) - 1;
   for (int b = share.first; b < bands; b += share.step) {
