@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,10 @@ class SharedSlots {
   ~SharedSlots() { ::munmap(bytes_, size_); }
   SharedSlots(const SharedSlots&) = delete;
   SharedSlots& operator=(const SharedSlots&) = delete;
-  unsigned char* slot(int i) { return bytes_ + slot_bytes_ * static_cast<std::size_t>(i); }
+  // Drawer i's slot and its size.
+  std::span<unsigned char> slot(int i) {
+    return {bytes_ + slot_bytes_ * static_cast<std::size_t>(i), slot_bytes_};
+  }
 
  private:
   unsigned char* bytes_ = nullptr;
@@ -125,7 +129,7 @@ std::size_t slot_line_bytes(bool encoded, int width) {
 // on the way in, here, rather than by the one process that writes the file.
 class SlotWriter : public RowWriter {
  public:
-  SlotWriter(unsigned char* slot, bool encoded, int drawn_fd, int free_fd)
+  SlotWriter(std::span<unsigned char> slot, bool encoded, int drawn_fd, int free_fd)
       : slot_(slot), encoded_(encoded), drawn_fd_(drawn_fd), free_fd_(free_fd) {}
   void begin_band(int top, int rows, bool more) override {
     note_ = {top, rows, static_cast<std::uint8_t>(more)};
@@ -135,10 +139,12 @@ class SlotWriter : public RowWriter {
     if (used_ && !read_byte(free_fd_, token)) throw IOError("the figure's writer is gone");
     used_ = true;
     const std::size_t line = slot_line_bytes(encoded_, band.width());
+    if (rows < 0 || line * static_cast<std::size_t>(rows) > slot_.size())
+      throw IOError(fmt::format("a band of {} rows does not fit its slot", rows));
     // Summed row by row, while the row is in the cache.
     uLong adler = adler32_z(0, nullptr, 0);
     for (int y = 0; y < rows; ++y) {
-      unsigned char* out = slot_ + line * static_cast<std::size_t>(y);
+      unsigned char* out = slot_.data() + line * static_cast<std::size_t>(y);
       if (!encoded_) {
         std::memcpy(out, band.constScanLine(y), line);
         continue;
@@ -158,7 +164,7 @@ class SlotWriter : public RowWriter {
   void finish() override {}
 
  private:
-  unsigned char* slot_;
+  std::span<unsigned char> slot_;
   bool encoded_;
   int drawn_fd_;
   int free_fd_;
@@ -169,7 +175,8 @@ class SlotWriter : public RowWriter {
 // Draws the share's bands and ends: what it made is left to the system (the
 // bands are in the drawer's hands), which spares taking the toolkit down.
 [[noreturn]] void draw_share(const FigureJob& job, int band_rows, BandShare share,
-                             unsigned char* slot, bool encoded, int drawn_fd, int free_fd) {
+                             std::span<unsigned char> slot, bool encoded, int drawn_fd,
+                             int free_fd) {
   try {
     static int argc = 1;
     static char name[] = "submarining-draw";
@@ -211,7 +218,7 @@ class Drawers {
   Drawers& operator=(const Drawers&) = delete;
 
   // Forks the drawer of `share`; the child draws and never returns.
-  void start(const FigureJob& job, int band_rows, BandShare share, unsigned char* slot,
+  void start(const FigureJob& job, int band_rows, BandShare share, std::span<unsigned char> slot,
              bool encoded) {
     int drawn[2], free[2];
     if (::pipe2(drawn, O_CLOEXEC) != 0) throw IOError(std::strerror(errno));
@@ -362,10 +369,10 @@ void draw_in_processes(const FigureJob& job, int processes,
                         note.top, note.top + note.rows, top));
       const int rows = note.rows;
       if (encoded) {
-        out->write_encoded_rows(shared.slot(i), line * static_cast<std::size_t>(rows), rows,
+        out->write_encoded_rows(shared.slot(i).data(), line * static_cast<std::size_t>(rows), rows,
                                 note.adler);
       } else {
-        out->write_rows(QImage(shared.slot(i), g.width, rows, static_cast<qsizetype>(line),
+        out->write_rows(QImage(shared.slot(i).data(), g.width, rows, static_cast<qsizetype>(line),
                                QImage::Format_RGB32),
                         rows);
       }
