@@ -1,9 +1,14 @@
 #include "plot/band_canvas.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace sm {
 
@@ -11,6 +16,29 @@ namespace {
 
 // Huge pages make committing a band a few dozen faults instead of thousands.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t page_size() {
+  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// White (0xffffffff) over [begin, end), with stores past the cache: a band
+// is far larger than the cache, and most of it is only read back once
+// written out.
+void fill_white(unsigned char* begin, unsigned char* end) {
+#if defined(__SSE2__)
+  while (begin < end && (reinterpret_cast<std::uintptr_t>(begin) & 15) != 0) *begin++ = 0xff;
+  const __m128i white = _mm_set1_epi32(-1);
+  for (; end - begin >= 64; begin += 64) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(begin), white);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(begin + 16), white);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(begin + 32), white);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(begin + 48), white);
+  }
+  _mm_sfence();
+#endif
+  std::fill(begin, end, static_cast<unsigned char>(0xff));
+}
 
 }  // namespace
 
@@ -31,6 +59,53 @@ BandCanvas::BandCanvas(int width, int height) {
 BandCanvas::~BandCanvas() {
   image_ = QImage();
   if (bytes_ != nullptr) munmap(bytes_, size_);
+  if (window_fd_ >= 0) ::close(window_fd_);
+}
+
+bool BandCanvas::map_window(std::size_t begin, std::size_t end) {
+  const std::size_t page = page_size();
+  begin = begin / page * page;
+  end = std::min(size_, (end + page - 1) / page * page);
+  const std::size_t bytes = end - begin;
+  if (window_fd_ < 0) {
+    window_fd_ = ::memfd_create("submarining-band", MFD_CLOEXEC);
+    if (window_fd_ < 0) return false;
+  }
+  if (bytes > window_bytes_) {
+    if (::ftruncate(window_fd_, static_cast<off_t>(bytes)) != 0) return false;
+    window_bytes_ = bytes;
+  }
+  mapped_begin_ = begin;
+  mapped_end_ = end;
+  void* p = mmap(bytes_ + begin, bytes, PROT_READ | PROT_WRITE,
+                 MAP_SHARED | MAP_FIXED | MAP_POPULATE, window_fd_, 0);
+  if (p == MAP_FAILED) {
+    // The range may be gone: the canvas's own kind of memory again.
+    unmap_window();
+    return false;
+  }
+  return true;
+}
+
+void BandCanvas::unmap_window() {
+  if (mapped_end_ == mapped_begin_) return;
+  // Fresh reserved pages again, so that the next band's rows and these no
+  // longer share memory.
+  void* p = mmap(bytes_ + mapped_begin_, mapped_end_ - mapped_begin_, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+  mapped_begin_ = mapped_end_ = 0;
+  // A hole in the canvas would be written to by the next band's corner
+  // pixels: no drawing goes on past it.
+  if (p == MAP_FAILED) std::abort();
+}
+
+QImage BandCanvas::white_rows(int top, int rows) {
+  const std::size_t begin = static_cast<std::size_t>(top) * bytes_per_line_;
+  const std::size_t end = begin + static_cast<std::size_t>(rows) * bytes_per_line_;
+  if (bytes_ == nullptr) return {};
+  map_window(begin, end);
+  fill_white(bytes_ + begin, bytes_ + end);
+  return this->rows(top, rows);
 }
 
 QImage BandCanvas::rows(int top, int rows) {
@@ -39,6 +114,10 @@ QImage BandCanvas::rows(int top, int rows) {
 }
 
 void BandCanvas::release(int top, int rows) {
+  if (mapped_end_ != mapped_begin_) {
+    unmap_window();
+    return;
+  }
   // Whole huge pages around the rows: their other rows belong to a band that
   // is written already or to the next one, which is filled before drawing.
   const auto base = reinterpret_cast<std::uintptr_t>(bytes_);

@@ -144,8 +144,7 @@ void draw_in_bands(KeptLayoutPlot& plot, int w, int h, double scale, int band_ro
     const int top = tops[static_cast<std::size_t>(b)];
     const int rows = tops[static_cast<std::size_t>(b) + 1] - top;
     out.begin_band(top, rows, b + share.step < bands);
-    QImage band = canvas.rows(top, rows);
-    band.fill(Qt::white);
+    QImage band = canvas.white_rows(top, rows);
     // Every band is drawn on the whole canvas, clipped to its rows: the
     // toolkit then rounds edges and lays out dash patterns as for the whole
     // image, which it does not when the origin moves or the canvas is cut to

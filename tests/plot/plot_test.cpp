@@ -15,6 +15,7 @@
 
 #include "base/errors.h"
 #include "figures/figure.h"
+#include "plot/band_canvas.h"
 #include "plot/banded_drawing.h"
 #include "plot/bmp_row_writer.h"
 #include "plot/figure_export.h"
@@ -199,6 +200,32 @@ TEST(Bands, PlanEndsBandsBetweenCells) {
     }
     EXPECT_EQ(split, band_rows == 160 ? 0 : 12);
   }
+}
+
+// Every band drawn is white to begin with, whatever the one before held, and
+// a band given back shares no memory with the next: the same memory serves
+// every band.
+TEST(Bands, CanvasBandsStartWhiteAndShareNothing) {
+  BandCanvas canvas(1001, 300);  // rows of 4004 bytes: bands start anywhere in a page
+  ASSERT_FALSE(canvas.image().isNull());
+  const auto count = [](const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
+    return n;
+  };
+  int top = 0;
+  for (const int rows : {7, 50, 1, 120, 122}) {
+    SCOPED_TRACE(top);
+    QImage band = canvas.white_rows(top, rows);
+    EXPECT_EQ(count(band, 0xffffffffu), 1001 * rows);
+    band.fill(Qt::red);
+    canvas.release(top, rows);
+    // Given back: its rows read as zero, and the next band's do not change them.
+    EXPECT_EQ(count(canvas.rows(top, rows), 0xff000000u), 1001 * rows);
+    top += rows;
+  }
+  EXPECT_EQ(top, 300);
 }
 
 TEST_F(Export, PixelSizeIsInchesTimesDotsPerInch) {
