@@ -141,9 +141,10 @@ TEST(ShareReadAhead, TheReaderAsksForItsPieceWhenTheThreadIsBehind) {
   std::vector<bool> by_reader;
   const std::thread::id reader = std::this_thread::get_id();
   ShareReadAhead ahead(ten_pieces(), 1000, [&](const ByteRange& p) {
-    if (!watch.ask(p)) return;
     {
+      // Held over both, so that an ask the test sees has its asker noted.
       const std::lock_guard<std::mutex> lock(mutex);
+      if (!watch.ask(p)) return;
       by_reader.push_back(std::this_thread::get_id() == reader);
     }
     // The share's slots are full: the thread's first ask blocks.
