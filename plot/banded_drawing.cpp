@@ -63,6 +63,28 @@ class CellsOutsideHidden {
   std::vector<QCPLayerable*> hidden_;
 };
 
+// A band starts white: the plot's own white background, which drawing
+// would fill over the whole band again, is left out while it is drawn (the
+// same pixels: white over white). Any other background is drawn.
+class WhiteBackgroundLeftOut {
+ public:
+  explicit WhiteBackgroundLeftOut(KeptLayoutPlot& plot)
+      : plot_(plot), brush_(plot.background_brush()) {
+    left_out_ = brush_.style() == Qt::SolidPattern && brush_.color() == QColor(Qt::white);
+    if (left_out_) plot_.setBackground(QBrush(Qt::NoBrush));
+  }
+  ~WhiteBackgroundLeftOut() {
+    if (left_out_) plot_.setBackground(brush_);
+  }
+  WhiteBackgroundLeftOut(const WhiteBackgroundLeftOut&) = delete;
+  WhiteBackgroundLeftOut& operator=(const WhiteBackgroundLeftOut&) = delete;
+
+ private:
+  KeptLayoutPlot& plot_;
+  QBrush brush_;
+  bool left_out_ = false;
+};
+
 }  // namespace
 
 std::vector<int> plan_bands(const QCustomPlot& plot, double scale, int height, int band_rows) {
@@ -154,12 +176,12 @@ void draw_in_bands(KeptLayoutPlot& plot, int w, int h, double scale, int band_ro
     canvas.image().paintEngine()->setSystemClip(QRegion(0, top, width, rows) + QRegion(0, 0, 1, 1) +
                                                 QRegion(width - 1, height - 1, 1, 1));
     const CellsOutsideHidden culled(plot, QRectF(0, top / scale, w, rows / scale));
+    const WhiteBackgroundLeftOut background(plot);
     QCPPainter painter(&canvas.image());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
     plot.toPainter(&painter, w, h);
     painter.end();
-    plot.keep_layout(true);
     out.write_rows(band, rows);
     canvas.release(top, rows);
     if (progress) progress(top + rows, height);

@@ -16,6 +16,8 @@ class KeptLayoutPlot : public QCustomPlot {
  public:
   // While kept, drawing uses the layout the last drawing made.
   void keep_layout(bool keep) { kept_ = keep; }
+  // What drawing fills the whole plot with first (the toolkit has no getter).
+  QBrush background_brush() const { return mBackgroundBrush; }
 
  protected:
   void updateLayout() override {
