@@ -19,6 +19,7 @@
 #include "plot/banded_drawing.h"
 #include "plot/bmp_row_writer.h"
 #include "plot/figure_export.h"
+#include "plot/figure_plot.h"
 #include "plot/figure_renderer.h"
 #include "plot/jpeg_row_writer.h"
 #include "plot/png_row_writer.h"
@@ -226,6 +227,42 @@ TEST(Bands, CanvasBandsStartWhiteAndShareNothing) {
     top += rows;
   }
   EXPECT_EQ(top, 300);
+}
+
+// The rows of every band, kept whole.
+class ImageRows : public RowWriter {
+ public:
+  explicit ImageRows(QSize size) : image_(size, QImage::Format_RGB32) {}
+  void write_rows(const QImage& band, int rows) override {
+    for (int y = 0; y < rows; ++y)
+      std::copy_n(band.constScanLine(y), band.bytesPerLine(), image_.scanLine(next_ + y));
+    next_ += rows;
+  }
+  void finish() override {}
+  const QImage& image() const { return image_; }
+
+ private:
+  QImage image_;
+  int next_ = 0;
+};
+
+// Bands start white, so a white background is not filled again; a plot of
+// another background still has it, in every band.
+TEST(Bands, BackgroundsOtherThanWhiteAreDrawn) {
+  for (const QColor colour : {QColor(Qt::white), QColor(250, 0, 0), QColor(255, 255, 255, 128)}) {
+    SCOPED_TRACE(colour.name(QColor::HexArgb).toStdString());
+    KeptLayoutPlot plot;
+    plot.resize(120, 90);
+    plot.setBackground(QBrush(colour));
+    ImageRows out(QSize(240, 180));
+    draw_in_bands(plot, 120, 90, 2.0, 7, out);
+    QImage want(240, 180, QImage::Format_RGB32);
+    want.fill(Qt::white);
+    QPainter(&want).fillRect(want.rect(), colour);
+    EXPECT_EQ(out.image().pixel(3, 3), want.pixel(3, 3));
+    EXPECT_EQ(out.image().pixel(236, 176), want.pixel(236, 176));
+    EXPECT_EQ(plot.background_brush().color(), colour);  // given back after drawing
+  }
 }
 
 TEST_F(Export, PixelSizeIsInchesTimesDotsPerInch) {
