@@ -366,7 +366,7 @@ void draw_in_processes(const FigureJob& job, int processes,
       if (note.top != top || note.rows <= 0 || note.rows > std::min(slot_rows, g.height - top))
         throw IOError(
             fmt::format("a drawing process drew rows {} to {} where rows from {} were due",
-                        note.top, note.top + note.rows, top));
+                        note.top, std::int64_t{note.top} + note.rows, top));
       const int rows = note.rows;
       if (encoded) {
         out->write_encoded_rows(shared.slot(i).data(), line * static_cast<std::size_t>(rows), rows,

@@ -14,7 +14,6 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/errors.h"
 
@@ -245,7 +244,7 @@ void png_encode_row(const std::uint32_t* pixels, int width, unsigned char* out) 
   std::uint32_t before = 0;
   const auto n = static_cast<std::size_t>(width);
   for (std::size_t x = 0; x + 1 < n; ++x) {
-    if ((x & 15) == 0) __builtin_prefetch(pixels + x + 256);
+    if ((x & 15) == 0 && x + 256 < n) __builtin_prefetch(pixels + x + 256);
     const std::uint32_t rgb = __builtin_bswap32(byte_differences(pixels[x], before)) >> 8;
     std::memcpy(out + 3 * x, &rgb, 4);
     before = pixels[x];
