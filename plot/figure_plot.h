@@ -34,6 +34,7 @@ void leave_plots_to_process_end();
 
 class FigurePlot {
  public:
+  // An Error on any thread but the application's.
   FigurePlot();
   ~FigurePlot();
   FigurePlot(const FigurePlot&) = delete;

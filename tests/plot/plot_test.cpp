@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -227,6 +228,26 @@ TEST(Bands, CanvasBandsStartWhiteAndShareNothing) {
     top += rows;
   }
   EXPECT_EQ(top, 300);
+}
+
+// A figure's plot is a widget: on a worker thread it is refused with an
+// error, never made.
+TEST(Bands, FiguresAreDrawnOnTheApplicationsThreadOnly) {
+  const test::TempDir dir;
+  const std::string path = dir.file("never-written.png");
+  std::string refused;
+  std::thread worker([&] {
+    try {
+      save_fig(grid(1, 1, 2, 2, 1), path);
+    } catch (const Error& e) {
+      refused = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_EQ(refused, "A figure can only be drawn on the application's thread.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nothing left, no temporary either
+  const FigurePlot here;                               // the test's own thread is the application's
+  EXPECT_NE(&*here, nullptr);
 }
 
 // The rows of every band, kept whole.
