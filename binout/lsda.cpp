@@ -86,11 +86,15 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
     files_.back()->read_header();
   }
   planner_.tables_ahead(files_);
+  reading_tables_ = true;
   for (const auto& file : files_) {
     cwd_ = root_.get();
+    pruned_depth_ = 0;
     read_symbol_tables(*file);
   }
+  reading_tables_ = false;
   cwd_ = root_.get();
+  pruned_depth_ = 0;
   if (mode == "r+" && !files_.empty()) fw_ = files_.back().get();
 }
 
@@ -233,14 +237,23 @@ Symbol* Lsda::cd(std::string_view path, int create) {
   const bool may_create = create == 1 || (create == 2 && make_dirs_);
   if (path == "/") {
     cwd_ = root_.get();
+    pruned_depth_ = 0;
     return cwd_;
   }
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
   Symbol* dir = cwd_;
+  std::size_t pruned = pruned_depth_;
   if (!path.empty() && path.front() == '/') {
     dir = root_.get();
+    pruned = 0;
     path.remove_prefix(1);
   }
+  // A top directory left out: its states would be thousands of directories
+  // made and dropped unread.
+  const auto left_out = [this, may_create](const Symbol* at) {
+    return reading_tables_ && may_create && !only_.empty() && at->parent == root_.get() &&
+           std::find(only_.begin(), only_.end(), at->name) == only_.end();
+  };
   std::size_t depth = 0;
   for (const Symbol* up = dir; up->parent != nullptr; up = up->parent) ++depth;
   while (!path.empty()) {
@@ -249,10 +262,17 @@ Symbol* Lsda::cd(std::string_view path, int create) {
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (element.empty()) continue;  // "//" means nothing more than "/"
     if (element == "..") {
-      if (dir->parent != nullptr) {
+      if (pruned > 0) {
+        --pruned;
+      } else if (dir->parent != nullptr) {
         dir = dir->parent;
         --depth;
       }
+    } else if (pruned > 0 || left_out(dir)) {
+      if (depth + pruned >= kMaxDepth) {
+        throw LsdaError(fmt::format("directories nested deeper than {} levels", kMaxDepth));
+      }
+      ++pruned;
     } else if (Symbol* sub = dir->subdirectory(element)) {
       dir = sub;
       ++depth;
@@ -269,6 +289,7 @@ Symbol* Lsda::cd(std::string_view path, int create) {
     }
   }
   cwd_ = dir;
+  pruned_depth_ = pruned;
   return cwd_;
 }
 

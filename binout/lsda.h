@@ -78,6 +78,11 @@ class Lsda {
   bool make_dirs_ = false;
   Layout layout_;
   std::vector<std::string> only_;  // top directories whose variables are kept; all when empty
+  // While the tables are read, directories below a top directory `only`
+  // leaves out are not made: the levels the CD records went down there are
+  // counted instead, so that ".." climbs back out.
+  bool reading_tables_ = false;
+  std::size_t pruned_depth_ = 0;
   Diskfile* fw_ = nullptr;
   std::vector<Symbol*> dirty_symbols_;
   std::unordered_set<const Symbol*> dirty_set_;

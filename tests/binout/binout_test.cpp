@@ -137,6 +137,10 @@ TEST(Binout, OnlyTheTopDirectoriesAskedFor) {
   EXPECT_EQ(array(all.read({"glstat", "kinetic_energy"})).size(), 2u);
   EXPECT_EQ(array(nodout.read({"glstat", "kinetic_energy"})).size(), 0u);
   EXPECT_EQ(array(nodout.read({"matsum", "time"})).size(), 0u);
+  // The states of the directories left out are not even made.
+  EXPECT_EQ(all.lsda_root().get("/glstat")->children().size(), 2u);
+  EXPECT_TRUE(nodout.lsda_root().get("/glstat")->children().empty());
+  EXPECT_TRUE(nodout.lsda_root().get("/matsum")->children().empty());
   const auto whole = all.read_states({"nodout"}, {"time", "x_coordinate"});
   const auto part = nodout.read_states({"nodout"}, {"time", "x_coordinate"});
   EXPECT_EQ(std::get<Reals>(part[1].data), (Reals{1, 2, 1, 2}));

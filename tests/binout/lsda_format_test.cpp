@@ -193,7 +193,8 @@ TEST(LsdaFormat, TableEndingWithAnotherCommandIsAFormatError) {
 }
 
 // One CD record naming thousands of nested directories: refused at a fixed
-// depth with the file and the record's offset, never a stack overflow.
+// depth with the file and the record's offset, never a stack overflow; the
+// same where the directory is left out and its levels are only counted.
 TEST(LsdaFormat, DirectoriesNestedTooDeeplyAreRefused) {
   TempDir dir;
   for (const std::size_t levels : {Lsda::kMaxDepth, Lsda::kMaxDepth + 1, std::size_t{30000}}) {
@@ -206,18 +207,24 @@ TEST(LsdaFormat, DirectoriesNestedTooDeeplyAreRefused) {
     b.cd(path);
     b.end_table();
     test::write_file(dir.file("deep"), b.bytes);
-    if (levels == Lsda::kMaxDepth) {
-      Lsda in(dir.file("deep"));
-      EXPECT_NE(in.get(path), nullptr);
-      continue;
-    }
-    try {
-      Lsda in(dir.file("deep"));
-      FAIL() << levels;
-    } catch (const LsdaError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                fmt::format("{}: CD record at offset {}: directories nested deeper than 256 levels",
-                            dir.file("deep"), cd_at));
+    for (const std::vector<std::string>& only : {std::vector<std::string>{}, {"nodout"}}) {
+      const auto open = [&] {
+        return Lsda(std::vector<std::string>{dir.file("deep")}, "r", Layout::native(), only);
+      };
+      if (levels == Lsda::kMaxDepth) {
+        Lsda in = open();
+        EXPECT_EQ(in.get(path) != nullptr, only.empty());
+        continue;
+      }
+      try {
+        Lsda in = open();
+        FAIL() << levels;
+      } catch (const LsdaError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            fmt::format("{}: CD record at offset {}: directories nested deeper than 256 levels",
+                        dir.file("deep"), cd_at));
+      }
     }
   }
 }
