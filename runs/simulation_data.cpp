@@ -36,6 +36,26 @@ std::string escape_pattern(const std::string& text) {
   return out;
 }
 
+// The first `count` values (at most all) of an array as doubles: reals are
+// taken over, since a copy of a run's coordinates costs as much as decoding them.
+lsda::Reals take_reals(Array& a, std::size_t count) {
+  if (auto* reals = std::get_if<lsda::Reals>(&a.data)) {
+    lsda::Reals out = std::move(*reals);
+    out.resize(std::min(count, out.size()));
+    return out;
+  }
+  lsda::Reals out;
+  std::visit(
+      [&](const auto& v) {
+        const std::size_t n = std::min(count, v.size());
+        out.resize(n);
+        std::transform(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), out.begin(),
+                       [](auto x) { return static_cast<double>(x); });
+      },
+      a.data);
+  return out;
+}
+
 // The first `count` values (at most all) of an array as doubles.
 std::vector<double> as_reals(const Array& a, std::size_t count) {
   std::vector<double> out;
@@ -211,7 +231,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
   run.steps = steps;
   const std::size_t width = wanted_ids != nullptr ? columns.size() : run.nodes;
   const char* names[] = {"x", "y", "z"};
-  std::vector<double>* out[] = {&run.x, &run.y, &run.z};
+  lsda::Reals* out[] = {&run.x, &run.y, &run.z};
   for (int k = 0; k < 3; ++k) {
     Array& a = arrays[static_cast<std::size_t>(k) + 1];
     if (a.rows() != all_times.size() || a.stored_columns != run.nodes ||
@@ -222,7 +242,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
                       "a state without time or coordinates would misalign them.",
                       names[k], a.rows(), a.stored_columns, all_times.size(), run.nodes));
     }
-    std::vector<double> values = as_reals(a, steps * width);
+    lsda::Reals values = take_reals(a, steps * width);
     for (const double v : values) {
       if (!std::isfinite(v))
         throw ValueError(fmt::format("The nodout {} coordinates hold {}.", names[k], v));

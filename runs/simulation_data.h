@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "binout/lsda_types.h"
+
 namespace sm {
 
 class Binout;
@@ -21,7 +23,7 @@ struct RunData {
   std::vector<std::int64_t> ids;   // node IDs, column order
   std::size_t steps = 0;           // T
   std::size_t nodes = 0;           // N
-  std::vector<double> x, y, z;     // T rows, model length unit (see slot)
+  lsda::Reals x, y, z;             // T rows, model length unit (see slot); as read, not copied
   double last_stored_time = 0;     // before the cut at max_time
   std::vector<std::string> files;  // the binout files read
   // Empty when x, y and z hold all N columns; otherwise the position of each
@@ -30,7 +32,7 @@ struct RunData {
   std::vector<std::uint32_t> slot;
   std::size_t columns_read = 0;  // row width of x, y and z when slot is given
 
-  double at(const std::vector<double>& a, std::size_t step, std::size_t column) const {
+  double at(const lsda::Reals& a, std::size_t step, std::size_t column) const {
     if (slot.empty()) return a[step * nodes + column];
     const std::uint32_t s = slot[column];
     if (s == kUnread) unread(column);
