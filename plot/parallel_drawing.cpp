@@ -7,7 +7,6 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <QApplication>
 #include <QImage>
@@ -25,6 +24,7 @@
 #include "base/write_all.h"
 #include "figures/figure_codec.h"
 #include "figures/figure_formats.h"
+#include "plot/png_row_encoding.h"
 #include "plot/png_row_writer.h"
 #include "plot/raster_export.h"
 
@@ -142,7 +142,7 @@ class SlotWriter : public RowWriter {
     if (rows < 0 || line * static_cast<std::size_t>(rows) > slot_.size())
       throw IOError(fmt::format("a band of {} rows does not fit its slot", rows));
     // Summed row by row, while the row is in the cache.
-    uLong adler = adler32_z(0, nullptr, 0);
+    std::uint32_t adler = 1;  // of nothing
     for (int y = 0; y < rows; ++y) {
       unsigned char* out = slot_.data() + line * static_cast<std::size_t>(y);
       if (!encoded_) {
@@ -151,9 +151,9 @@ class SlotWriter : public RowWriter {
       }
       png_encode_row(reinterpret_cast<const std::uint32_t*>(band.constScanLine(y)), band.width(),
                      out);
-      adler = adler32_z(adler, out, line);
+      adler = rows_adler32(adler, out, line);
     }
-    note_.adler = static_cast<std::uint32_t>(adler);
+    note_.adler = adler;
     char said[kNoteBytes] = {kDrawn};
     std::memcpy(said + 1, &note_.top, 4);
     std::memcpy(said + 5, &note_.rows, 4);

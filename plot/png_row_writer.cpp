@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "plot/png_row_encoding.h"
 
 namespace sm {
 
@@ -28,12 +28,6 @@ constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 8;
 // The library's IDAT chunks hold this many bytes of the stream, the last fewer.
 constexpr std::size_t kChunkBytes = PNG_ZBUF_SIZE;
-
-// Byte-wise a - b, each of the four bytes modulo 256.
-std::uint32_t byte_differences(std::uint32_t a, std::uint32_t b) {
-  constexpr std::uint32_t high = 0x80808080u;
-  return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
-}
 
 // The image data's zlib stream, which the library would make from the same
 // rows, in IDAT chunks as the library cuts them. The rows come encoded with
@@ -231,29 +225,6 @@ std::unique_ptr<RowWriter> png_row_writer(const QString& path, int width, int he
   auto writer = std::make_unique<PngRowWriter>();
   writer->start(path, width, height, dots_per_inch);
   return writer;
-}
-
-std::size_t png_encoded_row_bytes(int width) { return 1 + 3 * static_cast<std::size_t>(width); }
-
-void png_encode_row(const std::uint32_t* pixels, int width, unsigned char* out) {
-  static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian");
-  *out++ = PNG_FILTER_VALUE_SUB;
-  if (width <= 0) return;
-  // 0xffRRGGBB less the pixel before, byte by byte, stored as R, G, B: each
-  // pixel as four bytes whose last the next overwrites, the last as three.
-  std::uint32_t before = 0;
-  const auto n = static_cast<std::size_t>(width);
-  for (std::size_t x = 0; x + 1 < n; ++x) {
-    if ((x & 15) == 0 && x + 256 < n) __builtin_prefetch(pixels + x + 256);
-    const std::uint32_t rgb = __builtin_bswap32(byte_differences(pixels[x], before)) >> 8;
-    std::memcpy(out + 3 * x, &rgb, 4);
-    before = pixels[x];
-  }
-  const std::uint32_t last = byte_differences(pixels[n - 1], before);
-  unsigned char* end = out + 3 * (n - 1);
-  end[0] = static_cast<unsigned char>(last >> 16);
-  end[1] = static_cast<unsigned char>(last >> 8);
-  end[2] = static_cast<unsigned char>(last);
 }
 
 bool png_takes_encoded_rows(int width, int height) {

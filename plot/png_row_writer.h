@@ -17,12 +17,6 @@ namespace sm {
 std::unique_ptr<RowWriter> png_row_writer(const QString& path, int width, int height,
                                           int dots_per_inch);
 
-// A row as the PNG's image data holds it, which drawing processes make for
-// the writer (RowWriter::write_encoded_rows): the filter's byte, then each
-// pixel's red, green and blue less those of the pixel before.
-std::size_t png_encoded_row_bytes(int width);
-void png_encode_row(const std::uint32_t* pixels, int width, unsigned char* out);
-
 // Whether the writer takes encoded rows for an image of this size: not for
 // one so small that the library would shrink its compression window.
 bool png_takes_encoded_rows(int width, int height);

@@ -23,6 +23,7 @@
 #include "plot/figure_plot.h"
 #include "plot/figure_renderer.h"
 #include "plot/jpeg_row_writer.h"
+#include "plot/png_row_encoding.h"
 #include "plot/png_row_writer.h"
 #include "tests/temp_dir.h"
 
