@@ -13,6 +13,7 @@
 #include "plot/band_canvas.h"
 #include "plot/figure_plot.h"
 #include "plot/row_writer.h"
+#include "plot/shared_margin_group.h"
 
 namespace sm {
 
@@ -150,9 +151,12 @@ void draw_in_bands(KeptLayoutPlot& plot, int w, int h, double scale, int band_ro
   // Lays the cells out where they will be drawn, as drawing does, to know
   // which cells each band reaches.
   plot.setViewport(QRect(0, 0, w, h));
-  for (const auto phase :
-       {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
-    plot.plotLayout()->update(phase);
+  {
+    const SharedMarginGroup::Pass pass(plot);
+    for (const auto phase :
+         {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+      plot.plotLayout()->update(phase);
+  }
   // Every band keeps that layout: drawing would lay the plot out again, the
   // same way (the same rectangles and ticks: the same pixels).
   struct Unkept {

@@ -10,6 +10,8 @@
 
 #include <qcustomplot.h>
 
+#include "plot/shared_margin_group.h"
+
 namespace sm {
 
 class KeptLayoutPlot : public QCustomPlot {
@@ -21,7 +23,9 @@ class KeptLayoutPlot : public QCustomPlot {
 
  protected:
   void updateLayout() override {
-    if (!kept_) QCustomPlot::updateLayout();
+    if (kept_) return;
+    const SharedMarginGroup::Pass pass(*this);
+    QCustomPlot::updateLayout();
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "figures/figure.h"
+#include "plot/shared_margin_group.h"
 
 namespace sm {
 
@@ -467,7 +468,7 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
     plot.yAxis2 = rects.front()->axis(QCPAxis::atRight);
   }
   // Shared y axes line up: the same left margin in every cell of a column.
-  auto* group = new QCPMarginGroup(&plot);
+  auto* group = new SharedMarginGroup(&plot);
   for (QCPAxisRect* rect : rects) rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
 
   if (figure.separator_at) {
