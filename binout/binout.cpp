@@ -24,10 +24,12 @@ std::size_t Array::size() const {
 
 Binout::Binout(const std::string& filepath) : Binout(match_files(filepath)) {}
 
-Binout::Binout(std::vector<std::string> files, std::vector<std::string> only)
+Binout::Binout(std::vector<std::string> files, std::vector<std::string> only,
+               std::vector<std::string> variables)
     : filelist_(std::move(files)) {
   if (filelist_.empty()) throw IOError("No file was found.");
-  lsda_ = std::make_unique<lsda::Lsda>(filelist_, "r", lsda::Layout::native(), std::move(only));
+  lsda_ = std::make_unique<lsda::Lsda>(filelist_, "r", lsda::Layout::native(), std::move(only),
+                                       std::move(variables));
 }
 
 const Symbol* Binout::walk(const std::vector<std::string>& names, std::size_t count,

@@ -38,8 +38,10 @@ class Binout {
   // when it matches none.
   explicit Binout(const std::string& filepath);
   // Opens exactly these files as one tree; "No file was found." when none.
-  // With `only`, the tree holds the variables of those top directories alone.
-  explicit Binout(std::vector<std::string> files, std::vector<std::string> only = {});
+  // With `only`, the tree holds the variables of those top directories alone;
+  // with `variables` too, only those of these names.
+  explicit Binout(std::vector<std::string> files, std::vector<std::string> only = {},
+                  std::vector<std::string> variables = {});
 
   const std::vector<std::string>& filelist() const { return filelist_; }
   lsda::Lsda& lsda() { return *lsda_; }

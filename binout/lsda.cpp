@@ -62,12 +62,13 @@ Lsda::Lsda(const std::string& file, const std::string& mode, const Layout& layou
     : Lsda(std::vector<std::string>{file}, mode, layout) {}
 
 Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const Layout& layout,
-           std::vector<std::string> only)
+           std::vector<std::string> only, std::vector<std::string> variables)
     : root_(std::make_unique<Symbol>()),
       cwd_(root_.get()),
       mode_(mode),
       layout_(layout),
-      only_(mode == "r" ? std::move(only) : std::vector<std::string>{}) {
+      only_(mode == "r" ? std::move(only) : std::vector<std::string>{}),
+      variables_(mode == "r" ? std::move(variables) : std::vector<std::string>{}) {
   if (mode == "w" || mode == "w+") {
     if (files.size() != 1) {
       throw ValueError(
@@ -188,13 +189,16 @@ void Lsda::read_symbol_tables(Diskfile& f) {
                           f.name(), record, payload, tail));
         }
         const std::uint64_t n = payload - tail;
-        const unsigned char* fields = bytes + n;
-        const int T = f.typesize();
-        const std::int64_t type = load_int(fields, T, f.big_endian());
-        const std::int64_t offset = load_int(fields + T, f.offsetsize(), f.big_endian());
-        const std::int64_t count = load_int(fields + T + O, f.lengthsize(), f.big_endian());
         const std::string_view name(reinterpret_cast<const char*>(bytes), n);
-        enter_variable(f, record, name, type, offset, count);
+        if (variables_.empty() ||
+            std::find(variables_.begin(), variables_.end(), name) != variables_.end()) {
+          const unsigned char* fields = bytes + n;
+          const int T = f.typesize();
+          const std::int64_t type = load_int(fields, T, f.big_endian());
+          const std::int64_t offset = load_int(fields + T, f.offsetsize(), f.big_endian());
+          const std::int64_t count = load_int(fields + T + O, f.lengthsize(), f.big_endian());
+          enter_variable(f, record, name, type, offset, count);
+        }
       }
       f.seek(record + static_cast<std::uint64_t>(length));
     }

@@ -32,9 +32,12 @@ class Lsda {
   // or creates the one file named with mode "w" or "w+". With `only` (mode
   // "r"), the tree holds the variables of those top directories alone: a
   // reader of nodout need not build the tens of thousands of symbols glstat,
-  // rcforc and matsum have in a solver's files.
+  // rcforc and matsum have in a solver's files. With `variables` too, only
+  // the variables of those names: nodout's displacements, velocities and
+  // accelerations are twice the symbols of its coordinates.
   explicit Lsda(const std::vector<std::string>& files, const std::string& mode = "r",
-                const Layout& layout = Layout::native(), std::vector<std::string> only = {});
+                const Layout& layout = Layout::native(), std::vector<std::string> only = {},
+                std::vector<std::string> variables = {});
   explicit Lsda(const std::string& file, const std::string& mode = "r",
                 const Layout& layout = Layout::native());
   ~Lsda();
@@ -77,7 +80,8 @@ class Lsda {
   std::string mode_;
   bool make_dirs_ = false;
   Layout layout_;
-  std::vector<std::string> only_;  // top directories whose variables are kept; all when empty
+  std::vector<std::string> only_;       // top directories whose variables are kept; all when empty
+  std::vector<std::string> variables_;  // names of the variables kept there; all when empty
   // While the tables are read, directories below a top directory `only`
   // leaves out are not made: the levels the CD records went down there are
   // counted instead, so that ".." climbs back out.

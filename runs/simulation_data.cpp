@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
-#include <optional>
 #include <unordered_map>
 
 #include "base/errors.h"
@@ -183,6 +182,15 @@ std::vector<std::size_t> columns_of(const std::vector<std::int64_t>& ids,
   return columns;
 }
 
+// A run's binout as its load reads it: of nodout, the node IDs, times and
+// coordinates alone. The other databases' symbols and those of nodout's
+// other variables are not built.
+std::unique_ptr<Binout> open_nodout(const std::vector<std::string>& files) {
+  return std::make_unique<Binout>(
+      files, std::vector<std::string>{"nodout"},
+      std::vector<std::string>{"ids", "time", "x_coordinate", "y_coordinate", "z_coordinate"});
+}
+
 }  // namespace
 
 std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder_path) noexcept {
@@ -190,7 +198,7 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
     const std::vector<std::string> files = binout_files(folder_path);
     // Files read before need nothing, not even the walk over their tables.
     if (std::all_of(files.begin(), files.end(), lsda::looks_in_memory)) return nullptr;
-    auto binout = std::make_shared<const Binout>(files, std::vector<std::string>{"nodout"});
+    std::shared_ptr<const Binout> binout = open_nodout(files);
     binout->prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
     return binout;
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
@@ -200,10 +208,8 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
 
 RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids, const Binout* opened) {
-  std::optional<Binout> own;
-  // Of a run only nodout is read: the other databases' symbols are not built.
-  if (opened == nullptr)
-    opened = &own.emplace(binout_files(folder_path), std::vector<std::string>{"nodout"});
+  std::unique_ptr<Binout> own;
+  if (opened == nullptr) opened = (own = open_nodout(binout_files(folder_path))).get();
   const Binout& binout = *opened;
   RunData run;
   run.files = binout.filelist();

@@ -128,12 +128,15 @@ TEST(Binout, OnlyTheTopDirectoriesAskedFor) {
       out.cd("../../nodout/" + std::string(state));  // back by a relative path
       out.write("time", lsda::R8, std::span<const double>(t));
       out.write("x_coordinate", lsda::R4, std::span<const double>(x));
+      out.write("x_velocity", lsda::R4, std::span<const double>(x));
       out.cd("/matsum/" + std::string(state));
       out.write("time", lsda::R8, std::span<const double>(t));
     }
   }
   const Binout all(std::vector<std::string>{dir.file("job.binout")});
   const Binout nodout(std::vector<std::string>{dir.file("job.binout")}, {"nodout"});
+  const Binout coordinates(std::vector<std::string>{dir.file("job.binout")}, {"nodout"},
+                           {"ids", "time", "x_coordinate"});
   EXPECT_EQ(array(all.read({"glstat", "kinetic_energy"})).size(), 2u);
   EXPECT_EQ(array(nodout.read({"glstat", "kinetic_energy"})).size(), 0u);
   EXPECT_EQ(array(nodout.read({"matsum", "time"})).size(), 0u);
@@ -146,6 +149,12 @@ TEST(Binout, OnlyTheTopDirectoriesAskedFor) {
   EXPECT_EQ(std::get<Reals>(part[1].data), (Reals{1, 2, 1, 2}));
   EXPECT_EQ(std::get<Reals>(part[1].data), std::get<Reals>(whole[1].data));
   EXPECT_EQ(std::get<Int64s>(array(nodout.read({"nodout", "ids"})).data), (Int64s{10, 20}));
+  // Of the variables named, the same; of the others, nothing.
+  EXPECT_EQ(std::get<Reals>(coordinates.read_states({"nodout"}, {"time", "x_coordinate"})[1].data),
+            std::get<Reals>(whole[1].data));
+  EXPECT_EQ(std::get<Int64s>(array(coordinates.read({"nodout", "ids"})).data), (Int64s{10, 20}));
+  EXPECT_EQ(nodout.read_states({"nodout"}, {"x_velocity"})[0].size(), 4u);
+  EXPECT_EQ(coordinates.read_states({"nodout"}, {"x_velocity"})[0].size(), 0u);
 }
 
 TEST(Binout, ColumnsReadAreThoseOfTheWholeRows) {
