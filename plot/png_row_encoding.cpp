@@ -17,6 +17,9 @@ namespace {
 
 // The PNG filter that takes each byte less the one a pixel before.
 constexpr unsigned char kFilterSub = 1;
+// Pixels read ahead: a band's rows come from memory, not the cache, and
+// 4 KiB ahead hides its latency where 1 KiB did not.
+constexpr std::size_t kAhead = 1024;
 
 // Byte-wise a - b, each of the four bytes modulo 256.
 std::uint32_t byte_differences(std::uint32_t a, std::uint32_t b) {
@@ -32,7 +35,7 @@ void encode_pixels(const std::uint32_t* pixels, std::size_t first, std::size_t n
   // pixel as four bytes whose last the next overwrites, the last as three.
   std::uint32_t before = first == 0 ? 0 : pixels[first - 1];
   for (std::size_t x = first; x + 1 < n; ++x) {
-    if ((x & 15) == 0 && x + 256 < n) __builtin_prefetch(pixels + x + 256);
+    if ((x & 15) == 0 && x + kAhead < n) __builtin_prefetch(pixels + x + kAhead);
     const std::uint32_t rgb = __builtin_bswap32(byte_differences(pixels[x], before)) >> 8;
     std::memcpy(out + 3 * x, &rgb, 4);
     before = pixels[x];
@@ -64,7 +67,7 @@ __attribute__((target("ssse3"))) std::size_t encode_pixels_ssse3(const std::uint
   __m128i previous = _mm_setzero_si128();
   std::size_t x = 0;
   for (; x + 6 <= n; x += 4) {
-    if ((x & 15) == 0 && x + 256 < n) __builtin_prefetch(pixels + x + 256);
+    if ((x & 15) == 0 && x + kAhead < n) __builtin_prefetch(pixels + x + kAhead);
     const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
     const __m128i before = _mm_alignr_epi8(current, previous, 12);
     const __m128i differences = _mm_sub_epi8(current, before);
