@@ -62,9 +62,10 @@ std::size_t read_whole(const std::vector<std::string>& files, std::vector<char>&
 }
 
 std::size_t read_binout(const std::string& pattern) {
-  // As a run's data are loaded for the analysis: nodout's tree alone, its
-  // states once, and the ids.
-  const sm::Binout b(sm::match_files(pattern), {"nodout"});
+  // As a run's data are loaded for the analysis: of nodout's tree the ids,
+  // times and coordinates alone, its states once.
+  const sm::Binout b(sm::match_files(pattern), {"nodout"},
+                     {"ids", "time", "x_coordinate", "y_coordinate", "z_coordinate"});
   const auto ids = std::get<sm::Array>(b.read({"nodout", "ids"}));
   const auto all =
       b.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
