@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "binout/binout.h"
@@ -44,6 +45,19 @@ inline void read_binout_every_way(const std::string& path) {
         }
       }
     }
+  } catch (const Error&) {
+  }
+  // As a run's load opens it: nodout's ids, times and coordinates alone,
+  // the other directories' levels only counted.
+  try {
+    const Binout nodout(std::vector<std::string>{path}, {"nodout"},
+                        {"ids", "time", "x_coordinate", "y_coordinate", "z_coordinate"});
+    read_entries(nodout.lsda_root());
+    try {
+      (void)nodout.read({"nodout", "ids"});
+    } catch (const Error&) {
+    }
+    (void)nodout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"});
   } catch (const Error&) {
   }
 }
