@@ -47,11 +47,11 @@ void encode_pixels(const std::uint32_t* pixels, std::size_t first, std::size_t n
   end[2] = static_cast<unsigned char>(last);
 }
 
+#if defined(SM_ROWS_SSSE3)
 constexpr std::uint32_t kAdlerBase = 65521;
 // The most bytes after which neither sum can have passed 32 bits (zlib's NMAX).
 constexpr std::size_t kAdlerRun = 5552;
 
-#if defined(SM_ROWS_SSSE3)
 bool has_ssse3() {
   static const bool yes = __builtin_cpu_supports("ssse3");
   return yes;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 #include <unordered_map>
 
 #include "base/errors.h"
@@ -49,20 +48,6 @@ lsda::Reals take_reals(Array& a, std::size_t count) {
         const std::size_t n = std::min(count, v.size());
         out.resize(n);
         std::transform(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), out.begin(),
-                       [](auto x) { return static_cast<double>(x); });
-      },
-      a.data);
-  return out;
-}
-
-// The first `count` values (at most all) of an array as doubles.
-std::vector<double> as_reals(const Array& a, std::size_t count) {
-  std::vector<double> out;
-  std::visit(
-      [&](const auto& v) {
-        const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(count, v.size()));
-        out.reserve(static_cast<std::size_t>(end - v.begin()));
-        std::transform(v.begin(), end, std::back_inserter(out),
                        [](auto x) { return static_cast<double>(x); });
       },
       a.data);
@@ -230,7 +215,8 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
   auto arrays =
       binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"},
                          wanted_ids != nullptr ? &columns : nullptr);
-  const std::vector<double> all_times = as_reals(arrays[0], arrays[0].size());
+  const lsda::Reals read_times = take_reals(arrays[0], arrays[0].size());
+  const std::vector<double> all_times(read_times.begin(), read_times.end());
   const std::size_t steps = step_count(all_times, max_time);
   run.times.assign(all_times.begin(), all_times.begin() + static_cast<std::ptrdiff_t>(steps));
   run.last_stored_time = all_times.back();
