@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "binout/batched_reads.h"
 #include "binout/decode.h"
 #include "binout/diskfile.h"
 #include "binout/read_planner.h"
@@ -17,6 +18,9 @@ std::uint64_t first_byte(const Symbol* e) { return e->offset + e->data_header_si
 // Destinations beyond this are written past the cache (glibc's memcpy does
 // the same for copies of this order).
 constexpr std::uint64_t kStreamAbove = 8 * 1024 * 1024;
+// The spans of one batch of reads, at most: their buffers stay in the
+// processor's cache until decoded.
+constexpr std::uint64_t kBatchBytes = 512 * 1024;
 
 std::uint64_t end_byte(const Symbol* e) {
   return first_byte(e) +
@@ -94,13 +98,18 @@ void BlockReader::announce(const ReadPlanner& planner, const std::vector<const S
 void BlockReader::load() {
   std::uint64_t largest = 0;
   ReadPlanner::Load reads(planner_, planner_.spans(ranges(targets_), &largest));
+  const std::size_t per_batch = std::clamp<std::uint64_t>(
+      kBatchBytes / std::max<std::uint64_t>(largest, 1), 1, BatchedReads::kMaxPieces);
   // Allocated once and not zeroed: every byte used is read first.
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[largest]);
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[largest * per_batch]);
   stream_ = out_bytes_ > kStreamAbove;
   try {
-    for (std::size_t i = 0; i < reads.spans().size(); ++i) {
-      reads.read(i, buffer.get());
-      decode_span(reads.spans()[i], buffer.get());
+    const std::size_t count = reads.spans().size();
+    for (std::size_t first = 0; first < count; first += per_batch) {
+      const std::size_t n = std::min(per_batch, count - first);
+      reads.read(first, n, buffer.get(), largest);
+      for (std::size_t k = 0; k < n; ++k)
+        decode_span(reads.spans()[first + k], buffer.get() + k * largest);
     }
   } catch (...) {
     end_streaming();

@@ -219,19 +219,45 @@ void ReadPlanner::Load::read(std::size_t i, unsigned char* buffer) {
     s.file->read_at(s.begin, buffer, size);
     return;
   }
-  // Files in memory cost one call per span. When a span probed now and
-  // then would have to wait for the disk, the next ones are announced, so
-  // that the disk reads them together instead of one small read at a time.
-  std::size_t got = 0;
-  if (i % kProbeEvery == 0) {
-    got = s.file->read_cached_at(s.begin, buffer, size);
-    if (got < size) {
-      for (std::size_t k = std::max(hinted_, i + 1); k < spans_.size() && k < i + kHintAhead; ++k)
-        planner_.ask(*spans_[k].file, spans_[k].begin, spans_[k].end - spans_[k].begin);
-      hinted_ = std::max(hinted_, i + kHintAhead);
-    }
-  }
+  const std::size_t got = probe(i, buffer);
   if (got < size) s.file->read_at(s.begin + got, buffer + got, size - got);
+}
+
+void ReadPlanner::Load::read(std::size_t first, std::size_t count, unsigned char* buffers,
+                             std::size_t stride) {
+  for (std::size_t i = first; i < first + count; ++i) {
+    const Span& s = spans_[i];
+    unsigned char* buffer = buffers + (i - first) * stride;
+    // Shares read ahead of the reader; a file being appended to may hold
+    // bytes not yet written out.
+    if (planner_.storage(*s.file).share || s.file->mode() != "r") {
+      read(i, buffer);
+      continue;
+    }
+    const std::size_t size = s.end - s.begin;
+    const std::size_t got = probe(i, buffer);
+    if (got == size) continue;
+    if (!batch_) batch_.emplace();
+    batch_->add(*s.file, s.begin + got, buffer + got, size - got);
+  }
+  if (batch_) batch_->run();
+}
+
+std::size_t ReadPlanner::Load::probe(std::size_t i, unsigned char* buffer) {
+  // Files in memory cost one call per span, or per batch. When a span probed
+  // now and then would have to wait for the disk, the next ones are
+  // announced, so that the disk reads them together instead of one small
+  // read at a time.
+  if (i % kProbeEvery != 0) return 0;
+  const Span& s = spans_[i];
+  const std::size_t size = s.end - s.begin;
+  const std::size_t got = s.file->read_cached_at(s.begin, buffer, size);
+  if (got < size) {
+    for (std::size_t k = std::max(hinted_, i + 1); k < spans_.size() && k < i + kHintAhead; ++k)
+      planner_.ask(*spans_[k].file, spans_[k].begin, spans_[k].end - spans_[k].begin);
+    hinted_ = std::max(hinted_, i + kHintAhead);
+  }
+  return got;
 }
 
 }  // namespace sm::lsda

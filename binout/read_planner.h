@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "binout/batched_reads.h"
 #include "binout/share_reads.h"
 #include "binout/storage.h"
 
@@ -74,11 +75,19 @@ class ReadPlanner {
     const std::vector<Span>& spans() const { return spans_; }
     // Reads span i (in order) into `buffer`, which holds the largest span.
     void read(std::size_t i, unsigned char* buffer);
+    // Reads spans [first, first + count) (in order) into `buffers`, span k
+    // at (k - first) * stride; those of local files in one batch.
+    void read(std::size_t first, std::size_t count, unsigned char* buffers, std::size_t stride);
 
    private:
+    // Every kProbeEvery spans, reads what of span i the system holds in
+    // memory, and announces the next spans when it would have to wait.
+    std::size_t probe(std::size_t i, unsigned char* buffer);
+
     const ReadPlanner& planner_;
     std::vector<Span> spans_;
     std::optional<ShareReadAhead> share_;
+    std::optional<BatchedReads> batch_;
     std::size_t hinted_ = 0;  // spans [0, hinted_) were announced to the system
   };
 
