@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "binout/diskfile.h"
 
@@ -27,17 +28,45 @@ long io_getevents(aio_context_t context, long least, long most, io_event* events
   return ::syscall(SYS_io_getevents, context, least, most, events, nullptr);
 }
 
+// Contexts go from load to load and last as long as the process, which
+// ends them: ending one waits for the system's grace period (30 ms here,
+// longer than reading a run), making one costs little.
+struct ContextPool {
+  std::mutex mutex;
+  std::vector<aio_context_t> idle;
+};
+ContextPool& pool() {
+  static auto* const contexts = new ContextPool;  // kept past exit for threads still reading
+  return *contexts;
+}
+
+aio_context_t take_context() {
+  {
+    const std::lock_guard<std::mutex> lock(pool().mutex);
+    if (!pool().idle.empty()) {
+      const aio_context_t context = pool().idle.back();
+      pool().idle.pop_back();
+      return context;
+    }
+  }
+  aio_context_t context = 0;
+  // Refused where the system's limit of contexts is reached or a sandbox
+  // forbids the calls: the pieces are then read one by one.
+  return io_setup(BatchedReads::kMaxPieces, &context) == 0 ? context : 0;
+}
+
 }  // namespace
 
 BatchedReads::BatchedReads(bool use_system)
     : blocks_(kMaxPieces), block_pointers_(kMaxPieces), events_(kMaxPieces) {
-  // Refused where the system's limit of contexts is reached or a sandbox
-  // forbids the calls: the pieces are then read one by one.
-  if (use_system && io_setup(kMaxPieces, &context_) != 0) context_ = 0;
+  if (use_system) context_ = take_context();
 }
 
 BatchedReads::~BatchedReads() {
-  if (context_ != 0) (void)io_destroy(context_);
+  if (context_ == 0) return;
+  // Every read it was given has ended (run() waits for them all).
+  const std::lock_guard<std::mutex> lock(pool().mutex);
+  pool().idle.push_back(context_);
 }
 
 void BatchedReads::add(const Diskfile& file, std::uint64_t pos, unsigned char* out,
@@ -73,7 +102,7 @@ void BatchedReads::submit(std::size_t first, std::size_t count) {
     if (n < 0) {
       if (errno == EINTR) continue;
       // Submitted reads cannot be left to write into buffers about to be
-      // reused; the context's end waits for them.
+      // reused; the context's end waits for them, and it is not reused.
       (void)io_destroy(context_);
       context_ = 0;
       return;
