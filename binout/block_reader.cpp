@@ -32,7 +32,20 @@ std::uint64_t end_byte(const Symbol* e) {
 void BlockReader::add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns,
                       Kind kind) {
   entry->check_numeric();
-  targets_.push_back({entry, out, columns, kind});
+  // Only the columns' bytes up to the last are read: a run's loads want the
+  // first nodes of each state's arrays, and the copy costs by the byte.
+  std::uint64_t end = end_byte(entry);
+  if (columns != nullptr) {
+    if (columns != last_columns_) {
+      last_columns_ = columns;
+      last_columns_width_ =
+          columns->empty() ? 0 : *std::max_element(columns->begin(), columns->end()) + 1;
+    }
+    end = std::min(end, first_byte(entry) +
+                            last_columns_width_ * static_cast<std::uint64_t>(
+                                                      element_size(static_cast<int>(entry->type))));
+  }
+  targets_.push_back({entry, out, columns, kind, end});
   out_bytes_ += 8 * (columns != nullptr ? columns->size() : entry->length);
 }
 
@@ -83,15 +96,14 @@ std::vector<ByteRange> BlockReader::ranges(std::vector<Target>& targets) {
     std::stable_sort(targets.begin(), targets.end(), before);
   std::vector<ByteRange> ranges;
   ranges.reserve(targets.size());
-  for (const Target& t : targets)
-    ranges.push_back({t.entry->file, t.entry->offset, end_byte(t.entry)});
+  for (const Target& t : targets) ranges.push_back({t.entry->file, t.entry->offset, t.end});
   return ranges;
 }
 
 void BlockReader::announce(const ReadPlanner& planner, const std::vector<const Symbol*>& entries) {
   std::vector<Target> targets;
   targets.reserve(entries.size());
-  for (const Symbol* e : entries) targets.push_back({e, nullptr, nullptr, Kind::Real});
+  for (const Symbol* e : entries) targets.push_back({e, nullptr, nullptr, Kind::Real, end_byte(e)});
   planner.announce(ranges(targets));
 }
 

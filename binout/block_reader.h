@@ -46,6 +46,7 @@ class BlockReader {
     void* out;
     const std::vector<std::size_t>* columns;
     Kind kind;
+    std::uint64_t end;  // past the last byte of its values read
   };
   void add(const Symbol* entry, void* out, const std::vector<std::size_t>* columns, Kind kind);
   // Sorts the targets into file order; the byte range of each, in that order.
@@ -56,6 +57,10 @@ class BlockReader {
   const ReadPlanner& planner_;
   std::vector<Target> targets_;
   std::uint64_t out_bytes_ = 0;  // what the targets receive, in all
+  // The columns of the last target added with some, and how many values of
+  // each row they reach: every state's target has the same.
+  const std::vector<std::size_t>* last_columns_ = nullptr;
+  std::uint64_t last_columns_width_ = 0;
   bool stream_ = false;
 };
 
