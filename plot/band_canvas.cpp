@@ -1,14 +1,12 @@
 #include "plot/band_canvas.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace sm {
 
@@ -16,11 +14,6 @@ namespace {
 
 // Huge pages make committing a band a few dozen faults instead of thousands.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t page_size() {
-  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  return size;
-}
 
 // White (0xffffffff) over [begin, end), with stores past the cache: a band
 // is far larger than the cache, and most of it is only read back once
@@ -59,51 +52,16 @@ BandCanvas::BandCanvas(int width, int height) {
 BandCanvas::~BandCanvas() {
   image_ = QImage();
   if (bytes_ != nullptr) munmap(bytes_, size_);
-  if (window_fd_ >= 0) ::close(window_fd_);
-}
-
-bool BandCanvas::map_window(std::size_t begin, std::size_t end) {
-  const std::size_t page = page_size();
-  begin = begin / page * page;
-  end = std::min(size_, (end + page - 1) / page * page);
-  const std::size_t bytes = end - begin;
-  if (window_fd_ < 0) {
-    window_fd_ = ::memfd_create("submarining-band", MFD_CLOEXEC);
-    if (window_fd_ < 0) return false;
-  }
-  if (bytes > window_bytes_) {
-    if (::ftruncate(window_fd_, static_cast<off_t>(bytes)) != 0) return false;
-    window_bytes_ = bytes;
-  }
-  mapped_begin_ = begin;
-  mapped_end_ = end;
-  void* p = mmap(bytes_ + begin, bytes, PROT_READ | PROT_WRITE,
-                 MAP_SHARED | MAP_FIXED | MAP_POPULATE, window_fd_, 0);
-  if (p == MAP_FAILED) {
-    // The range may be gone: the canvas's own kind of memory again.
-    unmap_window();
-    return false;
-  }
-  return true;
-}
-
-void BandCanvas::unmap_window() {
-  if (mapped_end_ == mapped_begin_) return;
-  // Fresh reserved pages again, so that the next band's rows and these no
-  // longer share memory.
-  void* p = mmap(bytes_ + mapped_begin_, mapped_end_ - mapped_begin_, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
-  mapped_begin_ = mapped_end_ = 0;
-  // A hole in the canvas would be written to by the next band's corner
-  // pixels: no drawing goes on past it.
-  if (p == MAP_FAILED) std::abort();
 }
 
 QImage BandCanvas::white_rows(int top, int rows) {
   const std::size_t begin = static_cast<std::size_t>(top) * bytes_per_line_;
   const std::size_t end = begin + static_cast<std::size_t>(rows) * bytes_per_line_;
   if (bytes_ == nullptr) return {};
-  map_window(begin, end);
+  // Fresh pages of the canvas, huge where the system allows: one fault and
+  // one clearing per 2 MiB. A memory mapped under each band instead would
+  // save the clearing but fault on every small page, and on virtual machines
+  // that shadow the page tables those faults cost many times the clearing.
   fill_white(bytes_ + begin, bytes_ + end);
   return this->rows(top, rows);
 }
@@ -114,10 +72,6 @@ QImage BandCanvas::rows(int top, int rows) {
 }
 
 void BandCanvas::release(int top, int rows) {
-  if (mapped_end_ != mapped_begin_) {
-    unmap_window();
-    return;
-  }
   // Whole huge pages around the rows: their other rows belong to a band that
   // is written already or to the next one, which is filled before drawing.
   const auto base = reinterpret_cast<std::uintptr_t>(bytes_);

@@ -28,19 +28,10 @@ class BandCanvas {
   void release(int top, int rows);
 
  private:
-  // Puts the same memory under every band's pages: fresh pages would each
-  // be cleared by the system first, only to be made white again.
-  bool map_window(std::size_t begin, std::size_t end);
-  void unmap_window();
-
   unsigned char* bytes_ = nullptr;
   std::size_t size_ = 0;
   std::size_t bytes_per_line_ = 0;
   QImage image_;
-  int window_fd_ = -1;            // the memory under the band, once made
-  std::size_t window_bytes_ = 0;  // its size
-  std::size_t mapped_begin_ = 0;  // the canvas's bytes it lies under, if any
-  std::size_t mapped_end_ = 0;
 };
 
 }  // namespace sm
