@@ -27,7 +27,6 @@ class BatchedReads {
   BatchedReads(const BatchedReads&) = delete;
   BatchedReads& operator=(const BatchedReads&) = delete;
 
-  bool batched() const { return context_ != 0; }
   // Queues [pos, pos + size) of `file` (opened for reading) into `out`.
   void add(const Diskfile& file, std::uint64_t pos, unsigned char* out, std::size_t size);
   // Reads every queued piece, then forgets them. A piece the batch read

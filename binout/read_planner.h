@@ -73,13 +73,13 @@ class ReadPlanner {
     Load(const Load&) = delete;
     Load& operator=(const Load&) = delete;
     const std::vector<Span>& spans() const { return spans_; }
-    // Reads span i (in order) into `buffer`, which holds the largest span.
-    void read(std::size_t i, unsigned char* buffer);
     // Reads spans [first, first + count) (in order) into `buffers`, span k
     // at (k - first) * stride; those of local files in one batch.
     void read(std::size_t first, std::size_t count, unsigned char* buffers, std::size_t stride);
 
    private:
+    // Reads span i by itself (a share's, or a file's being appended to).
+    void read(std::size_t i, unsigned char* buffer);
     // Every kProbeEvery spans, reads what of span i the system holds in
     // memory, and announces the next spans when it would have to wait.
     std::size_t probe(std::size_t i, unsigned char* buffer);
