@@ -180,15 +180,14 @@ void allocate(Gathered& g, const std::vector<std::size_t>* columns) {
   }
 }
 
-void add_rows(Gathered& g, const std::vector<std::size_t>* columns, lsda::BlockReader& reader) {
+// Asks for row k of the variable.
+void add_row(Gathered& g, std::size_t k, const std::vector<std::size_t>* columns,
+             lsda::BlockReader& reader) {
   // Variables of one value per state are read whole.
   const std::vector<std::size_t>* selected = g.out.ndim() == 2 ? columns : nullptr;
   std::visit(
       [&](auto& values) {
-        const std::size_t width = g.out.columns();
-        for (std::size_t k = 0; k < g.entries.size(); ++k) {
-          reader.add(g.entries[k], values.data() + k * width, selected);
-        }
+        reader.add(g.entries[k], values.data() + k * g.out.columns(), selected);
       },
       g.out.data);
 }
@@ -287,10 +286,20 @@ std::vector<Array> gather(const lsda::ReadPlanner& planner, const Symbol& dir,
   for (const Gathered& g : gathered) {
     for (const std::size_t s : g.states) used[s] = true;
   }
+  // State by state, as solvers write them: the reader then finds its reads
+  // in file order and need not sort them.
+  std::vector<std::size_t> next(gathered.size(), 0);
+  std::size_t targets = time_of.size();
+  for (const Gathered& g : gathered) targets += g.entries.size();
+  reader.reserve(targets);
   for (std::size_t s = 0; s < time_of.size(); ++s) {
     if (time_of[s] != nullptr && used[s]) reader.add(time_of[s], &times[s]);
+    for (std::size_t k = 0; k < gathered.size(); ++k) {
+      Gathered& g = gathered[k];
+      if (next[k] < g.states.size() && g.states[next[k]] == s)
+        add_row(g, next[k]++, columns, reader);
+    }
   }
-  for (Gathered& g : gathered) add_rows(g, columns, reader);
   reader.load();
   std::vector<Array> out;
   out.reserve(gathered.size());

@@ -40,12 +40,13 @@ void BlockReader::add(const Symbol* entry, void* out, const std::vector<std::siz
       last_columns_ = columns;
       last_columns_width_ =
           columns->empty() ? 0 : *std::max_element(columns->begin(), columns->end()) + 1;
+      column_runs_.push_back(column_runs(*columns));
     }
     end = std::min(end, first_byte(entry) +
                             last_columns_width_ * static_cast<std::uint64_t>(
                                                       element_size(static_cast<int>(entry->type))));
   }
-  targets_.push_back({entry, out, columns, kind, end});
+  targets_.push_back({entry, out, columns != nullptr ? &column_runs_.back() : nullptr, kind, end});
   out_bytes_ += 8 * (columns != nullptr ? columns->size() : entry->length);
 }
 
@@ -69,7 +70,7 @@ void BlockReader::decode(const Target& t, const unsigned char* values) const {
     if (t.columns == nullptr) {
       decode_values(values, e.length, type, big, out, stream_);
     } else {
-      decode_columns(values, t.columns->data(), t.columns->size(), type, big, out);
+      decode_columns(values, *t.columns, type, big, out);
     }
   };
   switch (t.kind) {

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
+
+#include "binout/decode.h"
 
 namespace sm::lsda {
 
@@ -29,6 +32,8 @@ class BlockReader {
   void add(const Symbol* entry, std::uint64_t* out,
            const std::vector<std::size_t>* columns = nullptr);
   void add(const Symbol* entry, double* out, const std::vector<std::size_t>* columns = nullptr);
+  // Room for this many adds, which a run's load makes by the thousand.
+  void reserve(std::size_t targets) { targets_.reserve(targets); }
   // Reads in file order, checks every DATA record against its symbol, and
   // decodes. Throws LsdaError on a damaged or shortened file; destinations
   // may then be partly written.
@@ -44,7 +49,7 @@ class BlockReader {
   struct Target {
     const Symbol* entry;
     void* out;
-    const std::vector<std::size_t>* columns;
+    const std::vector<ColumnRun>* columns;  // null: all values
     Kind kind;
     std::uint64_t end;  // past the last byte of its values read
   };
@@ -57,10 +62,11 @@ class BlockReader {
   const ReadPlanner& planner_;
   std::vector<Target> targets_;
   std::uint64_t out_bytes_ = 0;  // what the targets receive, in all
-  // The columns of the last target added with some, and how many values of
-  // each row they reach: every state's target has the same.
+  // The columns of the last target added with some, how many values of each
+  // row they reach, and as runs: every state's target has the same.
   const std::vector<std::size_t>* last_columns_ = nullptr;
   std::uint64_t last_columns_width_ = 0;
+  std::deque<std::vector<ColumnRun>> column_runs_;  // stays put as it grows
   bool stream_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -141,16 +142,37 @@ inline void end_streaming() {
 #endif
 }
 
-// Decodes the values at positions columns[0..count) (each below the stored
-// count) into out[0..count).
+// `count` consecutive columns of a row from `column` on.
+struct ColumnRun {
+  std::size_t column;
+  std::size_t count;
+};
+
+// A list of columns as runs of consecutive ones: a run's loads want the first
+// nodes of each state, mostly, which then decode as one block.
+inline std::vector<ColumnRun> column_runs(const std::vector<std::size_t>& columns) {
+  std::vector<ColumnRun> runs;
+  for (const std::size_t c : columns) {
+    if (!runs.empty() && runs.back().column + runs.back().count == c) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({c, 1});
+    }
+  }
+  return runs;
+}
+
+// Decodes the values of the runs' columns (each below the stored count), run
+// after run, into out.
 template <typename Out>
-void decode_columns(const unsigned char* src, const std::size_t* columns, std::size_t count,
-                    int type, bool big_endian, Out* out) {
+void decode_columns(const unsigned char* src, const std::vector<ColumnRun>& runs, int type,
+                    bool big_endian, Out* out) {
   const bool swap = big_endian != native_big_endian();
   with_stored_type(type, [&](auto raw) {
     using Raw = decltype(raw);
-    for (std::size_t j = 0; j < count; ++j) {
-      out[j] = static_cast<Out>(detail::load_raw<Raw>(src + columns[j] * sizeof(Raw), swap));
+    for (const ColumnRun& r : runs) {
+      detail::decode_as<Raw>(src + r.column * sizeof(Raw), r.count, swap, out, false);
+      out += r.count;
     }
   });
 }

@@ -1,5 +1,6 @@
 // Decoding reals into doubles, through the cache and past it: the same bits
-// for every count, alignment of the destination and byte order.
+// for every count, alignment of the destination and byte order; and picking
+// columns out of a row.
 #include "binout/decode.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,44 @@ void check_every_layout(int type) {
 TEST(Decode, RealsWidenAlikeThroughOrPastTheCache) {
   check_every_layout<float, std::uint32_t>(R4);
   check_every_layout<double, std::uint64_t>(R8);
+}
+
+// Columns come in runs, scattered, out of order and twice; each is checked
+// against the value at its own position.
+TEST(Decode, ColumnsPickTheirPositionsWhateverTheirRuns) {
+  const std::vector<std::vector<std::size_t>> cases = {{},
+                                                       {0},
+                                                       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                                       {5, 6, 7, 8, 9, 10, 11, 12, 13, 19},
+                                                       {3, 4, 5, 9, 10, 2, 2, 7, 8},
+                                                       {19, 0, 18, 1},
+                                                       {1, 3, 5, 7, 9, 11}};
+  const std::vector<float> values = awkward_values<float>(20);
+  const std::vector<double> wide = awkward_values<double>(20);
+  for (const bool big : {false, true}) {
+    const std::vector<unsigned char> floats = encode<float, std::uint32_t>(values, big);
+    const std::vector<unsigned char> doubles = encode<double, std::uint64_t>(wide, big);
+    for (const auto& columns : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << (big ? "big" : "little") << ", " << columns.size() << " columns");
+      std::vector<double> out(columns.size() + 1, 7.0);
+      std::vector<double> out_wide(columns.size() + 1, 7.0);
+      const std::vector<ColumnRun> runs = column_runs(columns);
+      decode_columns(floats.data(), runs, R4, big, out.data());
+      decode_columns(doubles.data(), runs, R8, big, out_wide.data());
+      for (std::size_t j = 0; j < columns.size(); ++j) {
+        const auto same = [](double got, double want) {
+          return std::isnan(want)
+                     ? std::isnan(got)
+                     : std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
+        };
+        EXPECT_TRUE(same(out[j], static_cast<double>(values[columns[j]]))) << j;
+        EXPECT_TRUE(same(out_wide[j], wide[columns[j]])) << j;
+      }
+      EXPECT_EQ(out.back(), 7.0);
+      EXPECT_EQ(out_wide.back(), 7.0);
+    }
+  }
 }
 
 }  // namespace
