@@ -181,10 +181,12 @@ std::unique_ptr<Binout> open_nodout(const std::vector<std::string>& files) {
 std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder_path) noexcept {
   try {
     const std::vector<std::string> files = binout_files(folder_path);
-    // Files read before need nothing, not even the walk over their tables.
-    if (std::all_of(files.begin(), files.end(), lsda::looks_in_memory)) return nullptr;
+    // Opened even when in memory: the walk over the tables is much of a warm
+    // run's time, and here it is done on a core of its own. The states of
+    // files read before need no asking for.
     std::shared_ptr<const Binout> binout = open_nodout(files);
-    binout->prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
+    if (!std::all_of(files.begin(), files.end(), lsda::looks_in_memory))
+      binout->prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
     return binout;
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
     return nullptr;

@@ -62,11 +62,10 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids = nullptr,
                              const Binout* opened = nullptr);
 
-// Opens the run's binout and asks the system to start reading what
-// load_simulation_data will read, then returns the open binout for that load,
-// so that it is not opened twice: a load that follows finds the files in
-// memory. Null when the files were in memory already or could not be opened;
-// problems are left for the load to report.
+// Opens the run's binout and, unless its files are in memory already, asks
+// the system to start reading what load_simulation_data will read; returns
+// the open binout for that load, so that it is not opened twice. Null when
+// the files could not be opened; problems are left for the load to report.
 std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder_path) noexcept;
 
 // Number of leading steps evaluated for max_time.
