@@ -199,6 +199,12 @@ void sort_rows(Gathered& g, const std::vector<const Symbol*>& time_of,
   for (const std::size_t s : g.states) {
     if (time_of[s] == nullptr) return;
   }
+  // Solvers write states in time order: then the stable sort below changes
+  // nothing, which a look at each neighbour tells without sorting.
+  bool in_order = true;
+  for (std::size_t k = 1; k < n && in_order; ++k)
+    in_order = !time_before(times[g.states[k]], times[g.states[k - 1]]);
+  if (in_order) return;
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -231,14 +237,19 @@ void check_bounded_by_files(const std::vector<Gathered>& gathered) {
     records.clear();
     records.reserve(g.entries.size());
     for (const Symbol* e : g.entries) records.emplace_back(e->file, e->offset);
-    std::sort(records.begin(), records.end());
+    // Mostly in file order already, as solvers write them.
+    if (!std::is_sorted(records.begin(), records.end())) std::sort(records.begin(), records.end());
     const auto twice = std::adjacent_find(records.begin(), records.end());
     if (twice != records.end()) {
       throw LsdaError(fmt::format("{}: two states of {} point at the same data record at offset {}",
                                   twice->first->name(), to_display_text(g.name), twice->second));
     }
+    const lsda::Diskfile* file = nullptr;
+    std::uint64_t* counted = nullptr;
     for (const Symbol* e : g.entries) {
-      std::uint64_t& used = bytes[e->file];
+      // Looked up when the file changes only: states come file by file.
+      if (e->file != file) counted = &bytes[file = e->file];
+      std::uint64_t& used = *counted;
       // Extents were checked at open: each fits in its file, so no sum overflows here.
       used += e->length * static_cast<std::uint64_t>(lsda::element_size(static_cast<int>(e->type)));
       if (used > e->file->size()) {
