@@ -1,8 +1,10 @@
-// Reading what the analysis needs from one full-size run through Binout,
-// against reading the run's files whole, warm cache, in one process, in
-// paired rounds (each round reads both, the order alternating): the median
-// ratio with the lowest and highest round, and the user and system seconds
-// of both. Usage: bench_binout_read [STATES [NODES [ROUNDS [demo|solver]]]]
+// Reading one full-size run through Binout, against reading the run's files
+// whole, warm cache, in one process, in paired rounds (each round reads all
+// three, the order alternating): every node's times and coordinates, and
+// what the evaluation reads (the nodes it uses, as its load reads them). The
+// median ratio to the whole files with the lowest and highest round, and the
+// user and system seconds of each.
+// Usage: bench_binout_read [STATES [NODES [ROUNDS [demo|solver]]]]
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "binout/binout.h"
 #include "binout/file_pattern.h"
 #include "demo_batch/demo_batch.h"
+#include "runs/simulation_data.h"
 
 namespace {
 
@@ -103,28 +107,39 @@ int main(int argc, char** argv) {
               solver ? "solver" : "demo", states, nodes, files.size(),
               static_cast<double>(bytes) / 1e6);
 
+  // The nodes the evaluation reads: the ASIS pair, the local frame's three
+  // and the lap belt's, as the demo's keyword file names them.
+  std::vector<std::int64_t> wanted = {sm::DemoNodes::left_asis, sm::DemoNodes::right_asis,
+                                      sm::kOriginId, sm::kYEndId, sm::kZEndId};
+  for (int i = 0; i < sm::demo_belt_nodes(nodes); ++i)
+    wanted.push_back(sm::DemoNodes::first_belt + i);
+
   std::vector<char> buffer;
-  std::vector<Times> whole, binout;
-  std::vector<double> ratios;
   std::size_t sink = 0;
-  for (int i = 0; i < 2; ++i) sink += read_whole(files, buffer) + read_binout(pattern);
+  using Read = std::function<std::size_t()>;
+  const std::vector<std::pair<const char*, Read>> reads = {
+      {"whole-file read", [&] { return read_whole(files, buffer); }},
+      {"binout, all nodes", [&] { return read_binout(pattern); }},
+      {"binout, evaluated",
+       [&] { return sm::load_simulation_data(run.string(), 1e9, &wanted).x.size(); }}};
+  std::vector<std::vector<Times>> times(reads.size());
+  std::vector<std::vector<double>> ratios(reads.size());
+  for (int i = 0; i < 2; ++i) {
+    for (const auto& r : reads) sink += r.second();
+  }
   for (int i = 0; i < rounds; ++i) {
-    Times w{}, b{};
-    for (int k = 0; k < 2; ++k) {
-      // Forwards, then backwards: the machine's drift falls on both alike.
-      if ((k == 0) == (i % 2 == 0)) {
-        const Times t0 = Times::now();
-        sink += read_whole(files, buffer);
-        w = Times::now() - t0;
-      } else {
-        const Times t0 = Times::now();
-        sink += read_binout(pattern);
-        b = Times::now() - t0;
-      }
+    // Forwards, then backwards: the machine's drift falls on all alike.
+    std::vector<Times> round(reads.size());
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+      const std::size_t j = i % 2 == 0 ? k : reads.size() - 1 - k;
+      const Times t0 = Times::now();
+      sink += reads[j].second();
+      round[j] = Times::now() - t0;
     }
-    whole.push_back(w);
-    binout.push_back(b);
-    ratios.push_back(b.wall / w.wall);
+    for (std::size_t j = 0; j < reads.size(); ++j) {
+      times[j].push_back(round[j]);
+      ratios[j].push_back(round[j].wall / round[0].wall);
+    }
   }
   fs::remove_all(dir);
   const auto column = [](const std::vector<Times>& v, double Times::*field) {
@@ -132,15 +147,21 @@ int main(int argc, char** argv) {
     for (const Times& t : v) out.push_back(t.*field);
     return out;
   };
-  for (const auto& [name, v] : {std::pair{"whole-file read", &whole}, {"binout read", &binout}}) {
-    const std::vector<double> wall = column(*v, &Times::wall);
-    std::printf("%-16s median %7.2f ms (%.2f-%.2f), user %6.2f ms, sys %6.2f ms\n", name,
-                median(wall), *std::min_element(wall.begin(), wall.end()),
-                *std::max_element(wall.begin(), wall.end()), median(column(*v, &Times::user)),
-                median(column(*v, &Times::sys)));
+  const auto spread = [](const std::vector<double>& v) {
+    return std::pair{*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+  };
+  for (std::size_t j = 0; j < reads.size(); ++j) {
+    const std::vector<double> wall = column(times[j], &Times::wall);
+    const auto [low, high] = spread(wall);
+    std::printf("%-18s median %7.2f ms (%.2f-%.2f), user %6.2f ms, sys %6.2f ms\n", reads[j].first,
+                median(wall), low, high, median(column(times[j], &Times::user)),
+                median(column(times[j], &Times::sys)));
   }
-  std::printf("binout read / whole-file read: %.3f (%.3f-%.3f) over %d paired rounds (%zu)\n",
-              median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()), rounds, sink % 10);
+  for (std::size_t j = 1; j < reads.size(); ++j) {
+    const auto [low, high] = spread(ratios[j]);
+    std::printf("%s / whole-file read: %.3f (%.3f-%.3f) over %d paired rounds\n", reads[j].first,
+                median(ratios[j]), low, high, rounds);
+  }
+  std::printf("(%zu)\n", sink % 10);
   return 0;
 }
