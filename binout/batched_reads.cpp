@@ -28,11 +28,12 @@ long io_getevents(aio_context_t context, long least, long most, io_event* events
   return ::syscall(SYS_io_getevents, context, least, most, events, nullptr);
 }
 
-// Contexts go from load to load and last as long as the process, which
-// ends them: ending one waits for the system's grace period (30 ms here,
-// longer than reading a run), making one costs little.
+// Rings and contexts go from load to load and last as long as the process,
+// which ends them: ending a context waits for the system's grace period
+// (30 ms here, longer than reading a run), making either costs little.
 struct ContextPool {
   std::mutex mutex;
+  std::vector<std::unique_ptr<ReadRing>> rings;
   std::vector<aio_context_t> idle;
 };
 ContextPool& pool() {
@@ -55,18 +56,40 @@ aio_context_t take_context() {
   return io_setup(BatchedReads::kMaxPieces, &context) == 0 ? context : 0;
 }
 
+std::unique_ptr<ReadRing> take_ring() {
+  {
+    const std::lock_guard<std::mutex> lock(pool().mutex);
+    if (!pool().rings.empty()) {
+      std::unique_ptr<ReadRing> ring = std::move(pool().rings.back());
+      pool().rings.pop_back();
+      return ring;
+    }
+  }
+  // Null where a sandbox or the system's settings forbid rings.
+  return ReadRing::create();
+}
+
 }  // namespace
 
-BatchedReads::BatchedReads(bool use_system)
-    : blocks_(kMaxPieces), block_pointers_(kMaxPieces), events_(kMaxPieces) {
-  if (use_system) context_ = take_context();
+static_assert(BatchedReads::kMaxPieces <= ReadRing::kEntries);
+
+BatchedReads::BatchedReads(Calls calls) {
+  if (calls == Calls::best || calls == Calls::ring) ring_ = take_ring();
+  if (ring_) {
+    ring_reads_.resize(kMaxPieces);
+  } else if (calls == Calls::best || calls == Calls::asynchronous) {
+    context_ = take_context();
+    blocks_.resize(kMaxPieces);
+    block_pointers_.resize(kMaxPieces);
+    events_.resize(kMaxPieces);
+  }
 }
 
 BatchedReads::~BatchedReads() {
-  if (context_ == 0) return;
   // Every read it was given has ended (run() waits for them all).
   const std::lock_guard<std::mutex> lock(pool().mutex);
-  pool().idle.push_back(context_);
+  if (ring_) pool().rings.push_back(std::move(ring_));
+  if (context_ != 0) pool().idle.push_back(context_);
 }
 
 void BatchedReads::add(const Diskfile& file, std::uint64_t pos, unsigned char* out,
@@ -75,6 +98,14 @@ void BatchedReads::add(const Diskfile& file, std::uint64_t pos, unsigned char* o
 }
 
 void BatchedReads::submit(std::size_t first, std::size_t count) {
+  if (ring_) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const Piece& p = pieces_[first + k];
+      ring_reads_[k] = {p.file->descriptor(), p.pos, p.out, p.size};
+    }
+    ring_->run(ring_reads_.data(), count, done_.data() + first);
+    return;
+  }
   for (std::size_t k = 0; k < count; ++k) {
     const Piece& p = pieces_[first + k];
     iocb& block = blocks_[k];
@@ -117,7 +148,8 @@ void BatchedReads::submit(std::size_t first, std::size_t count) {
 
 void BatchedReads::run() {
   done_.assign(pieces_.size(), 0);
-  for (std::size_t first = 0; context_ != 0 && first < pieces_.size(); first += kMaxPieces)
+  for (std::size_t first = 0; (ring_ || context_ != 0) && first < pieces_.size();
+       first += kMaxPieces)
     submit(first, std::min(kMaxPieces, pieces_.size() - first));
   std::vector<Piece> pieces = std::move(pieces_);
   pieces_.clear();

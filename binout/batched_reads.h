@@ -1,15 +1,19 @@
 // Many positional reads of local files in one system call. A load reads one
 // small span per state: on machines where a system call costs as much as
 // copying several kilobytes, one call per span is most of a run's reading.
-// The kernel's asynchronous reads take a batch in one call and, for files
-// that are not opened for direct access, read them there and then.
+// The kernel's submission ring takes a batch and waits for it in one call;
+// where it is refused, its asynchronous reads take a batch in two calls
+// (for files not opened for direct access they read there and then).
 #pragma once
 
 #include <linux/aio_abi.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "binout/read_ring.h"
 
 namespace sm::lsda {
 
@@ -20,9 +24,12 @@ class BatchedReads {
   // Reads at most this many pieces per call.
   static constexpr std::size_t kMaxPieces = 32;
 
-  // `use_system` false (tests), or a system that refuses the batch context:
-  // every piece is read by itself, as Diskfile::read_at does.
-  explicit BatchedReads(bool use_system = true);
+  // How the pieces go to the system: the best it allows (a ring, else
+  // asynchronous reads, else one by one), or one way alone (tests). A way
+  // the system refuses falls back to reading each piece by itself, as
+  // Diskfile::read_at does.
+  enum class Calls { best, ring, asynchronous, one_by_one };
+  explicit BatchedReads(Calls calls = Calls::best);
   ~BatchedReads();
   BatchedReads(const BatchedReads&) = delete;
   BatchedReads& operator=(const BatchedReads&) = delete;
@@ -45,6 +52,8 @@ class BatchedReads {
   // whole by the batch; the others' results are in done_.
   void submit(std::size_t first, std::size_t count);
 
+  std::unique_ptr<ReadRing> ring_;
+  std::vector<ReadRing::Read> ring_reads_;
   aio_context_t context_ = 0;
   std::vector<Piece> pieces_;
   std::vector<std::size_t> done_;  // bytes each piece got from the batch
