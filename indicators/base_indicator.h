@@ -74,6 +74,9 @@ class BaseIndicator {
 
   // Each run's results, in evaluation order.
   const std::vector<RunRecord>& records() const { return records_; }
+  // Hands the records over, leaving none: a batch's histories are many
+  // megabytes, not worth a copy.
+  std::vector<RunRecord> release_records() { return std::move(records_); }
   const std::vector<ResultRow>& resframe() const { return table_; }
   // Every warning of the last analysis: per run in evaluation order, then the labels'.
   std::vector<std::string> warnings() const;

@@ -156,15 +156,15 @@ std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
                                       : s.multi_sim_indices.value_or(std::vector<std::int64_t>{});
     design = join_design(read_design_table(request.design_file), runs, design_warnings);
   }
-  const std::vector<Figure> superplots =
-      run_joint_analysis(joint, request.progress, request.cancel);
+  std::vector<Figure> superplots = run_joint_analysis(joint, request.progress, request.cancel);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     Evaluation& e = out[k];
-    e.superplot = superplots[k];
+    // Moved, not copied: a batch's cells and histories are many megabytes.
+    e.superplot = std::move(superplots[k]);
     e.scatterplot = indicators[k]->create_four_scatter_plots();
     e.rows = indicators[k]->resframe();
-    e.records = indicators[k]->records();
     e.warnings = indicators[k]->warnings();
+    e.records = indicators[k]->release_records();
     e.warnings.insert(e.warnings.end(), design_warnings.begin(), design_warnings.end());
     e.design = design;
   }
