@@ -70,6 +70,21 @@ TEST(RunPrefetcher, MissingOrDamagedRunsAreLeftForTheLoad) {
   }
 }
 
+// A run just written is in memory: it is opened all the same, for the worker
+// to take over its walked tables, and reads as a run opened by its load.
+TEST(RunPrefetcher, OpensRunsAlreadyInMemory) {
+  test::TempDir dir;
+  test::RunFixture r;
+  r.ids = {1, 2};
+  r.times = {0.0, 0.5, 1.0};
+  r.at = [](std::size_t k, std::size_t s) { return test::Position{double(k), double(s), 0.0}; };
+  test::write_run(dir.file("run"), r);
+  const RunData own = load_simulation_data(dir.file("run"), 1.0);
+  const std::shared_ptr<const Binout> opened = prefetch_simulation_data(dir.file("run"));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(load_simulation_data(dir.file("run"), 1.0, nullptr, opened.get()).x, own.x);
+}
+
 TEST(RunPrefetcher, HandsEachRunTheBinoutOpenedForIt) {
   test::TempDir dir;
   std::vector<std::string> folders;
