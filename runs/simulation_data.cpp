@@ -181,11 +181,13 @@ std::unique_ptr<Binout> open_nodout(const std::vector<std::string>& files) {
 std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder_path) noexcept {
   try {
     const std::vector<std::string> files = binout_files(folder_path);
-    // Opened even when in memory: the walk over the tables is much of a warm
-    // run's time, and here it is done on a core of its own. The states of
+    // Told before opening, which reads the tables into memory. The states of
     // files read before need no asking for.
+    const bool in_memory = std::all_of(files.begin(), files.end(), lsda::looks_in_memory);
+    // Opened even when in memory: the walk over the tables is much of a warm
+    // run's time, and here it is done on a core of its own.
     std::shared_ptr<const Binout> binout = open_nodout(files);
-    if (!std::all_of(files.begin(), files.end(), lsda::looks_in_memory))
+    if (!in_memory)
       binout->prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
     return binout;
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
