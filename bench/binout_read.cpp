@@ -22,6 +22,7 @@
 #include "binout/binout.h"
 #include "binout/file_pattern.h"
 #include "demo_batch/demo_batch.h"
+#include "formats/keyword_file.h"
 #include "runs/simulation_data.h"
 
 namespace {
@@ -107,12 +108,12 @@ int main(int argc, char** argv) {
               solver ? "solver" : "demo", states, nodes, files.size(),
               static_cast<double>(bytes) / 1e6);
 
-  // The nodes the evaluation reads: the ASIS pair, the local frame's three
-  // and the lap belt's, as the demo's keyword file names them.
-  std::vector<std::int64_t> wanted = {sm::DemoNodes::left_asis, sm::DemoNodes::right_asis,
-                                      sm::kOriginId, sm::kYEndId, sm::kZEndId};
-  for (int i = 0; i < sm::demo_belt_nodes(nodes); ++i)
-    wanted.push_back(sm::DemoNodes::first_belt + i);
+  // The nodes the evaluation reads: the ASIS pair and the lap belt's, as the
+  // demo's keyword file names them, and the local frame's three.
+  const sm::KeyFileNodes key = sm::extract_nodes_ids_from_key_file((dir / "model.key").string());
+  std::vector<std::int64_t> wanted = {key.left_asis, key.right_asis, sm::kOriginId, sm::kYEndId,
+                                      sm::kZEndId};
+  wanted.insert(wanted.end(), key.belt.begin(), key.belt.end());
 
   std::vector<char> buffer;
   std::size_t sink = 0;
