@@ -202,6 +202,7 @@ void BaseTab::get_scatter_plot() {
 
 PlotWindow* BaseTab::display_plot(const Figure& figure) {
   PlotWindow* window = sm::display_plot(figure, this, dialogs_);
+  if (latest_evaluation_) window->protect(latest_evaluation_->inputs);
   window->raise();
   return window;
 }

@@ -78,7 +78,7 @@ std::string side_summary(const char* side, const SideSummary& s) {
 ComparisonWindow::ComparisonWindow(std::shared_ptr<const Evaluation> variant,
                                    std::string baseline_file, std::shared_ptr<Dialogs> dialogs,
                                    QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(std::move(dialogs)) {
+    : QWidget(parent, Qt::Window), dialogs_(std::move(dialogs)), inputs_(variant->inputs) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Comparison");
   state_ = new QLabel("Reading the baseline and comparing...");
@@ -178,10 +178,13 @@ void ComparisonWindow::save_report() {
   if (!comparison_ || report_running()) return;
   const auto path = dialogs_->choose_save_file(this, "HTML files (*.html)");
   if (!path) return;
-  report_save_->start(
-      [target = path->toStdString(), comparison = comparison_](const std::atomic<bool>* cancel) {
-        save_comparison_outputs(*comparison, "", target, "", cancel);
-      });
+  // Neither the baseline nor a file the evaluation read is replaced.
+  InputFiles inputs = inputs_;
+  inputs.add(comparison_->baseline.file, "the baseline");
+  report_save_->start([target = path->toStdString(), comparison = comparison_,
+                       inputs = std::move(inputs)](const std::atomic<bool>* cancel) {
+    save_comparison_outputs(*comparison, "", target, "", inputs, cancel);
+  });
 }
 
 bool ComparisonWindow::report_running() const { return report_save_->running(); }

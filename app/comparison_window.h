@@ -50,6 +50,7 @@ class ComparisonWindow : public QWidget {
   void show_comparison(Comparison comparison);
 
   std::shared_ptr<Dialogs> dialogs_;
+  InputFiles inputs_;  // the evaluation's: a report must not replace one
   std::shared_ptr<const Comparison> comparison_;
   QLabel* state_ = nullptr;
   QTableWidget* table_ = nullptr;

@@ -208,7 +208,8 @@ void ResultTableWindow::save_csv() {
   const auto path = dialogs_->choose_save_file(this, "CSV files (*.csv)");
   if (!path) return;
   try {
-    write_file_atomically(path->toStdString(), result_table_csv(evaluation_->rows));
+    write_file_atomically(path->toStdString(), result_table_csv(evaluation_->rows),
+                          "the result table", &evaluation_->inputs);
   } catch (const std::exception& e) {
     show_error(*dialogs_, this, e);
   }
@@ -296,7 +297,7 @@ void ResultTableWindow::save_curves() {
   if (!dir) return;
   curves_save_->start(
       [dir = dir->toStdString(), evaluation = evaluation_](const std::atomic<bool>* cancel) {
-        write_distance_curves(dir, evaluation->records, cancel);
+        write_distance_curves(dir, evaluation->records, cancel, &evaluation->inputs);
       });
 }
 

@@ -154,6 +154,7 @@ void RunViewWindow::build() {
   save_button->setObjectName("Save");
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
   saving_ = new FigureSaving(dialogs_, this);
+  saving_->protect(evaluation_->inputs);
   saving_->setVisible(false);
   connect(saving_, &FigureSaving::busy, saving_, &QWidget::setVisible);
   auto* controls = new QHBoxLayout;

@@ -139,6 +139,46 @@ std::string names(const std::vector<std::string>& list) {
   return list.empty() ? "none" : fmt::format("{}", fmt::join(list, ", "));
 }
 
+// Where an output's bytes go: the path itself, or the file its symbolic
+// links lead to (as careful save routines do, the link stays a link).
+fs::path follow_links(const fs::path& target) {
+  fs::path p = target;
+  for (int level = 0; level < 40; ++level) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return p;  // changed under us
+    link.resize(static_cast<std::size_t>(n));
+    const fs::path next(link);
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  throw ValueError(
+      fmt::format("cannot write {}: too many levels of symbolic links", target.string()));
+}
+
+// What a path that is no regular file is, for a message; empty for a regular
+// file, for a folder (refused on its own) and for none at all.
+std::string not_a_file(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return "";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "";
+}
+
+void refuse_non_file(const fs::path& target, const fs::path& file, const std::string& what) {
+  const std::string kind = not_a_file(file);
+  if (kind.empty()) return;
+  throw ValueError(fmt::format(
+      "{} would be written to {}, which is {}{}: outputs are regular files; nothing was "
+      "written.",
+      what, target.string(), file == target ? "" : fmt::format("a link to {}, ", file.string()),
+      kind));
+}
+
 }  // namespace
 
 int remove_stale_temporaries(const fs::path& folder) noexcept {
@@ -186,16 +226,39 @@ std::string OutputTransaction::add(const fs::path& target, const std::string& wh
     throw ValueError(fmt::format("{} and {} would both be written to {}.",
                                  outputs_[same->second].what, what, target.string()));
   }
-  if (fs::is_directory(target, ec)) {
+  const fs::path file = follow_links(target);
+  if (fs::is_directory(file, ec)) {
     throw IOError(fmt::format("cannot write {}: a folder has that name", target.string()));
   }
-  const fs::path folder = target.parent_path();
-  if (cleaned_.insert(folder).second) remove_stale_temporaries(folder.empty() ? "." : folder);
+  refuse_non_file(target, file, what);
+  const fs::path folder = file.parent_path();
   const std::string stamp = random_part();
-  outputs_.push_back(
-      {target, sibling(target, "partial", stamp), sibling(target, "backup", stamp), what});
+  Output output{target, file, sibling(file, "partial", stamp), sibling(file, "backup", stamp),
+                what};
+  refuse_input(output);
+  if (cleaned_.insert(folder).second) remove_stale_temporaries(folder.empty() ? "." : folder);
+  outputs_.push_back(std::move(output));
   resolved_.emplace(resolved, outputs_.size() - 1);
   return outputs_.back().temp.string();
+}
+
+void OutputTransaction::refuse_input(const Output& o) const {
+  const InputFiles::Input* input = inputs_.find(o.file);
+  if (input == nullptr) return;
+  const std::string target = o.target.string();
+  throw ValueError(
+      target == input->path
+          ? fmt::format(
+                "{} would be written to {}, which is {} read as an input: nothing was written.",
+                o.what, target, input->role)
+          : fmt::format("{} would be written to {}, which is {} {} read as an input: nothing "
+                        "was written.",
+                        o.what, target, input->role, input->path));
+}
+
+void OutputTransaction::protect(const InputFiles& inputs) {
+  inputs_.add_all(inputs);
+  for (const Output& o : outputs_) refuse_input(o);
 }
 
 void OutputTransaction::flush_temporaries() const {
@@ -237,12 +300,15 @@ std::vector<std::string> OutputTransaction::commit() {
     const Output* output;
     bool had_file, backed_up;
   };
+  // What became a device or FIFO meanwhile is not replaced either, and
+  // nothing is when one is.
+  for (const Output& o : outputs_) refuse_non_file(o.target, o.file, o.what);
   std::vector<Placed> placed;
   for (const Output& o : outputs_) {
     struct stat st {};
-    const bool had_file = ::lstat(o.target.c_str(), &st) == 0;
-    const bool backed_up = had_file && ::link(o.target.c_str(), o.backup.c_str()) == 0;
-    if (::rename(o.temp.c_str(), o.target.c_str()) != 0) {
+    const bool had_file = ::lstat(o.file.c_str(), &st) == 0;
+    const bool backed_up = had_file && ::link(o.file.c_str(), o.backup.c_str()) == 0;
+    if (::rename(o.temp.c_str(), o.file.c_str()) != 0) {
       const std::string reason = std::strerror(errno);
       if (backed_up) ::unlink(o.backup.c_str());
       // Put back in reverse order: an old file from its second name, a new
@@ -250,8 +316,8 @@ std::vector<std::string> OutputTransaction::commit() {
       std::vector<bool> restored(placed.size());
       for (std::size_t i = placed.size(); i-- > 0;) {
         const Output& done = *placed[i].output;
-        restored[i] = placed[i].backed_up ? ::rename(done.backup.c_str(), done.target.c_str()) == 0
-                      : !placed[i].had_file ? ::unlink(done.target.c_str()) == 0
+        restored[i] = placed[i].backed_up   ? ::rename(done.backup.c_str(), done.file.c_str()) == 0
+                      : !placed[i].had_file ? ::unlink(done.file.c_str()) == 0
                                             : false;
       }
       std::vector<std::string> replaced, kept;
@@ -270,7 +336,7 @@ std::vector<std::string> OutputTransaction::commit() {
   done_ = true;
   // The renames, and the folders made for them, reach the disk with their parents.
   std::set<fs::path> folders;
-  for (const Output& o : outputs_) folders.insert(o.target.parent_path());
+  for (const Output& o : outputs_) folders.insert(o.file.parent_path());
   for (const fs::path& made : created_) folders.insert(made.parent_path());
   for (const fs::path& folder : folders) flush_folder(folder);
   std::vector<std::string> written;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/input_files.h"
+
 namespace sm {
 
 class OutputTransaction {
@@ -27,11 +29,18 @@ class OutputTransaction {
 
   // The temporary to write `target` to: beside it, with its extension (which
   // may choose the format). `what` names the output in messages ("the
-  // superplot"). Two outputs that resolve to one file are a value error, and
-  // a folder under the target's name an I/O error, both before anything is
-  // written. The first output into a folder clears it of the temporaries of
-  // evaluations that were killed.
+  // superplot"). A symbolic link is followed: its target is replaced, the
+  // link stays. Refused before anything is written: two outputs that resolve
+  // to one file, a target that is a device, FIFO or socket, and one that is
+  // an input of the command (value errors); a folder under the target's name
+  // (an I/O error). The first output into a folder clears it of the
+  // temporaries of evaluations that were killed.
   std::string add(const std::filesystem::path& target, const std::string& what);
+
+  // The command's inputs: an output that is one of them is refused, among
+  // the outputs added so far (still before anything is renamed) and those
+  // added later.
+  void protect(const InputFiles& inputs);
 
   // Flushes every temporary to disk, then renames each over its target.
   // Should a rename fail, the outputs already renamed are put back as they
@@ -44,9 +53,12 @@ class OutputTransaction {
 
  private:
   struct Output {
-    std::filesystem::path target, temp, backup;
+    std::filesystem::path target;  // as the user named it, for messages
+    std::filesystem::path file;    // where it goes: the target, its links followed
+    std::filesystem::path temp, backup;
     std::string what;
   };
+  void refuse_input(const Output& output) const;
   // Every temporary's bytes on disk: one by one, or a whole file system at once.
   void flush_temporaries() const;
 
@@ -55,7 +67,8 @@ class OutputTransaction {
   // Targets as the system resolves them, to their output.
   std::map<std::filesystem::path, std::size_t> resolved_;
   std::set<std::filesystem::path> cleaned_;  // folders cleared of stale temporaries
-  bool done_ = false;                        // committed or discarded
+  InputFiles inputs_;
+  bool done_ = false;  // committed or discarded
 };
 
 // Removes from `folder` the temporaries this program made on this machine

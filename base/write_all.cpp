@@ -36,9 +36,11 @@ void write_file(const std::string& path, std::string_view bytes, const std::stri
     throw IOError(fmt::format("cannot write {}: {}", name, std::strerror(errno)));
 }
 
-void write_file_atomically(const std::string& path, std::string_view bytes) {
+void write_file_atomically(const std::string& path, std::string_view bytes, const std::string& what,
+                           const InputFiles* inputs) {
   OutputTransaction out;
-  write_file(out.add(path, path), bytes, path);
+  if (inputs != nullptr) out.protect(*inputs);
+  write_file(out.add(path, what), bytes, path);
   out.commit();
 }
 

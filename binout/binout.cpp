@@ -9,10 +9,10 @@
 #include <unordered_set>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 #include "binout/block_reader.h"
 #include "binout/file_pattern.h"
 #include "binout/lsda_error.h"
-#include "binout/utf8.h"
 
 namespace sm {
 

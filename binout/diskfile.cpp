@@ -12,11 +12,11 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 #include "binout/byte_order.h"
 #include "binout/lsda_error.h"
 #include "binout/storage.h"
 #include "binout/symbol.h"
-#include "binout/utf8.h"
 
 namespace sm::lsda {
 

@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "binout/utf8.h"
+#include "base/utf8.h"
 
 namespace sm {
 

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 #include "binout/byte_order.h"
 #include "binout/lsda_error.h"
-#include "binout/utf8.h"
 
 namespace sm::lsda {
 

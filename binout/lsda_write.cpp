@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 #include "binout/byte_order.h"
 #include "binout/lsda.h"
-#include "binout/utf8.h"
 
 namespace sm::lsda {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 #include "binout/byte_order.h"
 #include "binout/decode.h"
 #include "binout/diskfile.h"
 #include "binout/lsda_error.h"
 #include "binout/symbol_arena.h"
-#include "binout/utf8.h"
 
 namespace sm::lsda {
 

@@ -2,9 +2,9 @@
 
 #include <variant>
 
+#include "base/utf8.h"
 #include "binout/binout.h"
 #include "binout/lsda.h"
-#include "binout/utf8.h"
 #include "formats/json_writer.h"
 
 namespace sm::cli {

@@ -52,11 +52,14 @@ void run_compare(const CompareOptions& o, std::ostream& out, std::ostream& err,
                  const std::atomic<bool>* cancel) {
   const std::optional<std::string> indicator =
       o.indicator.empty() ? std::nullopt : std::optional(display_name(o.indicator));
-  const ResultFile baseline = read_result_file(o.baseline, indicator);
-  const ResultFile variant = read_result_file(o.variant, indicator);
+  const ResultFile baseline = read_result_file(o.baseline, indicator, cancel);
+  const ResultFile variant = read_result_file(o.variant, indicator, cancel);
   const Comparison comparison = compare_results(baseline, variant);
-  for (const std::string& f : save_comparison_outputs(comparison, o.figure, o.report,
-                                                      shell_command(o.command_line), cancel))
+  InputFiles inputs;
+  inputs.add(o.baseline, "the baseline");
+  inputs.add(o.variant, "the variant");
+  for (const std::string& f : save_comparison_outputs(
+           comparison, o.figure, o.report, shell_command(o.command_line), inputs, cancel))
     err << "saved " << f << '\n';
   for (const std::string& w : comparison.warnings) err << "warning: " << w << '\n';
   if (o.format == "csv") {

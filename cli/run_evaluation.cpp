@@ -61,13 +61,14 @@ void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, s
   if (!options.report.empty()) {
     request.report_path = options.report;
     request.report_figures = [](const Evaluation& e) { return report_extra_figures(e); };
-    request.make_report = [&options, &progress](const Evaluation& e,
-                                                const std::vector<std::string>& pngs) {
+    request.make_report = [&options, &progress, cancel = request.cancel](
+                              const Evaluation& e, const std::vector<std::string>& pngs) {
       ReportContent content = report_content(e, pngs);
       const auto hashed = [&progress](int done, int total) {
         if (progress) progress->hashing(done, total);
       };
-      content.inputs = gather_input_facts(e.request, options.hash_inputs, options.jobs, hashed);
+      content.inputs =
+          gather_input_facts(e.request, options.hash_inputs, options.jobs, hashed, cancel);
       content.command = shell_command(options.command_line);
       content.written_at = now_iso8601();
       return html_report(content);

@@ -190,7 +190,7 @@ std::string run_facts(const RunRecord& r, const std::string& folder,
   }
   text += "Warnings:";
   if (r.warnings.empty()) text += " none";
-  for (const std::string& w : r.warnings) text += "\n  " + w;
+  for (const RunWarning& w : r.warnings) text += "\n  " + w.text;
   return text;
 }
 

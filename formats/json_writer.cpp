@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "binout/utf8.h"
+#include "base/utf8.h"
 
 namespace sm {
 

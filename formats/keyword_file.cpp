@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 
 namespace sm {
 
@@ -44,8 +45,8 @@ std::int64_t node_id(std::string_view field, std::string_view marker, std::size_
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
     throw ValueError(fmt::format(
-        "{} line {}: the {} node ID '{}' is not a whole number{}", path, line_number, marker, field,
-        ec == std::errc::result_out_of_range ? " of at most 64 bits" : ""));
+        "{} line {}: the {} node ID '{}' is not a whole number{}", path, line_number, marker,
+        message_text(field), ec == std::errc::result_out_of_range ? " of at most 64 bits" : ""));
   }
   return value;
 }
@@ -60,7 +61,8 @@ bool all_digits(std::string_view f) {
 
 }  // namespace
 
-KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path) {
+KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path,
+                                             const std::atomic<bool>* cancel) {
   std::ifstream in(file_path, std::ios::binary);
   if (!in) {
     if (!std::filesystem::exists(file_path)) {
@@ -74,7 +76,9 @@ KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path) {
   bool collecting = false;
   std::size_t line_number = 0;
   for (std::string line; std::getline(in, line);) {
-    ++line_number;
+    // A model's include of millions of lines takes a while: a cancel is heard.
+    if (++line_number % 65536 == 0 && cancel != nullptr && cancel->load())
+      throw Cancelled("Evaluation cancelled.");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line.front() == '$') continue;
     const auto parts = fields(line);

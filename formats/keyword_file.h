@@ -1,6 +1,7 @@
 // The nodes a run needs from the model's keyword file: both ASIS nodes and the lap-belt set.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ struct KeyFileNodes {
   std::vector<std::int64_t> belt;  // in file order, duplicates kept
 };
 
-KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path);
+// Stops with Cancelled once *cancel turns true.
+KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path,
+                                             const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace sm

@@ -4,6 +4,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
+
+#include "base/errors.h"
+#include "base/utf8.h"
 
 namespace sm {
 
@@ -15,9 +19,24 @@ std::optional<std::size_t> Table::column(std::string_view name) const {
 }
 
 std::string Table::column_list() const {
+  constexpr std::size_t kListed = 20, kChars = 40;
   std::string out;
-  for (const std::string& c : columns) out += fmt::format("{}\"{}\"", out.empty() ? "" : ", ", c);
+  for (std::size_t i = 0; i < columns.size() && i < kListed; ++i)
+    out += fmt::format("{}\"{}\"", i == 0 ? "" : ", ", message_text(columns[i], kChars));
+  if (columns.size() > kListed) out += fmt::format(" and {} more", columns.size() - kListed);
   return out.empty() ? "none" : out;
+}
+
+void Table::require_distinct_columns(const std::string& file) const {
+  std::map<std::string_view, std::size_t> seen;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].empty()) continue;
+    const auto [it, first] = seen.emplace(columns[i], i);
+    if (!first)
+      throw ValueError(fmt::format(
+          "{} has two columns \"{}\" (columns {} and {}): each column's name must be its own.",
+          file, message_text(columns[i]), it->second + 1, i + 1));
+  }
 }
 
 std::string cell_text(const Cell& c) {

@@ -16,15 +16,26 @@ inline bool is_missing(const Cell& c) { return std::holds_alternative<std::monos
 inline const std::string* text_of(const Cell& c) { return std::get_if<std::string>(&c); }
 inline const double* number_of(const Cell& c) { return std::get_if<double>(&c); }
 
-// A header row and data rows; rows are padded to the header's width.
+// Cells a table read from a file may have: far beyond a table of hundreds of
+// runs, and a few hundred megabytes at most.
+inline constexpr std::size_t kMaxTableCells = 10'000'000;
+
+// A header row and data rows; rows are padded to the header's width. Texts
+// are UTF-8.
 struct Table {
   std::vector<std::string> columns;
   std::vector<std::vector<Cell>> rows;
+  // How the file was read where that was a guess (its encoding).
+  std::vector<std::string> warnings;
 
   // Index of a column, or nothing.
   std::optional<std::size_t> column(std::string_view name) const;
-  // The column names for a message: "\"a\", \"b\"".
+  // The column names for a message: "\"a\", \"b\"", each cut to a sensible
+  // length and the list after the first few.
   std::string column_list() const;
+  // A value error naming `file` and the column when two columns of one name
+  // (not empty) are found.
+  void require_distinct_columns(const std::string& file) const;
 };
 
 // Text of a cell for messages and plain output.

@@ -10,7 +10,8 @@
 
 namespace sm {
 
-// ".csv" (any case) is read as comma-separated text, anything else as a workbook.
-Table load_tabular_input(const std::string& file_path);
+// ".csv" (any case) is read as comma-separated text, anything else as a
+// workbook; stops with Cancelled once *cancel turns true.
+Table load_tabular_input(const std::string& file_path, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace sm

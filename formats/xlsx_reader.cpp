@@ -11,6 +11,8 @@
 #include <pugixml.hpp>
 
 #include "base/errors.h"
+#include "base/read_input.h"
+#include "base/utf8.h"
 
 namespace sm {
 
@@ -48,14 +50,19 @@ const char* attribute(const pugi::xml_node& node, std::string_view local) {
 
 class Package {
  public:
-  explicit Package(const std::string& path) : path_(path) {
-    if (!std::filesystem::exists(path)) {
-      throw FileNotFoundError(fmt::format("No such file or directory: '{}'", path));
-    }
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (z == nullptr)
+  Package(const std::string& path, const std::atomic<bool>* cancel)
+      : path_(path),
+        bytes_(read_input(path, kMaxTableBytes, "label, parameter or pretensioning-time workbook",
+                          cancel)) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
+    zip_t* z = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    if (z == nullptr) {
+      if (source != nullptr) zip_source_free(source);
       throw FormatError(fmt::format("{} is not an .xlsx workbook (not a zip file)", path));
+    }
     zip_.reset(z);
   }
 
@@ -67,32 +74,35 @@ class Package {
     zip_stat_init(&st);
     if (zip_stat(zip_.get(), name.c_str(), 0, &st) != 0) {
       if (required)
-        throw FormatError(fmt::format("{} is not an .xlsx workbook: no {}", path_, name));
+        throw FormatError(
+            fmt::format("{} is not an .xlsx workbook: no {}", path_, message_text(name)));
       return false;
     }
     if ((st.valid & ZIP_STAT_SIZE) == 0 || st.size > kMaxPartBytes) {
       throw FormatError(
-          fmt::format("{}: part {} inflates to more than {} MiB; this is no label "
-                      "or pretensioning workbook",
-                      path_, name, kMaxPartBytes >> 20));
+          fmt::format("{}: part {} inflates to more than {} MiB; this is no label, "
+                      "parameter or pretensioning-time workbook",
+                      path_, message_text(name), kMaxPartBytes >> 20));
     }
     zip_file_t* f = zip_fopen(zip_.get(), name.c_str(), 0);
-    if (f == nullptr) throw FormatError(fmt::format("{}: cannot open part {}", path_, name));
+    if (f == nullptr)
+      throw FormatError(fmt::format("{}: cannot open part {}", path_, message_text(name)));
     std::string bytes(st.size, '\0');
     const zip_int64_t got = zip_fread(f, bytes.data(), st.size);
     zip_fclose(f);
     if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
-      throw FormatError(fmt::format("{}: part {} is damaged", path_, name));
+      throw FormatError(fmt::format("{}: part {} is damaged", path_, message_text(name)));
     }
     const auto result = doc.load_buffer(bytes.data(), bytes.size());
     if (!result)
-      throw FormatError(
-          fmt::format("{}: part {} is not XML: {}", path_, name, result.description()));
+      throw FormatError(fmt::format("{}: part {} is not XML: {}", path_, message_text(name),
+                                    result.description()));
     return true;
   }
 
  private:
   std::string path_;
+  std::string bytes_;  // the zip source reads them: they live as long as it
   Zip zip_;
 };
 
@@ -138,8 +148,8 @@ bool parse_reference(std::string_view ref, std::size_t& column, std::size_t& row
 
 }  // namespace
 
-Table read_xlsx(const std::string& file_path) {
-  const Package package(file_path);
+Table read_xlsx(const std::string& file_path, const std::atomic<bool>* cancel) {
+  const Package package(file_path, cancel);
   pugi::xml_document workbook;
   package.load("xl/workbook.xml", workbook, true);
   const pugi::xml_node sheets = child(child(workbook, "workbook"), "sheets");
@@ -176,8 +186,11 @@ Table read_xlsx(const std::string& file_path) {
   std::map<std::size_t, std::map<std::size_t, Cell>> grid;  // row -> column -> cell
   std::size_t width = 0;
   std::size_t next_row = 1;
+  std::size_t rows_read = 0;
   for (pugi::xml_node row : child(child(sheet, "worksheet"), "sheetData").children()) {
     if (strip_namespace(row.name()) != "row") continue;
+    if (++rows_read % 4096 == 0 && cancel != nullptr && cancel->load())
+      throw Cancelled("Evaluation cancelled.");
     std::size_t row_number = next_row;
     if (const char* r = attribute(row, "r"))
       row_number = static_cast<std::size_t>(std::strtoull(r, nullptr, 10));
@@ -191,7 +204,7 @@ Table read_xlsx(const std::string& file_path) {
       std::size_t ref_row = row_number;
       if (const char* ref = attribute(c, "r")) {
         if (!parse_reference(ref, column, ref_row)) {
-          throw FormatError(fmt::format("{}: bad cell reference {}", file_path, ref));
+          throw FormatError(fmt::format("{}: bad cell reference {}", file_path, message_text(ref)));
         }
       }
       next_column = column + 1;
@@ -202,8 +215,8 @@ Table read_xlsx(const std::string& file_path) {
       if (type == "s") {
         const auto index = parse_number(v);
         if (!index || *index < 0 || *index >= static_cast<double>(shared.size())) {
-          throw FormatError(fmt::format("{}: cell refers to shared string {} of {}", file_path, v,
-                                        shared.size()));
+          throw FormatError(fmt::format("{}: cell refers to shared string {} of {}", file_path,
+                                        message_text(v), shared.size()));
         }
         cell = shared[static_cast<std::size_t>(*index)];
       } else if (type == "inlineStr") {
@@ -214,11 +227,19 @@ Table read_xlsx(const std::string& file_path) {
         cell = std::monostate{};  // #N/A and friends hold no value
       } else if (!v.empty()) {
         const auto n = parse_number(v);
-        if (!n) throw FormatError(fmt::format("{}: cell holds '{}', not a number", file_path, v));
+        if (!n)
+          throw FormatError(
+              fmt::format("{}: cell holds '{}', not a number", file_path, message_text(v)));
         cell = *n;
       }
       if (const auto* s = text_of(cell); s != nullptr && s->empty()) cell = std::monostate{};
       if (is_missing(cell)) continue;
+      // The workbook's XML says UTF-8, and its parser passes bytes on unchecked.
+      if (const auto* s = text_of(cell); s != nullptr && !is_valid_utf8(*s))
+        throw FormatError(
+            fmt::format("{}: the cell in row {} column {} holds \"{}\", which is not "
+                        "UTF-8 text",
+                        file_path, ref_row, column + 1, message_text(*s)));
       grid[ref_row][column] = std::move(cell);
       width = std::max(width, column + 1);
     }
@@ -228,8 +249,7 @@ Table read_xlsx(const std::string& file_path) {
   if (grid.empty()) throw FormatError(fmt::format("{} has no header row", file_path));
   // Rows are filled out to the widest one: a few far-flung cells must not
   // make that table exhaust the memory.
-  constexpr std::size_t kMaxCells = 10'000'000;
-  if (width > kMaxCells / grid.size()) {
+  if (width > kMaxTableCells / grid.size()) {
     throw FormatError(fmt::format("{}: {} rows of {} columns are too large for a table", file_path,
                                   grid.size(), width));
   }

@@ -137,7 +137,11 @@ void BaseIndicator::save_data_frame_to_excel(const std::string& full_path) const
   out.commit();
 }
 
-std::vector<std::string> BaseIndicator::warnings() const { return evaluation_warnings(records_); }
+std::vector<std::string> BaseIndicator::warnings() const {
+  std::vector<std::string> out = evaluation_warnings(records_);
+  out.insert(out.end(), labels_.warnings.begin(), labels_.warnings.end());
+  return out;
+}
 
 namespace {
 
@@ -158,14 +162,21 @@ RunData BaseIndicator::load_run(const RunContext& ctx, RunRecord& record) const 
   if (ctx.belt_node_ids != nullptr)
     wanted.insert(wanted.end(), ctx.belt_node_ids->begin(), ctx.belt_node_ids->end());
   RunData run = load_simulation_data(ctx.folder_path, *s_.max_time, &wanted, ctx.opened);
-  std::vector<std::string>& warnings = record.warnings;
+  std::vector<RunWarning>& warnings = record.warnings;
   if (run.last_stored_time < *s_.max_time) {
-    warnings.push_back(fmt::format(
-        "run {} ends at time {}, before the max time {}: it is evaluated up to {} only", ctx.run,
-        time_text(run.last_stored_time), time_text(*s_.max_time), time_text(run.last_stored_time)));
+    const std::string end = time_text(run.last_stored_time);
+    const std::string max = time_text(*s_.max_time);
+    warnings.push_back(
+        {fmt::format(
+             "run {} ends at time {}, before the max time {}: it is evaluated up to {} only",
+             ctx.run, end, max, end),
+         fmt::format("end before the max time {} and are evaluated up to their ends only", max),
+         fmt::format("{} (at {})", ctx.run, end)});
   }
   if (const std::string gap = binout_numbering_gap(run.files); !gap.empty()) {
-    warnings.push_back(fmt::format("run {}: {}", ctx.run, gap));
+    warnings.push_back({fmt::format("run {}: {}", ctx.run, gap),
+                        "have a gap in the numbering of their binout files",
+                        std::to_string(ctx.run)});
   }
   return run;
 }

@@ -18,6 +18,7 @@
 #include "indicators/nn3_global.h"
 #include "indicators/nn3_local.h"
 #include "indicators/vezid.h"
+#include "inputs/true_labels.h"
 #include "results/detail_workbook.h"
 #include "results/distance_curves.h"
 
@@ -46,6 +47,24 @@ std::unique_ptr<BaseIndicator> make_indicator(const EvaluationRequest& r) {
 }
 
 }  // namespace
+
+InputFiles request_inputs(const EvaluationRequest& r) {
+  InputFiles inputs;
+  const AnalysisSettings& s = r.settings;
+  if (s.has_same_keyfile.value_or(false) && s.same_keyfile_path)
+    inputs.add(*s.same_keyfile_path, "the keyword file");
+  if (s.true_data_file) inputs.add(*s.true_data_file, "the label file");
+  if (!r.design_file.empty()) inputs.add(r.design_file, "the parameter table");
+  if (r.pretensioning_time_excel_file)
+    inputs.add(*r.pretensioning_time_excel_file, "the pretensioning-time workbook");
+  return inputs;
+}
+
+void add_run_inputs(const std::vector<RunRecord>& records, InputFiles& inputs) {
+  for (const RunRecord& r : records)
+    for (const std::string& file : r.files)
+      inputs.add(file, fmt::format("a file of run {}", r.row.run));
+}
 
 Figure report_figure(const Figure& figure) {
   // About 12 megapixels at most: a 400-run superplot is 5 x 3 inches a cell.
@@ -126,17 +145,40 @@ std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
   if (several && report)
     throw ValueError(
         "A report is of one indicator; evaluate the indicators one at a time for one.");
+  // The inputs every indicator shares are read once, before the runs take
+  // their time (and a cancel is answered while they are read); the
+  // indicators get them as values, their files stay in the settings.
+  EvaluationRequest shared = request;
+  if (shared.settings.true_data_file) {
+    shared.settings.true_data =
+        LabelTable::from_file(*shared.settings.true_data_file, request.cancel);
+    shared.settings.true_data_file.reset();
+  }
+  if (shared.pretensioning_time_excel_file &&
+      std::any_of(kinds.begin(), kinds.end(), [](IndicatorKind k) {
+        return k == IndicatorKind::VezidLocal || k == IndicatorKind::VezidGlobal;
+      })) {
+    shared.pretensioning_time =
+        read_excel_to_dict(*shared.pretensioning_time_excel_file, request.cancel);
+    shared.pretensioning_time_excel_file.reset();
+  }
   std::vector<std::unique_ptr<BaseIndicator>> indicators;
   std::vector<BaseIndicator*> joint;
   std::vector<Evaluation> out(kinds.size());
+  const InputFiles inputs = request_inputs(request);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     EvaluationRequest& r = out[k].request;
-    r = request;
+    r = shared;
     r.kind = kinds[k];
     if (several) r.names = default_output_names(kinds[k]);
     indicators.push_back(make_indicator(r));
     joint.push_back(indicators.back().get());
     r.settings = indicators.back()->settings();
+    // What was evaluated names the files, as the user gave them.
+    r.settings.true_data_file = request.settings.true_data_file;
+    if (r.settings.true_data_file) r.settings.true_data = request.settings.true_data;
+    r.pretensioning_time_excel_file = request.pretensioning_time_excel_file;
+    if (r.pretensioning_time_excel_file) r.pretensioning_time = request.pretensioning_time;
     r.progress = nullptr;
     r.writing = nullptr;
     r.cancel = nullptr;
@@ -154,7 +196,8 @@ std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
     const std::vector<std::int64_t> runs =
         s.one_sim_run.value_or(false) ? std::vector<std::int64_t>{0}
                                       : s.multi_sim_indices.value_or(std::vector<std::int64_t>{});
-    design = join_design(read_design_table(request.design_file), runs, design_warnings);
+    design =
+        join_design(read_design_table(request.design_file, request.cancel), runs, design_warnings);
   }
   std::vector<Figure> superplots = run_joint_analysis(joint, request.progress, request.cancel);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -167,6 +210,8 @@ std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
     e.records = indicators[k]->release_records();
     e.warnings.insert(e.warnings.end(), design_warnings.begin(), design_warnings.end());
     e.design = design;
+    e.inputs = inputs;
+    add_run_inputs(e.records, e.inputs);
   }
   cancelled();
   // An output folder of blanks only is no output folder, for figures and workbook alike.
@@ -178,6 +223,7 @@ std::vector<Evaluation> evaluate_each(const EvaluationRequest& request,
 
   // Every output is named, and every name checked, before anything is drawn.
   OutputTransaction outputs;
+  outputs.protect(out.front().inputs);
   std::vector<FigureFile> figures;
   // Per evaluation: where its figures are in `figures`, its workbook.
   std::vector<std::pair<std::size_t, std::size_t>> figure_range(kinds.size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_files.h"
 #include "figures/figure.h"
 #include "figures/figure_drawer.h"
 #include "indicators/pretensioning.h"
@@ -88,8 +89,10 @@ struct Evaluation {
   Figure superplot;
   Figure scatterplot;
   std::vector<ResultRow> rows;
-  std::vector<RunRecord> records;            // beside rows: histories, belt nodes, warnings
-  std::vector<std::string> warnings;         // every warning, in evaluation order
+  std::vector<RunRecord> records;     // beside rows: histories, belt nodes, warnings
+  std::vector<std::string> warnings;  // every warning, in evaluation order
+  // Every file it read, that no output of it may replace (a later save in the window neither).
+  InputFiles inputs;
   std::optional<JoinedDesign> design;        // the parameter table's row of each result row
   std::vector<std::string> written;          // files written, in order
   std::vector<std::string> figures_written;  // the figures among them
@@ -105,6 +108,12 @@ JoinedColumns design_columns(const Evaluation& evaluation);
 // per inch when it is large, so that a report of hundreds of runs stays a
 // few megabytes.
 Figure report_figure(const Figure& figure);
+
+// The files a request names as inputs: the keyword, label, parameter and
+// pretensioning files (the runs' own files are known once they are found).
+InputFiles request_inputs(const EvaluationRequest& request);
+// Adds the files the runs of `records` were read from.
+void add_run_inputs(const std::vector<RunRecord>& records, InputFiles& inputs);
 
 Evaluation evaluate(const EvaluationRequest& request);
 

@@ -1,5 +1,7 @@
 #include "indicators/joint_analysis.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 
 #include "base/errors.h"
@@ -20,11 +22,19 @@ void evaluate_run_for_all(const std::vector<BaseIndicator*>& indicators, std::in
                           const Binout* opened, std::vector<std::vector<RunRecord>>& out,
                           std::size_t index) {
   const AnalysisSettings& s = indicators.front()->settings();
-  std::vector<std::string> warnings;
+  std::vector<RunWarning> warnings;
+  std::vector<std::string> files;  // the run's keyword files, then its binout files
   KeyFileNodes own;
   const KeyFileNodes* nodes = &common;
   if (!s.has_same_keyfile.value_or(false)) {
-    own = run_keyword_nodes(run, folder, *s.diff_keyfile_common_name, warnings);
+    std::vector<std::string> found;
+    own = run_keyword_nodes(run, folder, *s.diff_keyfile_common_name, found, &files);
+    for (std::string& w : found)
+      warnings.push_back({std::move(w),
+                          fmt::format("have several keyword files containing \"{}\": the last by "
+                                      "name counts",
+                                      *s.diff_keyfile_common_name),
+                          std::to_string(run)});
     nodes = &own;
   }
   RunContext ctx;
@@ -37,10 +47,12 @@ void evaluate_run_for_all(const std::vector<BaseIndicator*>& indicators, std::in
   RunRecord loaded;
   const RunData data = indicators.front()->load_run(ctx, loaded);
   warnings.insert(warnings.end(), loaded.warnings.begin(), loaded.warnings.end());
+  files.insert(files.end(), data.files.begin(), data.files.end());
   RunDerived derived;
   for (std::size_t k = 0; k < indicators.size(); ++k) {
     RunRecord record;
     record.warnings = warnings;
+    record.files = files;
     indicators[k]->compute_run(ctx, data, derived, record);
     out[k][index] = std::move(record);
   }
@@ -56,7 +68,7 @@ std::vector<Figure> run_joint_analysis(const std::vector<BaseIndicator*>& indica
   KeyFileNodes common;
   if (s.has_same_keyfile.value_or(false)) {
     if (!s.same_keyfile_path) throw ValueError("No keyword file was given.");
-    common = extract_nodes_ids_from_key_file(*s.same_keyfile_path);
+    common = extract_nodes_ids_from_key_file(*s.same_keyfile_path, cancel);
   } else if (!s.diff_keyfile_common_name) {
     throw ValueError("No common name part of the keyword files was given.");
   }

@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 #include "formats/tabular_input.h"
 
 namespace sm {
 
-PretensioningMap read_excel_to_dict(const std::string& file_path) {
-  const Table t = read_xlsx(file_path);
+PretensioningMap read_excel_to_dict(const std::string& file_path, const std::atomic<bool>* cancel) {
+  const Table t = read_xlsx(file_path, cancel);
   const auto time = t.column("Pretensioning time");
   if (!time) {
     throw LookupError(fmt::format("{} has no column \"Pretensioning time\"; its columns are {}.",
@@ -30,7 +31,7 @@ PretensioningMap read_excel_to_dict(const std::string& file_path) {
       value = *v;
     } else if (!is_missing(row[*time])) {
       throw ValueError(fmt::format("{}: the pretensioning time of run {} is \"{}\", not a number.",
-                                   file_path, *key, cell_text(row[*time])));
+                                   file_path, *key, message_text(cell_text(row[*time]))));
     }
     map[static_cast<std::int64_t>(*key)] = value;
   }

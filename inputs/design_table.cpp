@@ -6,6 +6,8 @@
 #include <set>
 
 #include "base/errors.h"
+#include "base/short_list.h"
+#include "base/utf8.h"
 #include "formats/tabular_input.h"
 
 namespace sm {
@@ -37,8 +39,9 @@ std::optional<double> number(const Cell& cell) {
 
 }  // namespace
 
-DesignTable read_design_table(const std::string& path) {
-  const Table t = load_tabular_input(path);
+DesignTable read_design_table(const std::string& path, const std::atomic<bool>* cancel) {
+  const Table t = load_tabular_input(path, cancel);
+  t.require_distinct_columns(path);
   const auto key = t.column("Simulation run");
   if (!key) {
     throw LookupError(fmt::format("{} has no column \"Simulation run\"; its columns are {}.", path,
@@ -46,12 +49,24 @@ DesignTable read_design_table(const std::string& path) {
   }
   DesignTable out;
   out.file = path;
-  // A column of numbers is a parameter; a column with no number a text.
+  out.warnings = t.warnings;
+  // A column of numbers is a parameter; a column with no number a text; a
+  // column without a name and without a value (a separator at the end of
+  // the lines) nothing.
   std::vector<std::size_t> parameters, texts;
   for (std::size_t c = 0; c < t.columns.size(); ++c) {
     if (c == *key) continue;
-    bool any_number = false;
-    for (const auto& row : t.rows) any_number = any_number || number(row[c]).has_value();
+    bool any_number = false, any_value = false;
+    for (const auto& row : t.rows) {
+      any_number = any_number || number(row[c]).has_value();
+      any_value = any_value || !is_missing(row[c]);
+    }
+    if (t.columns[c].empty()) {
+      if (!any_value) continue;
+      throw ValueError(fmt::format(
+          "{}: column {} has values but no name: name it in the header row, or remove it.", path,
+          c + 1));
+    }
     (any_number ? parameters : texts).push_back(c);
     (any_number ? out.parameters : out.texts).push_back(t.columns[c]);
   }
@@ -64,7 +79,7 @@ DesignTable read_design_table(const std::string& path) {
       throw ValueError(
           fmt::format("{}: the run \"{}\" in column \"Simulation run\" is no whole "
                       "number.",
-                      path, cell_text(row[*key])));
+                      path, message_text(cell_text(row[*key]))));
     }
     DesignTable::Row r;
     for (const std::size_t c : parameters) {
@@ -73,8 +88,8 @@ DesignTable read_design_table(const std::string& path) {
         throw ValueError(fmt::format(
             "{}: run {} has {} in column \"{}\", whose other cells are numbers.", path, *run,
             is_missing(row[c]) ? std::string("no value")
-                               : fmt::format("the text \"{}\"", cell_text(row[c])),
-            t.columns[c]));
+                               : fmt::format("the text \"{}\"", message_text(cell_text(row[c]))),
+            message_text(t.columns[c])));
       }
       r.values.push_back(*v);
     }
@@ -97,12 +112,19 @@ JoinedDesign join_design(const DesignTable& table, const std::vector<std::int64_
     joined.values.push_back(it->second.values);
     joined.words.push_back(it->second.texts);
   }
-  for (const auto& [run, row] : table.rows) {
-    if (!evaluated.contains(run))
-      warnings.push_back(
-          fmt::format("the parameter table {} has a row for run {}, which was not "
-                      "evaluated",
-                      table.file, run));
+  warnings.insert(warnings.end(), table.warnings.begin(), table.warnings.end());
+  std::vector<std::int64_t> unused;
+  for (const auto& [run, row] : table.rows)
+    if (!evaluated.contains(run)) unused.push_back(run);
+  // One line however many: a table of a whole study may hold thousands of other runs.
+  if (unused.size() == 1) {
+    warnings.push_back(
+        fmt::format("the parameter table {} has a row for run {}, which was not evaluated",
+                    table.file, unused.front()));
+  } else if (!unused.empty()) {
+    warnings.push_back(
+        fmt::format("the parameter table {} has rows for {} runs that were not evaluated: {}",
+                    table.file, count_text(unused.size()), short_list(unused)));
   }
   return joined;
 }

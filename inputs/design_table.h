@@ -4,6 +4,7 @@
 // kept as texts (not fitted).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,13 +22,15 @@ struct DesignTable {
     std::vector<double> values;      // per parameter
     std::vector<std::string> texts;  // per text column
   };
-  std::map<std::int64_t, Row> rows;  // by run
+  std::map<std::int64_t, Row> rows;   // by run
+  std::vector<std::string> warnings;  // how its file was read, where that was a guess
 };
 
 // Errors name the file, the run and the column: no "Simulation run" column,
-// a run that is no whole number, a run given twice, a missing or
-// non-numeric cell in a column of numbers.
-DesignTable read_design_table(const std::string& path);
+// two columns of one name, a column of values without a name, a run that is
+// no whole number, a run given twice, a missing or non-numeric cell in a
+// column of numbers. Stops with Cancelled once *cancel turns true.
+DesignTable read_design_table(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
 // The parameter table joined to the evaluated runs, row by row.
 struct JoinedDesign {
@@ -38,7 +41,8 @@ struct JoinedDesign {
 };
 
 // The rows of the evaluated runs, in their order: an error naming the run
-// when one has none; `warnings` gets a line per row of a run not evaluated.
+// when one has none; `warnings` gets the table's own, and one line for the
+// rows of runs not evaluated.
 JoinedDesign join_design(const DesignTable& table, const std::vector<std::int64_t>& runs,
                          std::vector<std::string>& warnings);
 

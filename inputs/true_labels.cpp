@@ -30,7 +30,7 @@ const Cell& LabelTable::cell(std::size_t row, std::string_view column) const {
     if (columns[c] == column) return rows[row][c];
   }
   throw LookupError(fmt::format("The true-label table has no column \"{}\"; its columns are {}.",
-                                column, Table{columns, {}}.column_list()));
+                                column, Table{columns, {}, {}}.column_list()));
 }
 
 bool LabelTable::has_complete_row() const {
@@ -42,14 +42,16 @@ bool LabelTable::has_complete_row() const {
   return false;
 }
 
-LabelTable LabelTable::from_file(const std::string& path) {
-  Table t = load_tabular_input(path);
+LabelTable LabelTable::from_file(const std::string& path, const std::atomic<bool>* cancel) {
+  Table t = load_tabular_input(path, cancel);
+  t.require_distinct_columns(path);
   const auto key = t.column("Simulation run");
   if (!key) {
     throw LookupError(fmt::format("{} has no column \"Simulation run\"; its columns are {}.", path,
                                   t.column_list()));
   }
   LabelTable out;
+  out.warnings = std::move(t.warnings);
   for (std::size_t c = 0; c < t.columns.size(); ++c) {
     if (c != *key) out.columns.push_back(t.columns[c]);
   }

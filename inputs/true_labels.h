@@ -1,6 +1,7 @@
 // Observed submarining labels per run, found by run number.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ struct LabelTable {
   std::vector<std::string> columns;     // the row key is not a column
   std::vector<Cell> keys;               // one per row
   std::vector<std::vector<Cell>> rows;  // padded to the columns
+  std::vector<std::string> warnings;    // how its file was read, where that was a guess
 
   // The row of run t; a lookup error when there is none, a value error when
   // there are several. Keys match by value: 7 and 7.0 do, the text "7" never.
@@ -26,8 +28,10 @@ struct LabelTable {
   // At least one row has no missing cell.
   bool has_complete_row() const;
 
-  // A label file: its column "Simulation run" becomes the row key.
-  static LabelTable from_file(const std::string& path);
+  // A label file: its column "Simulation run" becomes the row key. Two
+  // columns of one name are a value error; stops with Cancelled once
+  // *cancel turns true.
+  static LabelTable from_file(const std::string& path, const std::atomic<bool>* cancel = nullptr);
   // The empty table of a batch: one row per run number, every cell missing.
   static LabelTable empty_for(const std::vector<std::int64_t>& runs);
   // Labels as typed in the window, "1" and "0" becoming "Yes" and "No".

@@ -50,24 +50,26 @@ bool FigureSaving::save(Figure figure, const std::string& target, double logical
   try {
     (void)figure_extension(target);  // refused before anything is drawn
     cancel_ = false;
-    worker_ = start_thread([this, figure = std::move(figure), target, logical_dpi] {
-      std::exception_ptr failure;
-      try {
-        OutputTransaction out;
-        const std::string temp = out.add(target, "the figure");
-        DrawingOptions options;
-        options.logical_dpi = logical_dpi;
-        options.progress = [this](double done) {
-          call_on_gui_thread(this, [this, done] { progress(done); });
-        };
-        draw_figures({{&figure, temp, target}}, &cancel_, options);
-        out.commit();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      // Back on the window's thread; dropped with this widget.
-      call_on_gui_thread(this, [this, failure] { end(failure); });
-    });
+    worker_ =
+        start_thread([this, figure = std::move(figure), target, logical_dpi, inputs = inputs_] {
+          std::exception_ptr failure;
+          try {
+            OutputTransaction out;
+            out.protect(inputs);
+            const std::string temp = out.add(target, "the figure");
+            DrawingOptions options;
+            options.logical_dpi = logical_dpi;
+            options.progress = [this](double done) {
+              call_on_gui_thread(this, [this, done] { progress(done); });
+            };
+            draw_figures({{&figure, temp, target}}, &cancel_, options);
+            out.commit();
+          } catch (...) {
+            failure = std::current_exception();
+          }
+          // Back on the window's thread; dropped with this widget.
+          call_on_gui_thread(this, [this, failure] { end(failure); });
+        });
   } catch (const std::exception& e) {
     tell(*dialogs_, parentWidget(), e);
     return false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "base/input_files.h"
 #include "figures/figure.h"
 #include "plot/dialogs.h"
 
@@ -35,6 +36,8 @@ class FigureSaving : public QWidget {
   bool save(Figure figure, const std::string& target, double logical_dpi);
   bool running() const { return worker_.joinable(); }
   void cancel();
+  // The files the figure was made from: a save onto one is refused.
+  void protect(InputFiles inputs) { inputs_ = std::move(inputs); }
 
  signals:
   // A save began (true) or ended (false).
@@ -47,6 +50,7 @@ class FigureSaving : public QWidget {
   void end(const std::exception_ptr& failure);
 
   std::shared_ptr<Dialogs> dialogs_;
+  InputFiles inputs_;
   QProgressBar* bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   std::thread worker_;

@@ -113,6 +113,8 @@ PlotWindow::PlotWindow(Figure figure, QWidget* parent, std::shared_ptr<Dialogs> 
 
 PlotWindow::~PlotWindow() = default;
 
+void PlotWindow::protect(InputFiles inputs) { saving_->protect(std::move(inputs)); }
+
 double PlotWindow::scale() const { return scale_; }
 
 void PlotWindow::set_actual_size(bool on) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/input_files.h"
 #include "figures/figure.h"
 #include "plot/dialogs.h"
 #include "plot/view_history.h"
@@ -45,6 +46,8 @@ class PlotWindow : public QWidget {
   // progress and "Cancel" below the figure.
   void save();
   bool saving() const;
+  // The files the figure was made from: "Save" onto one is refused.
+  void protect(InputFiles inputs);
   // The figure at its own size in a scroll area, or fitted to the canvas.
   void set_actual_size(bool on);
   // The factor the figure is drawn with (1 at actual size).

@@ -161,13 +161,12 @@ std::string comparison_report(const ComparisonReportContent& content) {
   return h.str();
 }
 
-std::vector<std::string> save_comparison_outputs(const Comparison& comparison,
-                                                 const std::string& figure_path,
-                                                 const std::string& report_path,
-                                                 const std::string& command,
-                                                 const std::atomic<bool>* cancel) {
+std::vector<std::string> save_comparison_outputs(
+    const Comparison& comparison, const std::string& figure_path, const std::string& report_path,
+    const std::string& command, const InputFiles& inputs, const std::atomic<bool>* cancel) {
   if (figure_path.empty() && report_path.empty()) return {};
   OutputTransaction out;
+  out.protect(inputs);
   // Their folders are made as the evaluation's are, and go again on failure.
   for (const std::string& path : {figure_path, report_path}) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_files.h"
 #include "report/input_facts.h"
 #include "study/comparison.h"
 
@@ -30,12 +31,11 @@ struct ComparisonReportContent {
 std::string comparison_report(const ComparisonReportContent& content);
 
 // Draws the figure into `figure_path` and writes the report to
-// `report_path` (either may be empty: not written), both or neither.
-// Returns the files written, in that order.
-std::vector<std::string> save_comparison_outputs(const Comparison& comparison,
-                                                 const std::string& figure_path,
-                                                 const std::string& report_path,
-                                                 const std::string& command,
-                                                 const std::atomic<bool>* cancel);
+// `report_path` (either may be empty: not written), both or neither; an
+// output that is one of `inputs` is refused first. Returns the files
+// written, in that order.
+std::vector<std::string> save_comparison_outputs(
+    const Comparison& comparison, const std::string& figure_path, const std::string& report_path,
+    const std::string& command, const InputFiles& inputs, const std::atomic<bool>* cancel);
 
 }  // namespace sm

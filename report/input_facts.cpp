@@ -17,7 +17,7 @@ namespace sm {
 
 namespace fs = std::filesystem;
 
-FileFacts file_facts(const std::string& path, bool hash) {
+FileFacts file_facts(const std::string& path, bool hash, const std::atomic<bool>* cancel) {
   FileFacts f;
   f.path = path;
   std::error_code ec;
@@ -29,12 +29,13 @@ FileFacts file_facts(const std::string& path, bool hash) {
         std::chrono::file_clock::to_sys(written));
     f.modified = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", utc);
   }
-  if (hash) f.sha256 = sha256_of_file(path);
+  if (hash) f.sha256 = sha256_of_file(path, cancel);
   return f;
 }
 
 InputFacts gather_input_facts(const EvaluationRequest& request, bool hash_binouts, int jobs,
-                              const std::function<void(int, int)>& progress) {
+                              const std::function<void(int, int)>& progress,
+                              const std::atomic<bool>* cancel) {
   const AnalysisSettings& s = request.settings;
   InputFacts facts;
   std::vector<std::pair<std::int64_t, std::string>> folders;
@@ -62,7 +63,7 @@ InputFacts gather_input_facts(const EvaluationRequest& request, bool hash_binout
   const auto worker = [&] {
     for (std::size_t i = next++; i < binouts.size(); i = next++) {
       try {
-        *binouts[i] = file_facts(binouts[i]->path, hash_binouts);
+        *binouts[i] = file_facts(binouts[i]->path, hash_binouts, cancel);
       } catch (...) {
         const std::lock_guard guard(lock);
         if (!failure) failure = std::current_exception();

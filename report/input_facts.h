@@ -35,10 +35,12 @@ struct InputFacts {
 
 // Every file's facts; the binout files' SHA-256 too with `hash_binouts`,
 // computed on `jobs` threads, `progress(done, total)` after each file.
+// Stops with Cancelled once *cancel turns true.
 InputFacts gather_input_facts(const EvaluationRequest& request, bool hash_binouts, int jobs = 1,
-                              const std::function<void(int, int)>& progress = {});
+                              const std::function<void(int, int)>& progress = {},
+                              const std::atomic<bool>* cancel = nullptr);
 
 // The facts of one file (SHA-256 when asked).
-FileFacts file_facts(const std::string& path, bool hash);
+FileFacts file_facts(const std::string& path, bool hash, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace sm

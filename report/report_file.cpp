@@ -40,6 +40,7 @@ ReportContent report_content(const Evaluation& evaluation, const std::vector<std
 void save_report(const Evaluation& evaluation, const std::string& path, const std::string& command,
                  const std::atomic<bool>* cancel) {
   OutputTransaction out;
+  out.protect(evaluation.inputs);
   const std::string temp = out.add(path, "the report");
   const TemporaryFolder images;
   std::vector<Figure> shown = {report_figure(evaluation.superplot),

@@ -39,7 +39,7 @@ class Digest {
 
 }  // namespace
 
-std::string sha256_of_file(const std::string& path) {
+std::string sha256_of_file(const std::string& path, const std::atomic<bool>* cancel) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw IOError(fmt::format("cannot read {}: {}", path, std::strerror(errno)));
   Digest digest;
@@ -54,6 +54,10 @@ std::string sha256_of_file(const std::string& path) {
     }
     if (n == 0) break;
     digest.add(buffer.data(), static_cast<std::size_t>(n));
+    if (cancel != nullptr && cancel->load()) {
+      ::close(fd);
+      throw Cancelled("Evaluation cancelled.");
+    }
   }
   ::close(fd);
   return digest.hex();

@@ -31,9 +31,11 @@ std::string distance_curves_csv(const RunRecord& r) {
 
 std::vector<std::string> write_distance_curves(const std::string& dir,
                                                const std::vector<RunRecord>& records,
-                                               const std::atomic<bool>* cancel) {
+                                               const std::atomic<bool>* cancel,
+                                               const InputFiles* inputs) {
   const std::filesystem::path folder(dir);
   OutputTransaction out;
+  if (inputs != nullptr) out.protect(*inputs);
   out.make_folder(folder);
   std::set<std::int64_t> runs;
   for (const RunRecord& r : records) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_files.h"
 #include "results/run_record.h"
 
 namespace sm {
@@ -19,10 +20,12 @@ std::string distance_curves_name(std::int64_t run);
 std::string distance_curves_csv(const RunRecord& record);
 
 // Writes a file per run into `dir` (created when missing), all or none; a
-// run listed twice has one file. Stops with Cancelled, having written
-// nothing, once *cancel turns true. Returns the paths written.
+// run listed twice has one file; a file that is one of `inputs` is refused.
+// Stops with Cancelled, having written nothing, once *cancel turns true.
+// Returns the paths written.
 std::vector<std::string> write_distance_curves(const std::string& dir,
                                                const std::vector<RunRecord>& records,
-                                               const std::atomic<bool>* cancel = nullptr);
+                                               const std::atomic<bool>* cancel = nullptr,
+                                               const InputFiles* inputs = nullptr);
 
 }  // namespace sm

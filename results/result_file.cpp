@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors.h"
+#include "base/read_input.h"
+#include "base/short_list.h"
+#include "base/utf8.h"
 
 namespace sm {
 
@@ -18,7 +21,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;  // far beyond a report of 400 runs
+constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;  // far beyond a report of 400 runs
 constexpr const char* kDataOpen = "<script type=\"application/json\" id=\"result-data\">";
 
 [[noreturn]] void not_a_result(const std::string& path, const std::string& why) {
@@ -68,10 +71,19 @@ class RowReader {
 
   std::int64_t run() const {
     const Json& v = field(kResultColumns[0]);
-    if (v.is_number_integer()) return v.get<std::int64_t>();
+    // Run numbers are those a run list can name: 0 to the largest 64-bit integer.
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t{INT64_MAX})
+      fail(fmt::format("\"{}\" {} is beyond the run numbers this program represents",
+                       kResultColumns[0], v.get<std::uint64_t>()));
+    if (v.is_number_integer()) {
+      const auto run = v.get<std::int64_t>();
+      if (run < 0)
+        fail(fmt::format("\"{}\" {} is negative, and no run number", kResultColumns[0], run));
+      return run;
+    }
     if (v.is_number_float()) {
       const double d = v.get<double>();
-      if (d == std::floor(d) && std::abs(d) < 9e15) return static_cast<std::int64_t>(d);
+      if (d == std::floor(d) && d >= 0 && d < 9e15) return static_cast<std::int64_t>(d);
     }
     fail(fmt::format("\"{}\" is no whole number", kResultColumns[0]));
   }
@@ -141,10 +153,18 @@ void read_result(ResultFile& f, const Json& result) {
     ResultRow row = read_row(f.file, (*rows)[i], i);
     if (++seen[row.run] == 1) f.rows.push_back(std::move(row));
   }
+  std::vector<std::int64_t> repeated;
   for (const auto& [run, times] : seen) {
-    if (times > 1)
-      f.warnings.push_back(
-          fmt::format("run {} has {} rows in {}: the first counts", run, times, f.file));
+    if (times > 1) repeated.push_back(run);
+  }
+  // One line however many: a file may repeat every run.
+  if (repeated.size() == 1) {
+    f.warnings.push_back(fmt::format("run {} has {} rows in {}: the first counts", repeated[0],
+                                     seen[repeated[0]], f.file));
+  } else if (!repeated.empty()) {
+    f.warnings.push_back(
+        fmt::format("{} runs have several rows in {}: the first of each counts ({})",
+                    count_text(repeated.size()), f.file, short_list(repeated)));
   }
 }
 
@@ -182,8 +202,13 @@ ResultFile parse_result_file(const std::string& path, const std::string& bytes,
   Json json;
   try {
     json = Json::parse(json_text);
-  } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
-    not_a_result(path, fmt::format("its JSON does not read ({})", e.what()));
+  } catch (const Json::parse_error& e) {
+    not_a_result(path, e.byte > json_text.size()
+                           ? std::string("its JSON does not read: it ends before it is complete")
+                           : fmt::format("its JSON does not read: a syntax error at offset {}",
+                                         e.byte > 0 ? e.byte - 1 : 0));
+  } catch (const Json::exception&) {
+    not_a_result(path, "its JSON does not read: it holds a number beyond a double");
   }
   if (json.is_array()) {
     // --indicator all: an object per indicator.
@@ -195,7 +220,8 @@ ResultFile parse_result_file(const std::string& path, const std::string& bytes,
     }
     if (!chosen) {
       std::string list;
-      for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + n + "\"";
+      for (const std::string& n : names)
+        list += (list.empty() ? "\"" : ", \"") + message_text(n) + "\"";
       if (indicator)
         throw ValueError(fmt::format("{} holds no result of the indicator \"{}\"; it holds {}.",
                                      path, *indicator, list.empty() ? "none" : list));
@@ -210,26 +236,20 @@ ResultFile parse_result_file(const std::string& path, const std::string& bytes,
   f.indicator = indicator_of(path, json);
   if (indicator && f.indicator != *indicator)
     throw ValueError(fmt::format("{} holds results of the indicator \"{}\", not \"{}\".", path,
-                                 f.indicator, *indicator));
+                                 message_text(f.indicator), *indicator));
   read_result(f, json);
   return f;
 }
 
-ResultFile read_result_file(const std::string& path, const std::optional<std::string>& indicator) {
+ResultFile read_result_file(const std::string& path, const std::optional<std::string>& indicator,
+                            const std::atomic<bool>* cancel) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT)
-      throw FileNotFoundError(fmt::format("No such file or directory: '{}'", path));
-    throw IOError(fmt::format("cannot read {}: {}", path, std::strerror(errno)));
-  }
-  if (!S_ISREG(st.st_mode)) not_a_result(path, "it is no file");
-  if (static_cast<std::uintmax_t>(st.st_size) > kMaxBytes)
-    not_a_result(path, fmt::format("it has {} bytes, more than any of them", st.st_size));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IOError(fmt::format("cannot read {}: {}", path, std::strerror(errno)));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw IOError(fmt::format("cannot read {}", path));
-  return parse_result_file(path, bytes, indicator);
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) not_a_result(path, "it is no file");
+  return parse_result_file(
+      path,
+      read_input(path, kMaxBytes, "result of submarining-cli evaluate and no report", cancel,
+                 "Comparison cancelled."),
+      indicator);
 }
 
 }  // namespace sm

@@ -4,6 +4,7 @@
 // where the report says it came from).
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ struct ResultFile {
 // result's, or when it holds several indicators and `indicator` (a display
 // name) does not choose one of them; a file-not-found error when it is not there.
 ResultFile read_result_file(const std::string& path,
-                            const std::optional<std::string>& indicator = std::nullopt);
+                            const std::optional<std::string>& indicator = std::nullopt,
+                            const std::atomic<bool>* cancel = nullptr);
 
 // The same from the bytes of such a file (`path` names it in messages).
 ResultFile parse_result_file(const std::string& path, const std::string& bytes,

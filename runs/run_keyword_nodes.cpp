@@ -10,9 +10,11 @@
 namespace sm {
 
 KeyFileNodes run_keyword_nodes(std::int64_t run, const std::string& folder,
-                               const std::string& common_name, std::vector<std::string>& warnings) {
+                               const std::string& common_name, std::vector<std::string>& warnings,
+                               std::vector<std::string>* read) {
   KeyFileNodes nodes;
   const std::vector<std::string> keys = keyword_files(folder, common_name);
+  if (read != nullptr) read->insert(read->end(), keys.begin(), keys.end());
   for (const std::string& key : keys) nodes = extract_nodes_ids_from_key_file(key);
   if (keys.size() > 1) {
     std::vector<std::string> names;

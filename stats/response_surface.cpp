@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "stats/standardisation.h"
 
 namespace sm::stats {
 
@@ -41,7 +42,7 @@ std::size_t surface_terms(SurfaceKind kind, std::size_t p) {
 
 double Surface::predict(const std::vector<double>& x) const {
   std::vector<double> z(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) z[i] = (x[i] - means[i]) / sds[i];
+  for (std::size_t i = 0; i < x.size(); ++i) z[i] = standardised(x[i], means[i], sds[i]);
   std::vector<double> t(coefficients.size());
   term_values(kind, z, t.data());
   double v = 0;
@@ -63,25 +64,24 @@ Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector
   s.sds.assign(p, 0);
   s.low.assign(p, 0);
   s.high.assign(p, 0);
+  std::vector<Standardisation> columns;
+  columns.reserve(p);
+  std::vector<double> column(n);
   for (std::size_t j = 0; j < p; ++j) {
-    double mean = 0;
-    for (std::size_t i = 0; i < n; ++i) mean += x[i][j];
-    mean /= static_cast<double>(n);
-    double ss = 0;
-    s.low[j] = s.high[j] = x[0][j];
-    for (std::size_t i = 0; i < n; ++i) {
-      ss += (x[i][j] - mean) * (x[i][j] - mean);
-      s.low[j] = std::min(s.low[j], x[i][j]);
-      s.high[j] = std::max(s.high[j], x[i][j]);
-    }
-    s.means[j] = mean;
-    s.sds[j] = std::sqrt(ss / static_cast<double>(n - 1));
-    if (!(s.sds[j] > 0)) throw ValueError(fmt::format("the parameter {} does not vary", names[j]));
+    for (std::size_t i = 0; i < n; ++i) column[i] = x[i][j];
+    columns.push_back(standardise(column));
+    const Standardisation& c = columns.back();
+    if (const std::string problem = spread_problem(c, names[j]); !problem.empty())
+      throw ValueError(problem);
+    s.means[j] = c.mean;
+    s.sds[j] = c.sd;
+    s.low[j] = c.low;
+    s.high[j] = c.high;
   }
   Eigen::MatrixXd design(n, k);
   std::vector<double> z(p), row(k);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < p; ++j) z[j] = (x[i][j] - s.means[j]) / s.sds[j];
+    for (std::size_t j = 0; j < p; ++j) z[j] = columns[j].z[i];
     term_values(kind, z, row.data());
     for (std::size_t c = 0; c < k; ++c)
       design(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(c)) = row[c];
@@ -134,8 +134,8 @@ std::vector<double> total_sensitivities(const Surface& s) {
   // range (w^2 / 12) and of its second orthogonal polynomial (w^4 / 180).
   std::vector<double> mu(p), var1(p), var2(p);
   for (std::size_t i = 0; i < p; ++i) {
-    const double lo = (s.low[i] - s.means[i]) / s.sds[i];
-    const double hi = (s.high[i] - s.means[i]) / s.sds[i];
+    const double lo = standardised(s.low[i], s.means[i], s.sds[i]);
+    const double hi = standardised(s.high[i], s.means[i], s.sds[i]);
     const double w = hi - lo;
     mu[i] = 0.5 * (lo + hi);
     var1[i] = w * w / 12;

@@ -6,7 +6,10 @@
 #include <map>
 
 #include "base/errors.h"
+#include "base/short_list.h"
+#include "base/utf8.h"
 #include "results/detail_workbook.h"
+#include "results/evaluation_warnings.h"
 #include "stats/mcnemar.h"
 
 namespace sm {
@@ -18,7 +21,7 @@ bool is_label(const Cell& cell) {
   return t != nullptr && (*t == "Yes" || *t == "No");
 }
 
-std::string shown(const Cell& cell) { return "\"" + cell_text(cell) + "\""; }
+std::string shown(const Cell& cell) { return "\"" + message_text(cell_text(cell)) + "\""; }
 
 ComparedSide side_of(const ResultFile& f) {
   return {f.file, f.kind, f.indicator, f.rows.size(), f.written, f.command};
@@ -39,15 +42,18 @@ class SideStudy {
   SideStudy(bool left, const ComparedSide& baseline, const ComparedSide& variant)
       : left_(left), baseline_(baseline), variant_(variant) {}
 
-  SideChange add(const ResultRow& b, const ResultRow& v, std::vector<std::string>& warnings) {
+  SideChange add(const ResultRow& b, const ResultRow& v, std::vector<RunWarning>& warnings) {
     const Cell& label_b = left_ ? b.left_observed : b.right_observed;
     const Cell& label_v = left_ ? v.left_observed : v.right_observed;
     if (!is_missing(label_b) && !is_missing(label_v) && label_b != label_v) {
-      warnings.push_back(
-          fmt::format("run {}: the {} labels differ, {} in {} and {} in {}; the "
-                      "baseline's counts",
-                      b.run, left_ ? "left" : "right", shown(label_b), name_of(baseline_),
-                      shown(label_v), name_of(variant_)));
+      const char* side = left_ ? "left" : "right";
+      warnings.push_back({fmt::format("run {}: the {} labels differ, {} in {} and {} in {}; the "
+                                      "baseline's counts",
+                                      b.run, side, shown(label_b), name_of(baseline_),
+                                      shown(label_v), name_of(variant_)),
+                          fmt::format("have different {} labels in {} and {}; the baseline's count",
+                                      side, name_of(baseline_), name_of(variant_)),
+                          fmt::format("{} ({} and {})", b.run, shown(label_b), shown(label_v))});
     } else if (is_missing(label_b) != is_missing(label_v)) {
       one_labelled_.push_back(b.run);
     }
@@ -103,9 +109,7 @@ class SideStudy {
     if (!one_labelled_.empty()) {
       // One line for them all: a file without labels would give one per run.
       const bool one = one_labelled_.size() == 1;
-      std::string runs;
-      for (const std::int64_t r : one_labelled_)
-        runs += (runs.empty() ? "" : ", ") + std::to_string(r);
+      const std::string runs = short_list(one_labelled_);
       warnings.push_back(
           fmt::format("{} {} {} labelled on the {} side in one file only: {} left "
                       "out of McNemar's test",
@@ -135,7 +139,8 @@ Comparison compare_results(const ResultFile& baseline, const ResultFile& variant
     throw ValueError(fmt::format(
         "{} holds results of the indicator \"{}\" and {} of \"{}\": a comparison needs two "
         "evaluations of one indicator.",
-        name_of(c.baseline), baseline.indicator, name_of(c.variant), variant.indicator));
+        name_of(c.baseline), message_text(baseline.indicator), name_of(c.variant),
+        message_text(variant.indicator)));
   }
   for (const std::string& w : baseline.warnings) c.warnings.push_back(w);
   for (const std::string& w : variant.warnings) c.warnings.push_back(w);
@@ -143,6 +148,7 @@ Comparison compare_results(const ResultFile& baseline, const ResultFile& variant
   for (const ResultRow& r : variant.rows) in_variant.emplace(r.run, &r);
   std::map<std::int64_t, bool> in_baseline;
   SideStudy left(true, c.baseline, c.variant), right(false, c.baseline, c.variant);
+  std::vector<RunWarning> differing;  // labels that differ between the files
   for (const ResultRow& b : baseline.rows) {
     in_baseline.emplace(b.run, true);
     const auto it = in_variant.find(b.run);
@@ -152,10 +158,11 @@ Comparison compare_results(const ResultFile& baseline, const ResultFile& variant
     }
     RunChange change;
     change.run = b.run;
-    change.left = left.add(b, *it->second, c.warnings);
-    change.right = right.add(b, *it->second, c.warnings);
+    change.left = left.add(b, *it->second, differing);
+    change.right = right.add(b, *it->second, differing);
     c.runs.push_back(std::move(change));
   }
+  for (std::string& w : warning_lines(differing)) c.warnings.push_back(std::move(w));
   for (const ResultRow& v : variant.rows)
     if (!in_baseline.contains(v.run)) c.only_in_variant.push_back(v.run);
   c.left = left.finish(c.warnings);

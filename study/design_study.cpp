@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "base/errors.h"
+#include "stats/standardisation.h"
 
 namespace sm {
 
@@ -42,8 +43,8 @@ DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
     return side;
   }
   for (std::size_t j = 0; j < p; ++j) {
-    if (!(d.sds[j] > 0)) {
-      side.note = fmt::format("the parameter {} does not vary: no surface", d.parameters[j]);
+    if (!d.spread_problems[j].empty()) {
+      side.note = d.spread_problems[j] + ": no surface";
       return side;
     }
   }
@@ -97,14 +98,14 @@ DesignStudy study_design(const Evaluation& e) {
   const std::size_t p = d.parameters.size();
   d.means.assign(p, 0);
   d.sds.assign(p, 0);
+  d.spread_problems.assign(p, "");
+  std::vector<double> column(n);
   for (std::size_t j = 0; j < p; ++j) {
-    double mean = 0;
-    for (std::size_t i = 0; i < n; ++i) mean += d.values[i][j];
-    mean /= std::max<double>(1, static_cast<double>(n));
-    double ss = 0;
-    for (std::size_t i = 0; i < n; ++i) ss += (d.values[i][j] - mean) * (d.values[i][j] - mean);
-    d.means[j] = mean;
-    d.sds[j] = n > 1 ? std::sqrt(ss / static_cast<double>(n - 1)) : 0.0;
+    for (std::size_t i = 0; i < n; ++i) column[i] = d.values[i][j];
+    const stats::Standardisation c = stats::standardise(column);
+    d.means[j] = c.mean;
+    d.sds[j] = c.sd;
+    d.spread_problems[j] = stats::spread_problem(c, d.parameters[j]);
   }
   std::vector<double> left, right;
   for (const ResultRow& r : e.rows) {

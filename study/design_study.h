@@ -33,9 +33,11 @@ struct DesignStudy {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   std::string indicator_name;
   std::vector<std::string> parameters, not_fitted;
-  std::vector<std::int64_t> runs;                 // of the rows, in order
-  std::vector<std::vector<double>> values;        // per run, per parameter
-  std::vector<double> means, sds;                 // per parameter (sample standard deviation)
+  std::vector<std::int64_t> runs;           // of the rows, in order
+  std::vector<std::vector<double>> values;  // per run, per parameter
+  std::vector<double> means, sds;           // per parameter (sample standard deviation)
+  // Per parameter: why it cannot be standardised (it does not vary, say); empty when it can.
+  std::vector<std::string> spread_problems;
   std::vector<ResultRow> rows;                    // the result rows, for predictions and labels
   std::optional<std::pair<double, double>> band;  // the critical band, when it is on
   DesignSide left, right;

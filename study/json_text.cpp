@@ -21,7 +21,7 @@ void write(std::string& out, const Json& v, int depth) {
     out += "{\n";
     std::size_t k = 0;
     for (auto it = v.begin(); it != v.end(); ++it, ++k) {
-      out += indent + Json(it.key()).dump() + ": ";
+      out += indent + Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace) + ": ";
       write(out, it.value(), depth + 1);
       out += k + 1 < v.size() ? ",\n" : "\n";
     }

@@ -397,6 +397,19 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
                         table->item(1, 0)->text() + "\t" + table->item(1, 1)->text() + "\n");
 
   test::TempDir out;
+  // Not onto a file the evaluation read (here a name of its own for the keyword file).
+  fs::create_hard_link(dir_->file("demo/model.key"), out.file("key.csv"));
+  dialogs->chosen = QString::fromStdString(out.file("key.csv"));
+  dialogs->shown.clear();
+  for (QPushButton* b : window->findChildren<QPushButton*>()) {
+    if (b->text() == "Save CSV") QTest::mouseClick(b, Qt::LeftButton);
+  }
+  ASSERT_EQ(dialogs->shown.size(), 2u);
+  EXPECT_EQ(dialogs->shown[1].toStdString(),
+            "Value Error|the result table would be written to " + out.file("key.csv") +
+                ", which is the keyword file " + dir_->file("demo/model.key") +
+                " read as an input: nothing was written.");
+  EXPECT_EQ(test::read_file(out.file("key.csv")), test::read_file(dir_->file("demo/model.key")));
   dialogs->chosen = QString::fromStdString(out.file("table.csv"));
   for (QPushButton* b : window->findChildren<QPushButton*>()) {
     if (b->text() == "Save CSV") QTest::mouseClick(b, Qt::LeftButton);

@@ -2,12 +2,17 @@
 #include "base/output_transaction.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "base/errors.h"
+#include "base/input_files.h"
 #include "base/write_all.h"
 #include "tests/temp_dir.h"
 
@@ -159,6 +164,129 @@ TEST(OutputTransaction, OnlyOurStaleTemporariesAreSwept) {
   expected.push_back("c.png");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(dir.path()), expected);
+}
+
+// A path that is no regular file is refused before anything is written,
+// whatever names it; a link is followed and its target replaced, the link
+// staying a link. (Devices are reached through links of the test's own:
+// should the refusal fail, the link goes, never the device.)
+TEST(OutputTransaction, OnlyRegularFilesAreReplacedAndLinksAreFollowed) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir.file("sock");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/null", dir.path() / "to-null");
+  fs::create_symlink(dir.path() / "fifo", dir.path() / "to-fifo");
+  fs::create_symlink("to-fifo", dir.path() / "to-link-to-fifo");
+  fs::create_symlink("loop-b", dir.path() / "loop-a");
+  fs::create_symlink("loop-a", dir.path() / "loop-b");
+  // A character device of our own where the system lets us make one (root).
+  const bool device = ::mknod(dir.file("null").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  struct Case {
+    std::string path, message;
+  };
+  std::vector<Case> refused = {
+      {dir.file("fifo"), "the report would be written to " + dir.file("fifo") +
+                             ", which is a FIFO: outputs are regular files; nothing was written."},
+      {dir.file("sock"), "the report would be written to " + dir.file("sock") +
+                             ", which is a socket: outputs are regular files; nothing was "
+                             "written."},
+      {dir.file("to-null"), "the report would be written to " + dir.file("to-null") +
+                                ", which is a link to /dev/null, a character device: outputs are "
+                                "regular files; nothing was written."},
+      {dir.file("to-link-to-fifo"), "the report would be written to " +
+                                        dir.file("to-link-to-fifo") + ", which is a link to " +
+                                        dir.file("fifo") +
+                                        ", a FIFO: outputs are regular files; nothing was "
+                                        "written."},
+      {dir.file("loop-a"),
+       "cannot write " + dir.file("loop-a") + ": too many levels of symbolic links"},
+  };
+  if (device)
+    refused.push_back({dir.file("null"), "the report would be written to " + dir.file("null") +
+                                             ", which is a character device: outputs are "
+                                             "regular files; nothing was written."});
+  for (const Case& c : refused) {
+    OutputTransaction out;
+    write_file(out.add(dir.file("first.txt"), "the workbook"), "first");
+    try {
+      out.add(c.path, "the report");
+      ADD_FAILURE() << c.path;
+    } catch (const ValueError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  ::close(sock);
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "to-null"));
+  if (device) {
+    EXPECT_TRUE(fs::is_character_file(dir.path() / "null"));
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "first.txt"));
+
+  // A link to a file, and a link to where no file is yet: the target is
+  // written (in the target's folder), the link stays.
+  fs::create_directories(dir.path() / "elsewhere");
+  write_file(dir.file("elsewhere/real.csv"), "old");
+  fs::create_symlink("elsewhere/real.csv", dir.path() / "link.csv");
+  fs::create_symlink(dir.path() / "elsewhere/new.csv", dir.path() / "dangling.csv");
+  OutputTransaction out;
+  write_file(out.add(dir.file("link.csv"), "the table"), "new");
+  write_file(out.add(dir.file("dangling.csv"), "the curves"), "made");
+  EXPECT_EQ(out.commit(),
+            (std::vector<std::string>{dir.file("link.csv"), dir.file("dangling.csv")}));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.csv"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.csv"));
+  EXPECT_EQ(read_file(dir.file("elsewhere/real.csv")), "new");
+  EXPECT_EQ(read_file(dir.file("elsewhere/new.csv")), "made");
+  EXPECT_EQ(entries(dir.path() / "elsewhere"), (std::vector<std::string>{"new.csv", "real.csv"}));
+}
+
+// An output that is an input of the command is refused, by whatever name
+// it is given (the path, a link, a hard link), before anything is written;
+// an input named after the outputs were added is checked against them too.
+TEST(OutputTransaction, AnOutputNeverReplacesAnInput) {
+  TempDir dir;
+  write_file(dir.file("labels.csv"), "labels");
+  fs::create_hard_link(dir.path() / "labels.csv", dir.path() / "hard.csv");
+  fs::create_symlink("labels.csv", dir.path() / "soft.csv");
+  InputFiles inputs;
+  inputs.add(dir.file("labels.csv"), "the label file");
+  inputs.add(dir.file("absent.csv"), "the parameter table");  // not there: nothing to protect
+  for (const std::string name : {"labels.csv", "hard.csv", "soft.csv"}) {
+    OutputTransaction out;
+    out.protect(inputs);
+    try {
+      out.add(dir.file(name), "the report");
+      ADD_FAILURE() << name;
+    } catch (const ValueError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                name == "labels.csv"
+                    ? "the report would be written to " + dir.file(name) +
+                          ", which is the label file read as an input: nothing was written."
+                    : "the report would be written to " + dir.file(name) +
+                          ", which is the label file " + dir.file("labels.csv") +
+                          " read as an input: nothing was written.");
+    }
+  }
+  {
+    OutputTransaction out;
+    write_file(out.add(dir.file("hard.csv"), "the curves"), "x");
+    InputFiles late;
+    late.add(dir.file("labels.csv"), "the label file");
+    EXPECT_THROW(out.protect(late), ValueError);
+  }
+  OutputTransaction out;
+  out.protect(inputs);
+  write_file(out.add(dir.file("absent.csv"), "the table"), "fine");
+  out.commit();
+  EXPECT_EQ(read_file(dir.file("labels.csv")), "labels");
+  EXPECT_EQ(read_file(dir.file("absent.csv")), "fine");
 }
 
 TEST(WriteAll, FullDeviceGivesTheSystemsReason) {

@@ -10,43 +10,15 @@
 #include <regex>
 #include <sstream>
 
-#include "demo_batch/demo_batch.h"
 #include "formats/tabular_input.h"
-#include "tests/temp_dir.h"
+#include "tests/cli/cli_run.h"
 
 namespace sm {
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result run(const std::string& args, bool prefix_cli = true) {
-  test::TempDir io;
-  const std::string command = (prefix_cli ? std::string(SUBMARINING_CLI) + " " : std::string()) +
-                              args + " >" + io.file("out") + " 2>" + io.file("err");
-  const int status = std::system(command.c_str());
-  return {WEXITSTATUS(status), test::read_file(io.file("out")), test::read_file(io.file("err"))};
-}
-
-class Evaluate : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    DemoOptions o;
-    o.runs = 4;
-    o.states = 25;
-    o.nodes = 40;
-    write_demo_batch(dir_->file("demo"), o);
-  }
-  static void TearDownTestSuite() { delete dir_; }
-  static std::string demo(const std::string& rest = "") {
-    return "'" + dir_->file("demo") + rest + "'";
-  }
-  static test::TempDir* dir_;
-};
-test::TempDir* Evaluate::dir_ = nullptr;
+using test::Result;
+using test::run;
+using Evaluate = test::DemoBatchTest;
 
 TEST_F(Evaluate, BatchWritesWorkbookAndPrintsTheTable) {
   test::TempDir out;

@@ -173,20 +173,24 @@ TEST_F(Outputs, WarningsNameTheirCause) {
   r.settings.diff_keyfile_common_name = "model";
   const Evaluation e = evaluate(r);
   const std::vector<std::string>& w = e.warnings;
-  ASSERT_EQ(w.size(), 7u) << fmt::format("{}", fmt::join(w, "\n"));
-  // Per run in evaluation order (3, 1, 2, 4), then the labels.
-  EXPECT_EQ(w[0].rfind("run 3 ends at time 2.9", 0), 0u) << w[0];
-  EXPECT_NE(w[0].find("before the max time 100"), std::string::npos) << w[0];
-  EXPECT_EQ(w[1].rfind("run 1 ends at time", 0), 0u);
-  EXPECT_EQ(w[3],
+  ASSERT_EQ(w.size(), 4u) << fmt::format("{}", fmt::join(w, "\n"));
+  // Per run in evaluation order (3, 1, 2, 4), the four short runs in one
+  // line where the first was, then the labels.
+  EXPECT_EQ(w[0],
+            "4 runs end before the max time 100 and are evaluated up to their ends only: 3 (at "
+            "2.9), 1 (at 2.9), 2 (at 2.9), … (1 more)");
+  EXPECT_EQ(w[1],
             "run 2: the binout files jump from run.binout0000 to run.binout0002; "
             "run.binout0001 is missing");
-  EXPECT_EQ(w[4],
+  EXPECT_EQ(w[2],
             "run 4: 2 keyword files contain \"model\" (a_model.key, b_model.key); the node "
             "IDs come from b_model.key");
-  EXPECT_EQ(w[6],
+  EXPECT_EQ(w[3],
             "3 label cells other than \"Yes\", \"No\" and empty count as not given "
             "(runs 3, 1)");
+  // Each run keeps its own sentence.
+  EXPECT_EQ(e.records[0].warnings.front().text,
+            "run 3 ends at time 2.9, before the max time 100: it is evaluated up to 2.9 only");
   // The same numbers as without the causes: warnings change no result.
   EvaluationRequest plain = request(IndicatorKind::NNGlobal, 100);
   const Evaluation p = evaluate(plain);

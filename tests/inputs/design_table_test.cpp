@@ -66,6 +66,17 @@ TEST(DesignTable, RefusalsNameTheRunAndTheColumn) {
        ": run 2 has the text \"high\" in column \"a\", whose other cells are numbers."},
       {"missing number", "Simulation run,a,b\n1,1,2\n7,,2\n", false,
        ": run 7 has no value in column \"a\", whose other cells are numbers."},
+      {"a column twice", "Simulation run,angle,b,angle\n1,1,2,3\n", false,
+       " has two columns \"angle\" (columns 2 and 4): each column's name must be its own."},
+      {"the run column twice", "Simulation run,a,Simulation run\n1,1,1\n", false,
+       " has two columns \"Simulation run\" (columns 1 and 3): each column's name must be its "
+       "own."},
+      {"values without a name", "Simulation run,a,\n1,1,5\n", false,
+       ": column 3 has values but no name: name it in the header row, or remove it."},
+      {"a header of megabytes",
+       "Run,\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"\n1,2\n", true,
+       " has no column \"Simulation run\"; its columns are \"Run\", "
+       "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…\"."},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -84,6 +95,9 @@ TEST(DesignTable, RefusalsNameTheRunAndTheColumn) {
     }
   }
   EXPECT_THROW(read_design_table(dir.file("missing.csv")), FileNotFoundError);
+  // Separators at the ends of the lines make columns without name or value: nothing.
+  test::write_file(dir.file("trailing.csv"), "Simulation run,a,,\n1,2,,\n");
+  EXPECT_EQ(read_design_table(dir.file("trailing.csv")).parameters, std::vector<std::string>{"a"});
 }
 
 TEST(DesignTable, JoinFollowsTheEvaluatedRunsAndNamesEveryMismatch) {
@@ -96,6 +110,17 @@ TEST(DesignTable, JoinFollowsTheEvaluatedRunsAndNamesEveryMismatch) {
   EXPECT_EQ(j.words, (std::vector<std::vector<std::string>>{{"z"}, {"x"}, {"y"}}));
   EXPECT_EQ(warnings, (std::vector<std::string>{"the parameter table " + dir.file("doe.csv") +
                                                 " has a row for run 9, which was not evaluated"}));
+  // Rows of many runs not evaluated: one line, the first few named.
+  std::string many = "Simulation run,a\n";
+  for (int run = 1; run <= 100000; ++run) many += std::to_string(run) + ",1\n";
+  test::write_file(dir.file("many.csv"), many);
+  warnings.clear();
+  join_design(read_design_table(dir.file("many.csv")), {5, 1}, warnings);
+  EXPECT_EQ(
+      warnings,
+      (std::vector<std::string>{"the parameter table " + dir.file("many.csv") +
+                                " has rows for 99,998 runs that were not evaluated: 2, 3, 4, … "
+                                "(99,995 more)"}));
   warnings.clear();
   try {
     join_design(t, {1, 4}, warnings);

@@ -47,6 +47,7 @@ void write_zip(const std::string& path, const char* entry, std::size_t size) {
 TEST(ErrorPolicy, DamagedTablesAreFormatErrors) {
   TempDir dir;
   test::write_file(dir.file("quote.csv"), "a,b\n\"unterminated\n");
+  test::write_file(dir.file("inner.csv"), "a,b\n1,2\n3,x\"y\n");
   test::write_file(dir.file("wide.csv"), "a,b\n1,2,3\n");
   test::write_file(dir.file("empty.csv"), "");
   test::write_file(dir.file("text.xlsx"), "a,b\n1,2\n");
@@ -55,13 +56,17 @@ TEST(ErrorPolicy, DamagedTablesAreFormatErrors) {
     const char* file;
     std::string message;
   } cases[] = {
-      {"quote.csv", dir.file("quote.csv") + " is not valid CSV: error parsing data while strict "
-                                            "checking enabled"},
+      {"quote.csv",
+       dir.file("quote.csv") + " is not valid CSV: a quoted field is not closed at its end"},
+      {"inner.csv", dir.file("inner.csv") +
+                        " is not valid CSV: line 3 has a quote inside a field that does not start "
+                        "with one, or text after a closing quote"},
       {"wide.csv", dir.file("wide.csv") + ": line 2 has 3 fields, the header 2"},
       {"empty.csv", dir.file("empty.csv") + " has no header row"},
       {"text.xlsx", dir.file("text.xlsx") + " is not an .xlsx workbook (not a zip file)"},
-      {"bomb.xlsx", dir.file("bomb.xlsx") + ": part xl/workbook.xml inflates to more than 64 "
-                                            "MiB; this is no label or pretensioning workbook"},
+      {"bomb.xlsx", dir.file("bomb.xlsx") +
+                        ": part xl/workbook.xml inflates to more than 64 "
+                        "MiB; this is no label, parameter or pretensioning-time workbook"},
   };
   for (const auto& c : cases) {
     try {

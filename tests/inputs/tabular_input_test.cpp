@@ -40,6 +40,19 @@ TEST(Csv, Refusals) {
   test::write_file(dir.file("nan.csv"), "a\nnan\ninf\n");
   EXPECT_EQ(read_csv(dir.file("nan.csv")).rows[0][0],
             Cell(std::string("nan")));  // only finite numbers
+  // A label column twice would make the labels depend on which one is read.
+  test::write_file(
+      dir.file("twice.csv"),
+      "Simulation run,Left Body Side Submarining,Left Body Side Submarining\n1,Yes,No\n");
+  try {
+    LabelTable::from_file(dir.file("twice.csv"));
+    ADD_FAILURE() << "read";
+  } catch (const ValueError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              dir.file("twice.csv") +
+                  " has two columns \"Left Body Side Submarining\" (columns 2 and 3): each "
+                  "column's name must be its own.");
+  }
 }
 
 // Spreadsheets in comma-decimal locales save ";" between fields; a comma file
@@ -64,7 +77,7 @@ TEST(Csv, SemicolonFilesAndColumnsNamedInMismatches) {
   } catch (const LookupError& e) {
     EXPECT_EQ(std::string(e.what()), dir.file("tab.csv") +
                                          " has no column \"Simulation run\"; its columns are "
-                                         "\"Simulation run\tLeft\".");
+                                         "\"Simulation run\\tLeft\".");
   }
   try {
     de.cell(0, "Overall");

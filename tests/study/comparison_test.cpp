@@ -276,6 +276,28 @@ TEST(ResultFile, ReportsArraysAndRefusals) {
       {"Submarining occurence observed on left side", Json::array()},
       {"Left classification correct?", 3},
   };
+  // Run numbers are those a run list can name: no wrap of 2^64 - 1 to -1.
+  const std::pair<Json, std::string> runs[] = {
+      {Json(18446744073709551615ull),
+       "\"Simulation number\" 18446744073709551615 is beyond the run numbers this program "
+       "represents."},
+      {Json(-3), "\"Simulation number\" -3 is negative, and no run number."},
+      {Json(-3.0), "\"Simulation number\" is no whole number."},
+  };
+  for (const auto& [run, why] : runs) {
+    Json bad = good;
+    bad["rows"][1]["Simulation number"] = run;
+    EXPECT_EQ(message(bad.dump()), prefix + "in its row 2, " + why);
+  }
+  // Texts from the file are shown as texts: a NUL does not cut the message.
+  Json nul = good;
+  nul["indicator"] = std::string("Near\0st", 7);
+  EXPECT_EQ(message(nul.dump(), "Vezid Local"),
+            "f holds results of the indicator \"Near\\0st\", not \"Vezid Local\".");
+  EXPECT_EQ(message("{\"indicator\": \"A\", \"rows\": ["),
+            prefix + "its JSON does not read: it ends before it is complete.");
+  EXPECT_EQ(message("{\"indicator\": \"A\", \"rows\": [}"),
+            prefix + "its JSON does not read: a syntax error at offset 28.");
   for (const auto& [column, value] : damaged) {
     Json bad = good;
     bad["rows"][1][column] = value;

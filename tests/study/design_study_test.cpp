@@ -175,6 +175,59 @@ TEST(DesignStudy, NotesInsteadOfSurfaces) {
   EXPECT_TRUE(Json::parse(design_json(d))["left"]["spearman"]["b"]["rho"].is_null());
 }
 
+// A parameter in tiny or huge units is the same parameter: standardised, its
+// surface, sensitivities and ranking are those of the plain units. Values
+// whose spread no double can hold are named as such, not as collinear.
+TEST(DesignStudy, HugeAndTinyParametersAreStandardisedOrNamed) {
+  const auto plain_values = [](std::size_t i) {
+    return std::vector<double>{double(i), double((i * 7) % 5)};
+  };
+  const Evaluation plain = evaluation(12, {"a", "b"}, plain_values);
+  const DesignStudy reference = study_design(plain);
+  ASSERT_TRUE(reference.left.surface);
+  const auto near = [](double a, double b, double tolerance) {
+    return std::abs(a - b) <= tolerance * std::max(std::abs(a), std::abs(b));
+  };
+  for (const double scale : {1e-310, 1e-200, 1e300}) {
+    SCOPED_TRACE(scale);
+    Evaluation e = evaluation(12, {"a", "b"}, [&](std::size_t i) {
+      std::vector<double> x = plain_values(i);
+      x[0] *= scale;
+      return x;
+    });
+    e.rows = plain.rows;  // the same distances
+    const DesignStudy d = study_design(e);
+    ASSERT_TRUE(d.left.surface) << d.left.note.value_or("");
+    EXPECT_EQ(d.left.ranking, reference.left.ranking);
+    // Subnormal values carry fewer digits: 1e-310 about 13.
+    const double tolerance = scale < 1e-300 ? 1e-9 : 1e-13;
+    for (std::size_t k = 0; k < d.left.surface->coefficients.size(); ++k)
+      EXPECT_TRUE(
+          near(d.left.surface->coefficients[k], reference.left.surface->coefficients[k], tolerance))
+          << k;
+    for (std::size_t j = 0; j < 2; ++j)
+      EXPECT_TRUE(near(d.left.sensitivity[j], reference.left.sensitivity[j], tolerance)) << j;
+    EXPECT_TRUE(near(d.sds[0], scale * reference.sds[0], tolerance));
+  }
+  // One cell of 1e308 among small values: its deviation against a long
+  // double computation, and a surface fitted.
+  Evaluation one = plain;
+  one.design->values[3][0] = 1e308;
+  const DesignStudy d = study_design(one);
+  long double mean = 0, ss = 0;
+  for (const auto& x : one.design->values) mean += x[0];
+  mean /= 12;
+  for (const auto& x : one.design->values) ss += (x[0] - mean) * (x[0] - mean);
+  EXPECT_TRUE(near(d.sds[0], static_cast<double>(std::sqrt(ss / 11)), 1e-14));
+  EXPECT_TRUE(d.left.surface) << d.left.note.value_or("");
+  // Values whose deviation exceeds the largest double.
+  Evaluation huge = plain;
+  for (std::size_t i = 0; i < 12; ++i) huge.design->values[i][0] = (i % 2 ? 1 : -1) * 1.75e308;
+  EXPECT_EQ(study_design(huge).left.note,
+            "the parameter a has values too large to standardise: its standard deviation "
+            "exceeds the largest double: no surface");
+}
+
 // The quadratic is considered from twice its coefficients in runs on, and
 // chosen only where it predicts left-out runs better.
 TEST(DesignStudy, TheQuadraticWhenItPredictsBetter) {
