@@ -14,8 +14,8 @@
 #include "app/background_save.h"
 #include "app/error_dialog.h"
 #include "app/off_thread.h"
+#include "outputs/comparison_outputs.h"
 #include "plot/figure_renderer.h"
-#include "report/comparison_report.h"
 #include "results/result_file.h"
 #include "study/comparison_figure.h"
 
@@ -114,7 +114,7 @@ ComparisonWindow::ComparisonWindow(std::shared_ptr<const Evaluation> variant,
         // A file of several indicators gives the one evaluated here.
         const ResultFile baseline = read_result_file(file, variant->indicator_name);
         ResultFile here;
-        here.kind = "evaluation";
+        here.kind = ResultSource::Evaluation;
         here.indicator = variant->indicator_name;
         here.rows = variant->rows;
         return compare_results(baseline, here);
@@ -133,7 +133,7 @@ void ComparisonWindow::show_comparison(Comparison c) {
   comparison_ = std::make_shared<const Comparison>(std::move(c));
   const Comparison& d = *comparison_;
   std::string state = fmt::format("{}: this evaluation (variant) against {} (baseline, {})",
-                                  d.baseline.indicator, d.baseline.file, d.baseline.kind);
+                                  d.baseline.indicator, d.baseline.file, to_text(d.baseline.kind));
   state += "\nOnly in the baseline: " + runs_list(d.only_in_baseline) +
            "; only in the variant: " + runs_list(d.only_in_variant);
   state += "\n" + side_summary("Left", d.left);
@@ -152,15 +152,17 @@ void ComparisonWindow::show_comparison(Comparison c) {
       table_->setItem(row, column++, number(s->variant));
       table_->setItem(row, column++, number(s->delta, "{:+.6g}"));
       table_->setItem(row, column++,
-                      new Item(s->flipped ? QString::fromStdString(s->prediction_baseline + " to " +
-                                                                   s->prediction_variant)
+                      new Item(s->flipped ? QString("%1 to %2")
+                                                .arg(to_text(s->prediction_baseline),
+                                                     to_text(s->prediction_variant))
                                           : QString()));
     }
     for (const SideChange* s : {&r.left, &r.right}) {
-      const std::string classes = s->class_baseline == s->class_variant
-                                      ? s->class_baseline
-                                      : s->class_baseline + " to " + s->class_variant;
-      table_->setItem(row, column++, new Item(QString::fromStdString(classes)));
+      const QString classes =
+          s->class_baseline == s->class_variant
+              ? QString(to_text(s->class_baseline))
+              : QString("%1 to %2").arg(to_text(s->class_baseline), to_text(s->class_variant));
+      table_->setItem(row, column++, new Item(classes));
     }
   }
   // With sorting on, the rows start by run, ascending.

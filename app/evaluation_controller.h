@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "indicators/evaluation.h"
+#include "outputs/evaluation_outputs.h"
 
 namespace sm {
 
@@ -21,8 +22,9 @@ class EvaluationController : public QObject {
   ~EvaluationController() override;
 
   bool running() const { return running_; }
-  // Starts the request on the worker; false while another one runs.
-  bool start(EvaluationRequest request);
+  // Starts the request on the worker, its outputs written as `plan` says
+  // (their figures drawn by `draw`); false while another one runs.
+  bool start(EvaluationRequest request, OutputPlan plan, OutputControl control);
   // Asks the running evaluation to stop after the runs in flight.
   void cancel();
   // Cancels and waits until the worker has ended (closing the window).
@@ -31,13 +33,13 @@ class EvaluationController : public QObject {
  signals:
   void progress(int done, int total);
   void writing();
-  void succeeded(std::shared_ptr<const Evaluation> result);
+  void succeeded(std::shared_ptr<const Evaluation> result, const WrittenOutputs& written);
   void failed(std::exception_ptr error);
   void cancelled();
 
  private:
-  void finish(std::shared_ptr<const Evaluation> result, const std::exception_ptr& error,
-              bool was_cancelled);
+  void finish(std::shared_ptr<const Evaluation> result, const WrittenOutputs& written,
+              const std::exception_ptr& error, bool was_cancelled);
 
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> cancel_;

@@ -59,9 +59,7 @@ struct FormModel {
   int jobs = 1;  // runs evaluated at once
 
   bool one_run() const { return sim_run_type == RunType::OneRun; }
-  bool has_pretensioning() const {
-    return kind == IndicatorKind::VezidLocal || kind == IndicatorKind::VezidGlobal;
-  }
+  bool has_pretensioning() const { return indicator_info(kind).needs_pretensioning; }
 };
 
 // The text member of the entry with this field name ("max_time_entry", ...),

@@ -18,51 +18,38 @@
 #include "app/design_window.h"
 #include "app/error_dialog.h"
 #include "app/run_view_window.h"
+#include "app/table_items.h"
 #include "base/errors.h"
 #include "base/write_all.h"
+#include "figures/figure_drawer.h"
+#include "outputs/evaluation_outputs.h"
 #include "report/command_line.h"
-#include "report/report_file.h"
 #include "results/detail_workbook.h"
 #include "results/distance_curves.h"
+#include "results/result_columns.h"
 #include "results/result_csv.h"
 
 namespace sm {
 
 namespace {
 
-// Sorts by the number kept beside the text where there is one; numbers before texts.
-class ResultItem : public QTableWidgetItem {
- public:
-  using QTableWidgetItem::QTableWidgetItem;
-  bool operator<(const QTableWidgetItem& other) const override {
-    const QVariant a = data(Qt::UserRole);
-    const QVariant b = other.data(Qt::UserRole);
-    if (a.isValid() && b.isValid()) return a.toDouble() < b.toDouble();
-    if (a.isValid() != b.isValid()) return a.isValid();
-    return text() < other.text();
+// The row of the evaluation a table row shows, whatever the sorting.
+constexpr int kRowRole = Qt::UserRole + 1;
+
+QTableWidgetItem* value_item(const ResultRow& row, const ResultColumnInfo& column) {
+  const ResultValue v = result_value(row, column.id);
+  switch (column.kind) {
+    case ColumnKind::RunNumber:
+      return number_item(static_cast<double>(v.run), QString::number(v.run));
+    case ColumnKind::Label:
+      if (const double* n = number_of(*v.label)) return number_item(*n);
+      return text_item(cell_text(*v.label));
+    case ColumnKind::Word:
+      return text_item(QString(v.word));
+    case ColumnKind::Distance:
+      return number_item(v.distance);
   }
-};
-
-QTableWidgetItem* text_item(const QString& text) {
-  auto* item = new ResultItem(text);
-  item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-  return item;
-}
-
-// Shown with every digit that tells the double apart.
-QTableWidgetItem* number_item(double value) {
-  QTableWidgetItem* item = text_item(QString::fromStdString(real_text(value)));
-  item->setData(Qt::UserRole, value);
-  return item;
-}
-
-QTableWidgetItem* cell_item(const Cell& cell) {
-  if (const double* n = number_of(cell)) return number_item(*n);
-  return text_item(QString::fromStdString(cell_text(cell)));
-}
-
-QTableWidgetItem* text_item(const std::string& text) {
-  return text_item(QString::fromStdString(text));
+  return text_item(QString());
 }
 
 }  // namespace
@@ -76,27 +63,17 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   setWindowTitle("Result Table");
   const std::vector<ResultRow>& rows = evaluation_->rows;
 
-  table_ = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(kResultColumns.size()));
+  const std::vector<ResultColumnInfo>& columns = result_columns();
+  table_ = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(columns.size()));
   table_->setAccessibleName("result_table");
   QStringList header;
-  for (const char* c : kResultColumns) header << c;
+  for (const ResultColumnInfo& c : columns) header << c.header;
   table_->setHorizontalHeaderLabels(header);
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const ResultRow& r = rows[static_cast<std::size_t>(i)];
-    QTableWidgetItem* items[] = {number_item(static_cast<double>(r.run)),
-                                 cell_item(r.left_observed),
-                                 cell_item(r.right_observed),
-                                 text_item(r.left_prediction),
-                                 text_item(r.right_prediction),
-                                 text_item(r.left_band),
-                                 text_item(r.right_band),
-                                 text_item(r.left_class),
-                                 text_item(r.right_class),
-                                 number_item(r.left_min),
-                                 number_item(r.right_min)};
-    items[0]->setText(QString::number(r.run));
-    items[0]->setData(Qt::UserRole + 1, i);  // the row of the evaluation, whatever the sorting
-    for (int c = 0; c < 11; ++c) table_->setItem(i, c, items[c]);
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+      table_->setItem(i, c, value_item(r, columns[static_cast<std::size_t>(c)]));
+    table_->item(i, 0)->setData(kRowRole, i);
   }
   table_->setSortingEnabled(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);
@@ -118,7 +95,8 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
   const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
   const auto [rp, rr] = calculate_precision_recall(rows, Side::Right);
   const double values[] = {lp, lr, rp, rr};
-  for (int c = 0; c < 4; ++c) summary_->setItem(0, c, number_item(values[c]));
+  for (int c = 0; c < static_cast<int>(kSummaryColumns.size()); ++c)
+    summary_->setItem(0, c, number_item(values[c]));
   summary_->resizeColumnsToContents();
   summary_->setFixedHeight(summary_->horizontalHeader()->height() + summary_->rowHeight(0) +
                            2 * summary_->frameWidth());
@@ -236,7 +214,17 @@ void ResultTableWindow::save_report() {
   const std::string command = shell_command(equivalent_command(evaluation_->request));
   report_save_->start([target = path->toStdString(), command,
                        evaluation = evaluation_](const std::atomic<bool>* cancel) {
-    sm::save_report(*evaluation, target, command, cancel);
+    // The report as the command line writes it, through the same step.
+    OutputPlan plan;
+    plan.report = target;
+    plan.report_command = command;
+    OutputControl control;
+    control.draw = [](const std::vector<FigureFile>& figures, const std::atomic<bool>* stop) {
+      draw_figures(figures, stop);
+    };
+    control.cancel = cancel;
+    EvaluationOutputs outputs(plan, evaluation->request, {evaluation->request.kind}, control);
+    outputs.write({*evaluation});
   });
 }
 
@@ -252,7 +240,7 @@ int ResultTableWindow::selected_run_row() const {
     row = selected.front().row();
     for (const QModelIndex& index : selected) row = std::min(row, index.row());
   }
-  return table_->item(row, 0)->data(Qt::UserRole + 1).toInt();
+  return table_->item(row, 0)->data(kRowRole).toInt();
 }
 
 RunViewWindow* ResultTableWindow::open_run() {

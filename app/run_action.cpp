@@ -30,7 +30,6 @@ void RunAction::evaluate_and_report(const EvaluationRequest& given) {
     controller_ = new EvaluationController(host_.parent);
     connect_controller();
   }
-  EvaluationRequest request = given;
   // Drawn by processes of their own: the toolkit's widgets, on which figures
   // are laid out, must not be made on the worker. They are laid out for this
   // screen, as a plot window shows them; its resolution is read here, on the
@@ -39,20 +38,24 @@ void RunAction::evaluate_and_report(const EvaluationRequest& given) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     drawing.logical_dpi = screen->logicalDotsPerInchY();
   }
-  request.save_figures = [drawing](const std::vector<FigureFile>& figures,
-                                   const std::atomic<bool>* cancel) {
+  OutputControl control;
+  control.draw = [drawing](const std::vector<FigureFile>& figures,
+                           const std::atomic<bool>* cancel) {
     draw_figures(figures, cancel, drawing);
   };
+  // The window writes the figures and the workbook into the output folder.
+  OutputPlan plan;
+  plan.folder = given.settings.save_direc.value_or("");
   host_.panel->show_warnings({});
   host_.panel->set_status("I am calculating, please wait...");
-  const bool one = request.settings.one_sim_run.value_or(false);
+  const bool one = given.settings.one_sim_run.value_or(false);
   host_.panel->begin(
       one ? 1
           : static_cast<int>(
-                request.settings.multi_sim_indices.value_or(std::vector<std::int64_t>{}).size()));
+                given.settings.multi_sim_indices.value_or(std::vector<std::int64_t>{}).size()));
   set_busy(true);
   try {
-    controller_->start(std::move(request));
+    controller_->start(given, std::move(plan), std::move(control));
   } catch (const std::exception& e) {
     set_busy(false);
     show_error(*host_.dialogs, host_.parent, e);
@@ -66,9 +69,9 @@ void RunAction::connect_controller() {
   QObject::connect(controller_, &EvaluationController::writing, host_.panel,
                    &EvaluationPanel::writing);
   QObject::connect(controller_, &EvaluationController::succeeded, host_.parent,
-                   [this](std::shared_ptr<const Evaluation> result) {
+                   [this](std::shared_ptr<const Evaluation> result, const WrittenOutputs& written) {
                      set_busy(false);
-                     for (std::size_t i = 0; i < result->figures_written.size(); ++i) {
+                     for (std::size_t i = 0; i < written.figures.front().size(); ++i) {
                        std::cout << "saved" << std::endl;
                      }
                      const std::vector<std::string> warnings = result->warnings;

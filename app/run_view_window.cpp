@@ -96,8 +96,8 @@ void RunViewWindow::start_loading() {
         nodes = run_keyword_nodes(run, folder, s.diff_keyfile_common_name.value_or(""), ignored);
       }
       if (load->abandoned) return;
-      RunGeometry g =
-          load_run_geometry(folder, s.max_time.value_or(0), nodes, uses_local_frame(request.kind));
+      RunGeometry g = load_run_geometry(folder, s.max_time.value_or(0), nodes,
+                                        indicator_info(request.kind).local_frame);
       post([g = std::move(g), folder, key](RunViewWindow& w) mutable {
         w.on_loaded(std::move(g), folder, key);
       });
@@ -281,7 +281,7 @@ void RunViewWindow::set_top_view(bool on) {
   draw_side();
 }
 
-double RunViewWindow::drawn_distance(int side) const {
+double RunViewWindow::drawn_distance(Side side) const {
   if (!geometry_) return 0;
   return sm::drawn_distance(record(), *geometry_, side, step_);
 }

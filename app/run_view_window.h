@@ -48,8 +48,8 @@ class RunViewWindow : public QWidget {
   void set_step(std::size_t step);
   void set_playing(bool on);
   void set_top_view(bool on);
-  // The distance the side view draws for a side (0 left, 1 right) at the step shown.
-  double drawn_distance(int side) const;
+  // The distance the side view draws for a side at the step shown.
+  double drawn_distance(Side side) const;
   double cursor_time() const { return cursor_time_; }
   QCustomPlot* histories() const { return histories_; }
   QCustomPlot* side_view() const { return side_; }

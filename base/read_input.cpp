@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,7 @@ namespace {
 
 // Read between two looks at the cancel flag: a share's reads can be slow.
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kTailBytes = std::size_t{64} << 10;
 constexpr int kPollMs = 100;
 
 class Descriptor {
@@ -63,7 +65,8 @@ std::string read_input(const std::string& path, std::uint64_t max_bytes, const s
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) throw IOError(fmt::format("cannot read {}: {}", path, std::strerror(errno)));
   std::string bytes;
-  if (regular) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  const std::size_t expected = regular ? static_cast<std::size_t>(st.st_size) : 0;
+  bytes.reserve(expected + kTailBytes);
   for (;;) {
     stop();
     if (bytes.size() > max_bytes) too_large(path, bytes.size(), max_bytes, what, true);
@@ -77,8 +80,11 @@ std::string read_input(const std::string& path, std::uint64_t max_bytes, const s
       if (ready <= 0) continue;
     }
     const std::size_t at = bytes.size();
-    bytes.resize(at + kChunkBytes);
-    const ssize_t n = ::read(fd.get(), bytes.data() + at, kChunkBytes);
+    // A file's own size in pieces, then a small read that finds its end.
+    const std::size_t want =
+        regular && at < expected ? std::min(kChunkBytes, expected - at) : kTailBytes;
+    bytes.resize(at + want);
+    const ssize_t n = ::read(fd.get(), bytes.data() + at, want);
     const int error = errno;
     bytes.resize(at + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n > 0) continue;

@@ -52,14 +52,17 @@ class Synthetic : public sm::BaseIndicator {
       row.right_observed = std::string(r % 2 == 0 ? "Yes" : "No");
       row.left_min = *std::min_element(left.begin(), left.end());
       row.right_min = *std::min_element(right.begin(), right.end());
-      row.left_prediction = row.left_min < 0 ? "yes" : "no";
-      row.right_prediction = row.right_min < 0 ? "yes" : "no";
-      row.left_band = row.left_min < -5 ? "yes" : row.left_min <= 5 ? "critical" : "no";
-      row.right_band = row.right_min < -5 ? "yes" : row.right_min <= 5 ? "critical" : "no";
+      row.left_prediction = sm::sign_change(left);
+      row.right_prediction = sm::sign_change(right);
+      // The band -5 to 5, inclusive.
+      row.left_band = sm::band_class(row.left_min, std::pair{-5.0, 5.0}, true);
+      row.right_band = sm::band_class(row.right_min, std::pair{-5.0, 5.0}, true);
+      const auto colour = [](sm::Prediction p) {
+        return sm::Color::named(p == sm::Prediction::Yes ? "red" : "green");
+      };
       sm::draw_run_cell(fig.cells[static_cast<std::size_t>(r)], record,
                         {SUPERPLOT_BIG_TITLE, SUPERPLOT_Y_LABEL, band()},
-                        sm::Color::named(row.left_prediction == "yes" ? "red" : "green"),
-                        sm::Color::named(row.right_prediction == "yes" ? "red" : "green"));
+                        colour(row.left_prediction), colour(row.right_prediction));
       table_.push_back(row);
     }
     return fig;

@@ -6,8 +6,8 @@
 
 #include "cli/compare_output.h"
 #include "indicators/evaluation.h"
+#include "outputs/comparison_outputs.h"
 #include "report/command_line.h"
-#include "report/comparison_report.h"
 #include "results/result_file.h"
 #include "study/comparison.h"
 #include "study/comparison_csv.h"
@@ -15,34 +15,22 @@
 
 namespace sm::cli {
 
-namespace {
-
-// The name results carry for an indicator's key ("nn-global": "Nearest Node Global").
-std::string display_name(const std::string& key) {
-  for (const IndicatorKind kind : {IndicatorKind::NNGlobal, IndicatorKind::NNLocal,
-                                   IndicatorKind::VezidLocal, IndicatorKind::VezidGlobal}) {
-    if (key == indicator_key(kind)) {
-      std::string name = indicator_stem(kind);
-      std::replace(name.begin(), name.end(), '_', ' ');
-      return name;
-    }
-  }
-  return key;
-}
-
-}  // namespace
-
 void add_compare_options(CLI::App& c, CompareOptions& o) {
   c.add_option("BASELINE", o.baseline,
                "Result JSON (evaluate --format json) or report (evaluate --report) of the "
                "baseline")
       ->required();
   c.add_option("VARIANT", o.variant, "The same of the variant")->required();
-  c.add_option("--indicator", o.indicator,
-               "The indicator to compare where a file holds several (evaluate --indicator all)")
-      ->check(CLI::IsMember({"nn-global", "nn-local", "vezid-local", "vezid-global"}));
-  c.add_option("--format", o.format, "Output on standard output: table, csv or json")
-      ->check(CLI::IsMember({"table", "csv", "json"}));
+  std::vector<std::string> keys;
+  for (const IndicatorInfo& i : indicator_table()) keys.emplace_back(i.key);
+  c.add_option_function<std::string>(
+       "--indicator", [&o](const std::string& key) { o.indicator = indicator_by_key(key)->kind; },
+       "The indicator to compare where a file holds several (evaluate --indicator all)")
+      ->check(CLI::IsMember(keys));
+  c.add_option_function<std::string>(
+       "--format", [&o](const std::string& name) { o.format = *output_format_from(name); },
+       "Output on standard output: table, csv or json")
+      ->check(CLI::IsMember(output_format_names()));
   c.add_option("--figure", o.figure,
                "Figure of variant against baseline minimal distance per side (.png, .pdf or .svg)");
   c.add_option("--report", o.report, "HTML report of the comparison");
@@ -50,8 +38,9 @@ void add_compare_options(CLI::App& c, CompareOptions& o) {
 
 void run_compare(const CompareOptions& o, std::ostream& out, std::ostream& err,
                  const std::atomic<bool>* cancel) {
+  // Results name their indicator as people read it ("Nearest Node Global").
   const std::optional<std::string> indicator =
-      o.indicator.empty() ? std::nullopt : std::optional(display_name(o.indicator));
+      o.indicator ? std::optional<std::string>(indicator_info(*o.indicator).name) : std::nullopt;
   const ResultFile baseline = read_result_file(o.baseline, indicator, cancel);
   const ResultFile variant = read_result_file(o.variant, indicator, cancel);
   const Comparison comparison = compare_results(baseline, variant);
@@ -62,12 +51,16 @@ void run_compare(const CompareOptions& o, std::ostream& out, std::ostream& err,
            comparison, o.figure, o.report, shell_command(o.command_line), inputs, cancel))
     err << "saved " << f << '\n';
   for (const std::string& w : comparison.warnings) err << "warning: " << w << '\n';
-  if (o.format == "csv") {
-    out << comparison_csv(comparison);
-  } else if (o.format == "json") {
-    out << comparison_json(comparison);
-  } else {
-    print_comparison_table(out, comparison);
+  switch (o.format) {
+    case OutputFormat::Csv:
+      out << comparison_csv(comparison);
+      break;
+    case OutputFormat::Json:
+      out << comparison_json(comparison);
+      break;
+    case OutputFormat::Table:
+      print_comparison_table(out, comparison);
+      break;
   }
 }
 

@@ -3,16 +3,21 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "cli/output_format.h"
+#include "indicators/indicator_table.h"
 
 namespace sm::cli {
 
 struct CompareOptions {
   std::string baseline, variant;
-  std::string indicator;  // chooses among the results of --indicator all; none when empty
-  std::string format = "table";
+  // Chooses among the results of --indicator all; none when not given.
+  std::optional<IndicatorKind> indicator;
+  OutputFormat format = OutputFormat::Table;
   std::string figure, report;             // none when empty
   std::vector<std::string> command_line;  // as typed, for the report
 };

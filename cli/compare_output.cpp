@@ -10,8 +10,12 @@ namespace sm::cli {
 namespace {
 
 std::string classes(const SideChange& s) {
-  if (s.class_baseline == s.class_variant) return s.class_baseline;
-  return s.class_baseline + "->" + s.class_variant;
+  if (s.class_baseline == s.class_variant) return to_text(s.class_baseline);
+  return std::string(to_text(s.class_baseline)) + "->" + to_text(s.class_variant);
+}
+
+std::string flip(const SideChange& s) {
+  return std::string(to_text(s.prediction_baseline)) + "->" + to_text(s.prediction_variant);
 }
 
 std::string optional_number(const std::optional<double>& v, const char* format = "{:.3f}") {
@@ -50,14 +54,11 @@ void print_comparison_table(std::ostream& out, const Comparison& c) {
   std::vector<std::vector<std::string>> cells;
   cells.emplace_back(kShort.begin(), kShort.end());
   for (const RunChange& r : c.runs) {
-    cells.push_back(
-        {std::to_string(r.run), fmt::format("{:.6g}", r.left.baseline),
-         fmt::format("{:.6g}", r.left.variant), fmt::format("{:+.6g}", r.left.delta),
-         r.left.flipped ? r.left.prediction_baseline + "->" + r.left.prediction_variant : "",
-         fmt::format("{:.6g}", r.right.baseline), fmt::format("{:.6g}", r.right.variant),
-         fmt::format("{:+.6g}", r.right.delta),
-         r.right.flipped ? r.right.prediction_baseline + "->" + r.right.prediction_variant : "",
-         classes(r.left), classes(r.right)});
+    cells.push_back({std::to_string(r.run), fmt::format("{:.6g}", r.left.baseline),
+                     fmt::format("{:.6g}", r.left.variant), fmt::format("{:+.6g}", r.left.delta),
+                     r.left.flipped ? flip(r.left) : "", fmt::format("{:.6g}", r.right.baseline),
+                     fmt::format("{:.6g}", r.right.variant), fmt::format("{:+.6g}", r.right.delta),
+                     r.right.flipped ? flip(r.right) : "", classes(r.left), classes(r.right)});
   }
   std::vector<std::size_t> width(kShort.size(), 0);
   for (const auto& row : cells)

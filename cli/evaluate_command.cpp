@@ -31,20 +31,32 @@ std::pair<std::int64_t, std::string> keyed(const std::string& text, const std::s
   return {whole(text.substr(0, eq), option), text.substr(eq + 1)};
 }
 
-IndicatorKind kind_of(const std::string& name) {
-  if (name == "nn-local") return IndicatorKind::NNLocal;
-  if (name == "vezid-local") return IndicatorKind::VezidLocal;
-  if (name == "vezid-global") return IndicatorKind::VezidGlobal;
-  return IndicatorKind::NNGlobal;  // and "all", which starts with it
+// The indicators' keys as the help lists them, joined by `separator`.
+std::string indicator_keys(const char* separator, bool needing_pretensioning_only = false) {
+  std::string text;
+  for (const IndicatorInfo& i : indicator_table()) {
+    if (needing_pretensioning_only && !i.needs_pretensioning) continue;
+    text += (text.empty() ? "" : separator) + std::string(i.key);
+  }
+  return text;
 }
 
 }  // namespace
 
 void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
-  c.add_option("--indicator", o.indicator,
-               "nn-global, nn-local, vezid-local, vezid-global, or all (every one from one "
-               "reading of each run; the Vezid ones need pretensioning times)")
-      ->check(CLI::IsMember({"nn-global", "nn-local", "vezid-local", "vezid-global", "all"}));
+  std::vector<std::string> choices;
+  for (const IndicatorInfo& i : indicator_table()) choices.emplace_back(i.key);
+  choices.emplace_back("all");
+  c.add_option_function<std::string>(
+       "--indicator",
+       [&o](const std::string& key) {
+         o.all_indicators = key == "all";
+         if (const IndicatorInfo* i = indicator_by_key(key)) o.indicator = i->kind;
+       },
+       fmt::format("{}, or all (every one from one reading of each run; {} need pretensioning "
+                   "times)",
+                   indicator_keys(", "), indicator_keys(" and ", true)))
+      ->check(CLI::IsMember(choices));
   auto* run_dir = c.add_option("--run-dir", o.run_dir, "The folder of one run");
   auto* parent =
       c.add_option("--parent-dir", o.parent_dir, "The parent folder of numbered run folders");
@@ -65,8 +77,9 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   auto* pos = c.add_option("--pos-threshold", o.pos_threshold, "Upper bound of the critical band");
   neg->needs(pos);
   pos->needs(neg);
-  c.add_option("--z-select", o.z_select,
-               "nn-global: belt node farthest (max) or nearest (min) in z")
+  c.add_option_function<std::string>(
+       "--z-select", [&o](const std::string& z) { o.use_max_z = z == "max"; },
+       "nn-global: belt node farthest (max) or nearest (min) in z")
       ->check(CLI::IsMember({"max", "min"}));
   auto* pre_file =
       c.add_option("--pretensioning", o.pretensioning, "Pretensioning-time workbook (.xlsx)");
@@ -82,9 +95,10 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
   c.add_option("--jobs", o.jobs, "Runs evaluated at once (1: one after another)")
       ->check(CLI::Range(1, kMaxJobs))
       ->capture_default_str();
-  c.add_option("--format", o.format,
-               "Result table on standard output: table (aligned), csv, or json")
-      ->check(CLI::IsMember({"table", "csv", "json"}));
+  c.add_option_function<std::string>(
+       "--format", [&o](const std::string& name) { o.format = *output_format_from(name); },
+       "Result table on standard output: table (aligned), csv, or json")
+      ->check(CLI::IsMember(output_format_names()));
   c.add_flag("--quiet", o.quiet, "No progress line on a terminal");
   c.add_option("--curves", o.curves,
                "Folder for one CSV of distance histories per run (run_<number>_distances.csv)");
@@ -112,7 +126,7 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
 
 EvaluationRequest make_request(const EvaluateOptions& o) {
   EvaluationRequest r;
-  r.kind = kind_of(o.indicator);
+  r.kind = o.indicator;
   AnalysisSettings& s = r.settings;
   const bool one = o.parent_dir.empty();
   if (one && o.run_dir.empty())
@@ -166,7 +180,7 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
   if (o.x_max) s.x_max = static_cast<double>(*o.x_max);
   s.save_direc = o.out;
   s.jobs = o.jobs;
-  r.use_max_z = o.z_select == "max";
+  r.use_max_z = o.use_max_z;
   if (!o.pretensioning.empty()) r.pretensioning_time_excel_file = o.pretensioning;
   if (!o.pretensioning_time.empty()) {
     PretensioningMap map;
@@ -182,7 +196,7 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
     r.pretensioning_time = map;
   }
   r.names = default_output_names(r.kind);
-  if (o.indicator == "all") {
+  if (o.all_indicators) {
     for (const auto& [given, option] : {std::pair{&o.superplot_name, "--superplot-name"},
                                         std::pair{&o.scatterplot_name, "--scatterplot-name"},
                                         std::pair{&o.workbook_name, "--workbook-name"}}) {
@@ -193,7 +207,7 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
             option));
     }
   }
-  if (o.indicator == "all" && (!o.doe_json.empty() || !o.doe_figure.empty()))
+  if (o.all_indicators && (!o.doe_json.empty() || !o.doe_figure.empty()))
     throw ValueError(
         "--doe-json and --doe-figure study one indicator's minimal distances; with --indicator "
         "all, name the indicator to study.");
@@ -205,14 +219,30 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
 }
 
 std::vector<IndicatorKind> indicator_kinds(const EvaluateOptions& o, std::ostream& err) {
-  if (o.indicator != "all") return {kind_of(o.indicator)};
-  if (o.pretensioning.empty() && o.pretensioning_time.empty()) {
-    err << "vezid-local and vezid-global are left out: they need pretensioning times "
+  if (!o.all_indicators) return {o.indicator};
+  const bool times = !o.pretensioning.empty() || !o.pretensioning_time.empty();
+  if (!times)
+    err << indicator_keys(" and ", true)
+        << " are left out: they need pretensioning times "
            "(--pretensioning or --pretensioning-time)\n";
-    return {IndicatorKind::NNGlobal, IndicatorKind::NNLocal};
-  }
-  return {IndicatorKind::NNGlobal, IndicatorKind::NNLocal, IndicatorKind::VezidLocal,
-          IndicatorKind::VezidGlobal};
+  std::vector<IndicatorKind> kinds;
+  for (const IndicatorInfo& i : indicator_table())
+    if (times || !i.needs_pretensioning) kinds.push_back(i.kind);
+  return kinds;
+}
+
+OutputPlan output_plan(const EvaluateOptions& o) {
+  OutputPlan plan;
+  plan.folder = o.out;
+  plan.curves = o.curves;
+  plan.report = o.report;
+  plan.hash_inputs = o.hash_inputs;
+  plan.hash_jobs = o.jobs;
+  plan.calibration = o.calibration;
+  plan.calibration_figure = o.calibration_figure;
+  plan.design = o.doe_json;
+  plan.design_figure = o.doe_figure;
+  return plan;
 }
 
 }  // namespace sm::cli

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "base/threads.h"
+#include "cli/output_format.h"
 #include "indicators/evaluation.h"
+#include "outputs/output_plan.h"
 
 namespace sm::cli {
 
-// The options as typed, before they become a request.
+// The options as given, before they become a request: texts that name a
+// choice are the choice's enumeration once parsed.
 struct EvaluateOptions {
-  std::string indicator = "nn-global";
+  IndicatorKind indicator = IndicatorKind::NNGlobal;
+  bool all_indicators = false;  // --indicator all
   std::string run_dir, parent_dir, runs;
   bool keep_order = false;
   std::string key, key_name;
@@ -21,13 +25,13 @@ struct EvaluateOptions {
   std::string labels;
   std::vector<std::string> label;  // RUN=LEFT,RIGHT
   std::optional<double> neg_threshold, pos_threshold;
-  std::string z_select = "max";
+  bool use_max_z = true;  // --z-select max
   std::string pretensioning;
   std::vector<std::string> pretensioning_time;  // RUN=T
   std::optional<std::int64_t> x_min, x_max;
   std::string out, superplot_name, scatterplot_name, workbook_name;
   int jobs = default_jobs();  // every hardware thread
-  std::string format = "table";
+  OutputFormat format = OutputFormat::Table;
   std::string curves;                     // folder of the distance histories; none when empty
   bool quiet = false;                     // no progress line
   std::string report;                     // the HTML report; none when empty
@@ -45,9 +49,12 @@ void add_evaluate_options(CLI::App& command, EvaluateOptions& options);
 // value error for names that --indicator all cannot give.
 EvaluationRequest make_request(const EvaluateOptions& options);
 
-// The indicators to evaluate: the one named, or with "all" the four, less
-// the Vezid ones when no pretensioning times are given (a line on `err`
+// The indicators to evaluate: the one named, or with "all" every one, less
+// those that need pretensioning times when none are given (a line on `err`
 // says so).
 std::vector<IndicatorKind> indicator_kinds(const EvaluateOptions& options, std::ostream& err);
+
+// Where the options ask the results to go.
+OutputPlan output_plan(const EvaluateOptions& options);
 
 }  // namespace sm::cli

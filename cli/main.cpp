@@ -118,8 +118,7 @@ int main(int argc, char** argv) try {
       sm::write_demo_batch(demo_dir, demo_options);
     } else if (evaluate->parsed()) {
       catch_interrupts();
-      request.cancel = &interrupted;
-      sm::cli::run_evaluation(std::move(request), evaluate_options, std::cout, std::cerr);
+      sm::cli::run_evaluation(request, evaluate_options, std::cout, std::cerr, &interrupted);
     } else if (compare->parsed()) {
       catch_interrupts();
       sm::cli::run_compare(compare_options, std::cout, std::cerr, &interrupted);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "results/detail_workbook.h"
+#include "results/result_columns.h"
 #include "results/result_csv.h"
 #include "results/result_json.h"
 
@@ -21,23 +22,37 @@ constexpr std::size_t kMaxText = 12;
 void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows) {
   // Short headers keep a row within a terminal's width; CSV, JSON and the
   // workbook carry the full names and every digit.
-  static const std::array<const char*, 11> kShort = {"Run",     "Obs L",  "Obs R",  "Pred L",
-                                                     "Pred R",  "Band L", "Band R", "Class L",
-                                                     "Class R", "Min L",  "Min R"};
+  const std::vector<ResultColumnInfo>& columns = result_columns();
   // A label file may hold any text: long ones are cut here.
   const auto fit = [](std::string text) {
     if (text.size() > kMaxText) text = text.substr(0, kMaxText - 3) + "...";
     return text;
   };
   std::vector<std::vector<std::string>> cells;
-  cells.emplace_back(kShort.begin(), kShort.end());
+  cells.emplace_back();
+  for (const ResultColumnInfo& c : columns) cells.back().emplace_back(c.short_header);
   for (const ResultRow& r : rows) {
-    cells.push_back({std::to_string(r.run), fit(cell_text(r.left_observed)),
-                     fit(cell_text(r.right_observed)), r.left_prediction, r.right_prediction,
-                     r.left_band, r.right_band, r.left_class, r.right_class,
-                     fmt::format("{:.6g}", r.left_min), fmt::format("{:.6g}", r.right_min)});
+    std::vector<std::string> line;
+    for (const ResultColumnInfo& c : columns) {
+      const ResultValue v = result_value(r, c.id);
+      switch (c.kind) {
+        case ColumnKind::RunNumber:
+          line.push_back(std::to_string(v.run));
+          break;
+        case ColumnKind::Label:
+          line.push_back(fit(cell_text(*v.label)));
+          break;
+        case ColumnKind::Word:
+          line.emplace_back(v.word);
+          break;
+        case ColumnKind::Distance:
+          line.push_back(fmt::format("{:.6g}", v.distance));
+          break;
+      }
+    }
+    cells.push_back(std::move(line));
   }
-  std::vector<std::size_t> width(kShort.size(), 0);
+  std::vector<std::size_t> width(columns.size(), 0);
   for (const auto& row : cells) {
     for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
   }
@@ -46,19 +61,14 @@ void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows) {
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (c > 0) line += "  ";
       // Numbers to the right, texts to the left.
-      line += c == 0 || c >= 9 ? fmt::format("{:>{}}", row[c], width[c])
-                               : fmt::format("{:<{}}", row[c], width[c]);
+      line += is_numeric(columns[c].kind) ? fmt::format("{:>{}}", row[c], width[c])
+                                          : fmt::format("{:<{}}", row[c], width[c]);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out << line << '\n';
   }
   out << "Obs: observed, Pred: predicted (x distance below 0), Band: critical band, Class: "
          "classification, Min: minimal x distance\n";
-}
-
-void print_result_json(std::ostream& out, const std::string& indicator,
-                       const std::vector<ResultRow>& rows) {
-  write_result_json(out, indicator, rows);
 }
 
 void print_result_jsons(std::ostream& out, const std::vector<Evaluation>& evaluations) {

@@ -14,13 +14,8 @@ namespace sm::cli {
 // legend line below; minima with six significant digits.
 void print_result_table(std::ostream& out, const std::vector<ResultRow>& rows);
 
-// {"indicator": NAME, "rows": [{column: value, ...}], "summary": {...}}; numbers
-// with 17 significant digits, missing labels and empty texts as null.
-void print_result_json(std::ostream& out, const std::string& indicator,
-                       const std::vector<ResultRow>& rows);
-
 // Several indicators' results: a JSON array of one object each, as
-// print_result_json prints it; CSV with the indicator's name first in every
+// write_result_json writes it (results/result_json.h); CSV with the indicator's name first in every
 // line (its rows, then its "Summary" line).
 void print_result_jsons(std::ostream& out, const std::vector<Evaluation>& evaluations);
 void print_result_tables_csv(std::ostream& out, const std::vector<Evaluation>& evaluations);

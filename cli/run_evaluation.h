@@ -1,8 +1,9 @@
 // "submarining-cli evaluate" once its options have become a request: the
-// progress line, the evaluation with its outputs, then warnings and the
-// result table.
+// progress line, the outputs named, the evaluation, the outputs written,
+// then warnings and the result table.
 #pragma once
 
+#include <atomic>
 #include <ostream>
 
 #include "cli/evaluate_command.h"
@@ -11,7 +12,8 @@
 namespace sm::cli {
 
 // Throws what the evaluation throws; `out` gets the result table only.
-void run_evaluation(EvaluationRequest request, const EvaluateOptions& options, std::ostream& out,
-                    std::ostream& err);
+// Ctrl-C sets *cancel.
+void run_evaluation(const EvaluationRequest& request, const EvaluateOptions& options,
+                    std::ostream& out, std::ostream& err, const std::atomic<bool>* cancel);
 
 }  // namespace sm::cli

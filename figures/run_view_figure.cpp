@@ -83,8 +83,8 @@ PlotCell run_histories_cell(const RunRecord& r, const RunViewLook& look,
   return cell;
 }
 
-double drawn_distance(const RunRecord& r, const RunGeometry& g, int side, std::size_t step) {
-  const auto& nodes = side == 0 ? r.left_nodes : r.right_nodes;
+double drawn_distance(const RunRecord& r, const RunGeometry& g, Side side, std::size_t step) {
+  const auto& nodes = r.nodes(side);
   if (step >= nodes.size() || step >= g.times.size()) return 0;
   return g.distance(side, step, nodes[step]);
 }
@@ -101,15 +101,14 @@ PlotCell run_side_cell(const RunRecord& r, const RunGeometry& g, const RunViewLo
     belt.y.push_back(up(g.belt_at(step, k), top));
   }
   cell.scatters.push_back(belt);
-  const struct {
-    const Point3* asis;
-    const std::vector<std::int64_t>* nodes;
-    Color colour;
-    const char* name;
-  } sides[] = {{&g.left_asis[step], &r.left_nodes, kLeft, "Left"},
-               {&g.right_asis[step], &r.right_nodes, kRight, "Right"}};
-  for (int s = 0; s < 2; ++s) {
-    const auto& side = sides[s];
+  for (const Side s : kBothSides) {
+    const struct {
+      const Point3* asis;
+      const std::vector<std::int64_t>* nodes;
+      Color colour;
+      const char* name;
+    } side = {s == Side::Left ? &g.left_asis[step] : &g.right_asis[step], &r.nodes(s),
+              s == Side::Left ? kLeft : kRight, side_title(s)};
     const double height = up(*side.asis, top);
     Scatter asis{{side.asis->x}, {height}, side.colour, fmt::format("{} ASIS", side.name)};
     asis.marker = Scatter::Square;
@@ -138,7 +137,7 @@ PlotCell run_side_cell(const RunRecord& r, const RunGeometry& g, const RunViewLo
                      (node.x + side.asis->x) / 2,
                      height,
                      CornerText::Center,
-                     s == 0 ? CornerText::Bottom : CornerText::Top,
+                     s == Side::Left ? CornerText::Bottom : CornerText::Top,
                      kLabelPt,
                      side.colour};
     label.at_data = true;
@@ -165,25 +164,17 @@ std::string run_facts(const RunRecord& r, const std::string& folder,
   std::string text =
       fmt::format("Run {}\nRun folder: {}\nKeyword file: {}\n\n", row.run, folder, keyword_file);
   const auto or_none = [](const std::string& s) { return s.empty() ? std::string("none") : s; };
-  const struct {
-    const char* name;
-    const Cell* observed;
-    const std::string* prediction;
-    const std::string* cls;
-    const std::vector<double>* d;
-    const std::vector<std::int64_t>* nodes;
-    double minimum;
-  } sides[] = {{"Left", &row.left_observed, &row.left_prediction, &row.left_class, &r.left,
-                &r.left_nodes, row.left_min},
-               {"Right", &row.right_observed, &row.right_prediction, &row.right_class, &r.right,
-                &r.right_nodes, row.right_min}};
-  for (const auto& s : sides) {
-    text += fmt::format("{} side\n  observed: {}\n  prediction: {} ({})\n", s.name,
-                        or_none(cell_text(*s.observed)), *s.prediction, or_none(*s.cls));
-    if (!s.d->empty() && r.times.size() >= s.d->size()) {
-      const std::size_t k = step_of_minimum(*s.d);
-      text += fmt::format("  minimal distance: {} at t = {}", three(s.minimum), three(r.times[k]));
-      if (k < s.nodes->size()) text += fmt::format(", belt node {}", (*s.nodes)[k]);
+  for (const Side side : kBothSides) {
+    const std::vector<double>& d = r.distances(side);
+    const std::vector<std::int64_t>& nodes = r.nodes(side);
+    text += fmt::format("{} side\n  observed: {}\n  prediction: {} ({})\n", side_title(side),
+                        or_none(cell_text(row.observed(side))), to_text(row.prediction(side)),
+                        or_none(to_text(row.score(side))));
+    if (!d.empty() && r.times.size() >= d.size()) {
+      const std::size_t k = step_of_minimum(d);
+      text += fmt::format("  minimal distance: {} at t = {}", three(row.minimum(side)),
+                          three(r.times[k]));
+      if (k < nodes.size()) text += fmt::format(", belt node {}", nodes[k]);
       text += "\n";
     }
     text += "\n";

@@ -49,7 +49,7 @@ std::string run_facts(const RunRecord& record, const std::string& folder,
 
 // The distance the side view draws for a side (0 left, 1 right) at a step:
 // the indicators' own subtraction of the same numbers.
-double drawn_distance(const RunRecord& record, const RunGeometry& geometry, int side,
+double drawn_distance(const RunRecord& record, const RunGeometry& geometry, Side side,
                       std::size_t step);
 
 // The whole view, `width_in` x `height_in` inches: the facts beside the

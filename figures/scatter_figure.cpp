@@ -13,34 +13,15 @@ namespace {
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-struct SideColumns {
-  const char* side;
-  const Cell& (*observed)(const ResultRow&);
-  const std::string& (*prediction)(const ResultRow&);
-  const std::string& (*band)(const ResultRow&);
-  double (*minimum)(const ResultRow&);
-};
-
-const SideColumns kSides[2] = {
-    {"left", [](const ResultRow& r) -> const Cell& { return r.left_observed; },
-     [](const ResultRow& r) -> const std::string& { return r.left_prediction; },
-     [](const ResultRow& r) -> const std::string& { return r.left_band; },
-     [](const ResultRow& r) { return r.left_min; }},
-    {"right", [](const ResultRow& r) -> const Cell& { return r.right_observed; },
-     [](const ResultRow& r) -> const std::string& { return r.right_prediction; },
-     [](const ResultRow& r) -> const std::string& { return r.right_band; },
-     [](const ResultRow& r) { return r.right_min; }},
-};
-
 // Points coloured by the observed label only when no run's label on the side is
 // empty text: "Yes" red, "No" green. Other labels, and missing ones, get the
 // default colour and their own legend entry.
-std::vector<Scatter> points(const std::vector<ResultRow>& rows, const SideColumns& side,
+std::vector<Scatter> points(const std::vector<ResultRow>& rows, Side side,
                             const std::function<std::optional<double>(const ResultRow&)>& x,
                             bool& coloured) {
   coloured = true;
   for (const ResultRow& r : rows) {
-    const std::string* t = text_of(side.observed(r));
+    const std::string* t = text_of(r.observed(side));
     if (t != nullptr && t->empty()) coloured = false;
   }
   std::vector<Scatter> out;
@@ -58,10 +39,10 @@ std::vector<Scatter> points(const std::vector<ResultRow>& rows, const SideColumn
     if (!coloured) {
       s = &series("", Color::default_color());
     } else {
-      const std::string label = cell_text(side.observed(r));
-      s = &series(label, label == "Yes"  ? Color::named("red")
-                         : label == "No" ? Color::named("green")
-                                         : Color::default_color());
+      const Observed observed = observed_label(r.observed(side));
+      s = &series(cell_text(r.observed(side)), observed == Observed::Yes  ? Color::named("red")
+                                               : observed == Observed::No ? Color::named("green")
+                                                                          : Color::default_color());
     }
     s->x.push_back(*px);
     s->y.push_back(static_cast<double>(r.run));
@@ -117,17 +98,18 @@ Figure four_scatter_plots(const std::vector<ResultRow>& rows, const ScatterLook&
   fig.separator_at = 0.5;
   fig.separator_width_pt = 1.5;
   for (int k = 0; k < 2; ++k) {
-    const SideColumns& side = kSides[k];
+    const Side side = kBothSides[k];
+    const char* side_name = side_key(side);
     bool coloured = false;
 
     PlotCell& distance = fig.at(0, k);
     distance.scatters = points(
-        rows, side, [&](const ResultRow& r) { return std::optional(round2(side.minimum(r))); },
+        rows, side, [&](const ResultRow& r) { return std::optional(round2(r.minimum(side))); },
         coloured);
     common_look(distance, rows,
-                fmt::format("{} / Minimal x-distance to {} ASIS", look.name, side.side), coloured,
-                side.side);
-    distance.x.label = fmt::format("Minimal {} x distance", side.side);
+                fmt::format("{} / Minimal x-distance to {} ASIS", look.name, side_name), coloured,
+                side_name);
+    distance.x.label = fmt::format("Minimal {} x distance", side_name);
     distance.ref_lines.push_back({false, 0.0, LineStyle::Dashed, Color::named("grey"), 1.0});
     distance.x.ticks.rule = Ticks::Every;
     distance.x.ticks.step = 10;
@@ -140,20 +122,24 @@ Figure four_scatter_plots(const std::vector<ResultRow>& rows, const ScatterLook&
     result.scatters = points(
         rows, side,
         [&](const ResultRow& r) -> std::optional<double> {
-          const std::string& v = band ? side.band(r) : side.prediction(r);
           if (band) {
-            if (v == "yes") return 0.0;
-            if (v == "critical") return 1.0;
-            if (v == "no") return 2.0;
+            switch (r.band(side)) {
+              case BandClass::Yes:
+                return 0.0;
+              case BandClass::Critical:
+                return 1.0;
+              case BandClass::No:
+                return 2.0;
+              case BandClass::None:
+                break;
+            }
             return std::nullopt;
           }
-          if (v == "yes") return 0.0;
-          if (v == "no") return 1.0;
-          return std::nullopt;
+          return r.prediction(side) == Prediction::Yes ? 0.0 : 1.0;
         },
         coloured);
-    common_look(result, rows, fmt::format("{} - {} side", look.side_title, side.side), coloured,
-                side.side);
+    common_look(result, rows, fmt::format("{} - {} side", look.side_title, side_name), coloured,
+                side_name);
     result.x.label = "Result of the indicator";
     if (band) {
       result.x.ticks.fixed = {{0, "yes"}, {1, "critical"}, {2, "no"}};

@@ -43,7 +43,7 @@ void draw_run_cell(PlotCell& cell, const RunRecord& record, const SuperplotLook&
   cell.legend.place = Legend::LowerLeft;
   cell.legend.shadow = true;
   cell.legend.white_face = true;
-  const auto is_yes = [](const Cell& c) { return text_of(c) != nullptr && *text_of(c) == "Yes"; };
+  const auto is_yes = [](const Cell& c) { return observed_label(c) == Observed::Yes; };
   if (is_yes(record.row.left_observed)) {
     cell.texts.push_back({"*", 0, 1, CornerText::Left, CornerText::Top,
                           kSuperplotAnnotationFontsize, Color::named("black")});

@@ -40,8 +40,8 @@ inline void study_design_table(const std::string& path) {
       for (const double v : row.values) sum += v;
       r.left_min = std::isfinite(sum) ? std::sin(sum) * 10 : 1.0;
       r.right_min = static_cast<double>(runs.size() % 7) - 3;
-      r.left_prediction = r.left_min < 0 ? "yes" : "no";
-      r.right_prediction = r.right_min < 0 ? "yes" : "no";
+      r.left_prediction = r.left_min < 0 ? Prediction::Yes : Prediction::No;
+      r.right_prediction = r.right_min < 0 ? Prediction::Yes : Prediction::No;
       e.rows.push_back(r);
     }
     std::vector<std::string> warnings;

@@ -116,8 +116,8 @@ void BaseIndicator::draw_cell(PlotCell& cell, const RunRecord& record) const {
 }
 
 std::pair<Color, Color> BaseIndicator::curve_colours(const ResultRow& row) const {
-  const auto colour = [](const std::string& prediction) {
-    return prediction == "yes" ? Color::rgb(1, 0, 0) : Color::rgb(0, 0.5, 0);
+  const auto colour = [](Prediction prediction) {
+    return prediction == Prediction::Yes ? Color::rgb(1, 0, 0) : Color::rgb(0, 0.5, 0);
   };
   return {colour(row.left_prediction), colour(row.right_prediction)};
 }

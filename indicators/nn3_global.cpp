@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "indicators/indicator_table.h"
 #include "runs/x_distance.h"
 
 namespace sm {
 
 NN3_Global::NN3_Global(AnalysisSettings settings, bool max_z)
     : BaseIndicator(std::move(settings)), use_max_z(max_z) {
-  set_texts("Nearest Node Global");
+  set_texts(indicator_info(IndicatorKind::NNGlobal).name);
 }
 
 void NN3_Global::compute_run(const RunContext& ctx, const RunData& run, RunDerived& /*derived*/,
@@ -52,9 +53,12 @@ void NN3_Global::compute_run(const RunContext& ctx, const RunData& run, RunDeriv
 }
 
 std::pair<Color, Color> NN3_Global::curve_colours(const ResultRow& row) const {
-  const auto colour = [&](const std::string& prediction, const std::string& band) {
-    const std::string& key = s_.has_critical_area ? band : prediction;
-    return Color::named(key == "yes" ? "red" : key == "critical" ? "orange" : "green");
+  const auto colour = [&](Prediction prediction, BandClass band) {
+    if (s_.has_critical_area)
+      return Color::named(band == BandClass::Yes        ? "red"
+                          : band == BandClass::Critical ? "orange"
+                                                        : "green");
+    return Color::named(prediction == Prediction::Yes ? "red" : "green");
   };
   return {colour(row.left_prediction, row.left_band), colour(row.right_prediction, row.right_band)};
 }

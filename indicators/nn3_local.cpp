@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "indicators/indicator_table.h"
 #include "runs/x_distance.h"
 
 namespace sm {
 
 NN3_Local::NN3_Local(AnalysisSettings settings) : BaseIndicator(std::move(settings)) {
-  set_texts("Nearest Node Local");
+  set_texts(indicator_info(IndicatorKind::NNLocal).name);
 }
 
 void NN3_Local::compute_run(const RunContext& ctx, const RunData& run, RunDerived& derived,

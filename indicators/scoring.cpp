@@ -4,16 +4,17 @@
 
 namespace sm {
 
-std::string sign_change(const std::vector<double>& d) {
-  return std::any_of(d.begin(), d.end(), [](double v) { return v < 0; }) ? "yes" : "no";
+Prediction sign_change(const std::vector<double>& d) {
+  return std::any_of(d.begin(), d.end(), [](double v) { return v < 0; }) ? Prediction::Yes
+                                                                         : Prediction::No;
 }
 
-std::string band_class(double minimum, const Band& band, bool inclusive) {
-  if (!band) return inclusive ? "no" : "";
+BandClass band_class(double minimum, const Band& band, bool inclusive) {
+  if (!band) return inclusive ? BandClass::No : BandClass::None;
   const auto [negative, positive] = *band;
-  if (minimum < negative) return "yes";
-  if (inclusive ? minimum <= positive : minimum < positive) return "critical";
-  return "no";
+  if (minimum < negative) return BandClass::Yes;
+  if (inclusive ? minimum <= positive : minimum < positive) return BandClass::Critical;
+  return BandClass::No;
 }
 
 void fill_scores(ResultRow& row, const std::vector<double>& left, const std::vector<double>& right,

@@ -14,19 +14,19 @@ namespace sm {
 // The critical band's bounds (negative, positive), when it is on.
 using Band = std::optional<std::pair<double, double>>;
 
-// "yes" when the distance drops below zero at some step, else "no".
-std::string sign_change(const std::vector<double>& distances);
+// Yes when the distance drops below zero at some step, else No.
+Prediction sign_change(const std::vector<double>& distances);
 
-// "yes" below the negative bound, "critical" up to the positive bound
-// (inclusive, or strict), else "no". Without a band: "no" when inclusive,
-// else "" (as each indicator has always reported it).
-std::string band_class(double minimum, const Band& band, bool inclusive);
+// Yes below the negative bound, Critical up to the positive bound
+// (inclusive, or strict), else No. Without a band: No when inclusive,
+// else None (as each indicator has always reported it).
+BandClass band_class(double minimum, const Band& band, bool inclusive);
 
 // Minima, predictions and band classes of both sides into `row`.
 void fill_scores(ResultRow& row, const std::vector<double>& left, const std::vector<double>& right,
                  const Band& band, bool inclusive);
 
-// "TP", "TN", "FN", "FP" or "" per side, from the row's observed labels.
+// TP, TN, FN, FP or None per side, from the row's observed labels.
 void classify_row(ResultRow& row);
 
 }  // namespace sm

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "indicators/indicator_table.h"
 #include "indicators/nn3_local.h"
 #include "runs/x_distance.h"
 
@@ -72,7 +73,7 @@ void VezidBase::track(RunRecord& record, const RunContext& ctx, const std::vecto
 VezidLocal::VezidLocal(AnalysisSettings settings, std::optional<PretensioningMap> map,
                        const std::optional<std::string>& excel_file)
     : VezidBase(std::move(settings), std::move(map), excel_file) {
-  set_texts("Vezid Local");
+  set_texts(indicator_info(IndicatorKind::VezidLocal).name);
 }
 
 void VezidLocal::compute_run(const RunContext& ctx, const RunData& run, RunDerived& derived,
@@ -95,7 +96,7 @@ void VezidLocal::compute_run(const RunContext& ctx, const RunData& run, RunDeriv
 VezidGlobal::VezidGlobal(AnalysisSettings settings, std::optional<PretensioningMap> map,
                          const std::optional<std::string>& excel_file)
     : VezidBase(std::move(settings), std::move(map), excel_file) {
-  set_texts("Vezid Global");
+  set_texts(indicator_info(IndicatorKind::VezidGlobal).name);
 }
 
 void VezidGlobal::compute_run(const RunContext& ctx, const RunData& run, RunDerived& /*derived*/,

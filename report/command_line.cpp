@@ -25,11 +25,8 @@ std::string shell_command(const std::vector<std::string>& words) {
 
 std::vector<std::string> equivalent_command(const EvaluationRequest& r) {
   const AnalysisSettings& s = r.settings;
-  const char* indicator = r.kind == IndicatorKind::NNGlobal     ? "nn-global"
-                          : r.kind == IndicatorKind::NNLocal    ? "nn-local"
-                          : r.kind == IndicatorKind::VezidLocal ? "vezid-local"
-                                                                : "vezid-global";
-  std::vector<std::string> c = {"submarining-cli", "evaluate", "--indicator", indicator};
+  const IndicatorInfo& indicator = indicator_info(r.kind);
+  std::vector<std::string> c = {"submarining-cli", "evaluate", "--indicator", indicator.key};
   const bool one = s.one_sim_run.value_or(false);
   std::vector<std::int64_t> runs;
   if (one) {
@@ -67,8 +64,7 @@ std::vector<std::string> equivalent_command(const EvaluationRequest& r) {
     c.insert(c.end(), {"--neg-threshold", fmt::format("{}", *s.neg_threshold), "--pos-threshold",
                        fmt::format("{}", *s.pos_threshold)});
   }
-  if (r.kind == IndicatorKind::NNGlobal)
-    c.insert(c.end(), {"--z-select", r.use_max_z ? "max" : "min"});
+  if (indicator.has_z_selection) c.insert(c.end(), {"--z-select", r.use_max_z ? "max" : "min"});
   if (r.pretensioning_time_excel_file) {
     c.insert(c.end(), {"--pretensioning", *r.pretensioning_time_excel_file});
   } else if (r.pretensioning_time) {

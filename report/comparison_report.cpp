@@ -2,16 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
 #include <sstream>
 
-#include "base/output_transaction.h"
-#include "base/temporary_folder.h"
 #include "base/version.h"
-#include "base/write_all.h"
-#include "figures/figure_drawer.h"
 #include "report/html_page.h"
-#include "study/comparison_figure.h"
 #include "study/comparison_json.h"
 
 namespace sm {
@@ -27,7 +21,7 @@ std::string p_value(double p) { return p < 0.001 ? fmt::format("{:.2e}", p) : nu
 void input_line(std::ostringstream& h, const char* role, const ComparedSide& s) {
   h << "<li>" << role << ": "
     << (s.file.empty() ? std::string("the evaluation in the window")
-                       : "<code>" + escaped(s.file) + "</code> (" + escaped(s.kind) + ")")
+                       : "<code>" + escaped(s.file) + "</code> (" + escaped(to_text(s.kind)) + ")")
     << ", " << s.runs << (s.runs == 1 ? " run" : " runs") << "</li>\n";
 }
 
@@ -89,8 +83,9 @@ void runs(std::ostringstream& h, const Comparison& c) {
       for (const double v : {s->baseline, s->variant, s->delta})
         h << "<td class=\"num\">" << fmt::format("{}", v) << "</td>";
       for (const std::string& t :
-           {s->prediction_baseline, s->prediction_variant, std::string(s->flipped ? "flipped" : ""),
-            s->class_baseline, s->class_variant})
+           {std::string(to_text(s->prediction_baseline)),
+            std::string(to_text(s->prediction_variant)), std::string(s->flipped ? "flipped" : ""),
+            std::string(to_text(s->class_baseline)), std::string(to_text(s->class_variant))})
         h << "<td>" << escaped(t) << "</td>";
     }
     h << "</tr>\n";
@@ -159,41 +154,6 @@ std::string comparison_report(const ComparisonReportContent& content) {
   inputs(h, content);
   page_end(h, "comparison-data", comparison_json(c));
   return h.str();
-}
-
-std::vector<std::string> save_comparison_outputs(
-    const Comparison& comparison, const std::string& figure_path, const std::string& report_path,
-    const std::string& command, const InputFiles& inputs, const std::atomic<bool>* cancel) {
-  if (figure_path.empty() && report_path.empty()) return {};
-  OutputTransaction out;
-  out.protect(inputs);
-  // Their folders are made as the evaluation's are, and go again on failure.
-  for (const std::string& path : {figure_path, report_path}) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!path.empty() && !parent.empty()) out.make_folder(parent);
-  }
-  const Figure figure = comparison_figure(comparison);
-  const TemporaryFolder images;
-  std::vector<FigureFile> drawn;
-  if (!figure_path.empty())
-    drawn.push_back({&figure, out.add(figure_path, "the comparison figure"), figure_path});
-  std::string report_temp;
-  if (!report_path.empty()) {
-    report_temp = out.add(report_path, "the comparison report");
-    drawn.push_back({&figure, images.file("figure.png"), "the comparison report's figure"});
-  }
-  draw_figures(drawn, cancel);
-  if (!report_path.empty()) {
-    ComparisonReportContent content;
-    content.comparison = &comparison;
-    content.figure_png = read_whole_file(images.file("figure.png"));
-    for (const ComparedSide* side : {&comparison.baseline, &comparison.variant})
-      if (!side->file.empty()) content.inputs.push_back(file_facts(side->file, true));
-    content.command = command;
-    content.written_at = now_iso8601();
-    write_file(report_temp, comparison_report(content), report_path);
-  }
-  return out.commit();
 }
 
 }  // namespace sm

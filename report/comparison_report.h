@@ -4,11 +4,9 @@
 // text escaped), with both inputs' provenance.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <vector>
 
-#include "base/input_files.h"
 #include "report/input_facts.h"
 #include "study/comparison.h"
 
@@ -29,13 +27,5 @@ struct ComparisonReportContent {
 // only), "figures", "inputs"; the comparison's JSON in
 // <script type="application/json" id="comparison-data">.
 std::string comparison_report(const ComparisonReportContent& content);
-
-// Draws the figure into `figure_path` and writes the report to
-// `report_path` (either may be empty: not written), both or neither; an
-// output that is one of `inputs` is refused first. Returns the files
-// written, in that order.
-std::vector<std::string> save_comparison_outputs(
-    const Comparison& comparison, const std::string& figure_path, const std::string& report_path,
-    const std::string& command, const InputFiles& inputs, const std::atomic<bool>* cancel);
 
 }  // namespace sm

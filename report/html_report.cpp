@@ -9,11 +9,17 @@
 #include "base/version.h"
 #include "report/html_page.h"
 #include "results/detail_workbook.h"
+#include "results/result_columns.h"
 #include "results/result_json.h"
 
 namespace sm {
 
 namespace {
+
+std::string png_of(const ReportContent& c, ReportFigure figure) {
+  const auto it = c.png.find(figure);
+  return it == c.png.end() ? std::string() : it->second;
+}
 
 void summary(std::ostringstream& h, const ReportContent& c) {
   const Evaluation& e = *c.evaluation;
@@ -27,20 +33,17 @@ void summary(std::ostringstream& h, const ReportContent& c) {
     double precision = 0, recall = 0;
   } sides[2];
   for (const ResultRow& r : rows) {
-    const std::pair<const Cell*, const std::string*> obs[] = {{&r.left_observed, &r.left_class},
-                                                              {&r.right_observed, &r.right_class}};
-    const std::string* pred[] = {&r.left_prediction, &r.right_prediction};
     for (int k = 0; k < 2; ++k) {
-      sides[k].predicted += *pred[k] == "yes";
-      const std::string* t = text_of(*obs[k].first);
-      sides[k].observed += t != nullptr && *t == "Yes";
-      sides[k].tp += *obs[k].second == "TP";
-      sides[k].fn += *obs[k].second == "FN";
-      sides[k].fp += *obs[k].second == "FP";
+      const Side side = kBothSides[k];
+      sides[k].predicted += r.prediction(side) == Prediction::Yes;
+      sides[k].observed += observed_label(r.observed(side)) == Observed::Yes;
+      sides[k].tp += r.score(side) == Score::TP;
+      sides[k].fn += r.score(side) == Score::FN;
+      sides[k].fp += r.score(side) == Score::FP;
     }
   }
-  std::tie(sides[0].precision, sides[0].recall) = calculate_precision_recall(rows, sm::Side::Left);
-  std::tie(sides[1].precision, sides[1].recall) = calculate_precision_recall(rows, sm::Side::Right);
+  for (int k = 0; k < 2; ++k)
+    std::tie(sides[k].precision, sides[k].recall) = calculate_precision_recall(rows, kBothSides[k]);
   h << "<table class=\"counts\">\n<tr><th></th><th>Left</th><th>Right</th></tr>\n";
   const auto line = [&](const char* name, const std::string& l, const std::string& r) {
     h << "<tr><th>" << name << "</th><td class=\"num\">" << l << "</td><td class=\"num\">" << r
@@ -63,9 +66,8 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
   h << "<section id=\"results\">\n<h2>Results</h2>\n"
        "<input id=\"filter\" type=\"search\" placeholder=\"Show rows with, e.g. FN\" "
        "aria-label=\"Show only rows that contain\">\n<table id=\"result-table\">\n<thead><tr>";
-  for (std::size_t k = 0; k < kResultColumns.size(); ++k) {
-    const bool number = k == 0 || k >= 9;
-    h << "<th" << (number ? " data-type=\"number\"" : "") << ">" << escaped(kResultColumns[k])
+  for (const ResultColumnInfo& c : result_columns()) {
+    h << "<th" << (is_numeric(c.kind) ? " data-type=\"number\"" : "") << ">" << escaped(c.header)
       << "</th>";
   }
   for (std::size_t c = 0; c < joined.names.size(); ++c) {
@@ -76,16 +78,25 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
   h << "</tr></thead>\n<tbody>\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ResultRow& r = rows[i];
-    const bool miss = r.left_class == "FN" || r.left_class == "FP" || r.right_class == "FN" ||
-                      r.right_class == "FP";
-    h << (miss ? "<tr class=\"miss\">" : "<tr>") << "<td class=\"num\">" << r.run << "</td>";
-    for (const std::string& t :
-         {cell_text(r.left_observed), cell_text(r.right_observed), r.left_prediction,
-          r.right_prediction, r.left_band, r.right_band, r.left_class, r.right_class}) {
-      h << "<td>" << escaped(t) << "</td>";
+    const bool miss = is_miss(r.left_class) || is_miss(r.right_class);
+    h << (miss ? "<tr class=\"miss\">" : "<tr>");
+    for (const ResultColumnInfo& c : result_columns()) {
+      const ResultValue v = result_value(r, c.id);
+      switch (c.kind) {
+        case ColumnKind::RunNumber:
+          h << "<td class=\"num\">" << v.run << "</td>";
+          break;
+        case ColumnKind::Label:
+          h << "<td>" << escaped(cell_text(*v.label)) << "</td>";
+          break;
+        case ColumnKind::Word:
+          h << "<td>" << escaped(v.word) << "</td>";
+          break;
+        case ColumnKind::Distance:
+          h << "<td class=\"num\">" << fmt::format("{}", v.distance) << "</td>";
+          break;
+      }
     }
-    h << "<td class=\"num\">" << fmt::format("{}", r.left_min) << "</td><td class=\"num\">"
-      << fmt::format("{}", r.right_min) << "</td>";
     if (i < joined.cells.size()) {
       for (const Cell& c : joined.cells[i]) {
         if (const double* v = number_of(c)) {
@@ -211,9 +222,8 @@ void settings(std::ostringstream& h, const EvaluationRequest& r) {
   const auto real = [](const std::optional<double>& v) {
     return v ? fmt::format("{}", *v) : std::string("-");
   };
-  const char* kinds[] = {"Nearest Node Global", "Nearest Node Local", "Vezid Local",
-                         "Vezid Global"};
-  row("Indicator", kinds[static_cast<int>(r.kind)]);
+  const IndicatorInfo& indicator = indicator_info(r.kind);
+  row("Indicator", indicator.name);
   row("Run mode",
       s.one_sim_run.value_or(false) ? "One Simulation Run" : "Multiple Simulation Runs");
   row("Run folder", text(s.one_sim_direc));
@@ -233,9 +243,9 @@ void settings(std::ostringstream& h, const EvaluationRequest& r) {
   row("Positive threshold", real(s.pos_threshold));
   row("x_min", real(s.x_min));
   row("x_max", real(s.x_max));
-  if (r.kind == IndicatorKind::NNGlobal)
+  if (indicator.has_z_selection)
     row("Z-selection", r.use_max_z ? "max (most inferior)" : "min (closest in z)");
-  if (r.kind == IndicatorKind::VezidLocal || r.kind == IndicatorKind::VezidGlobal) {
+  if (indicator.needs_pretensioning) {
     row("Pretensioning-time workbook", text(r.pretensioning_time_excel_file));
     std::string times;
     if (!r.pretensioning_time_excel_file && r.pretensioning_time) {
@@ -300,11 +310,11 @@ std::string html_report(const ReportContent& c) {
   const JoinedColumns joined = design_columns(e);
   results(h, e.rows, joined);
   h << "<section id=\"figures\">\n<h2>Figures</h2>\n";
-  figure(h, c.superplot_png, "Superplot");
-  figure(h, c.scatter_png, "Scatter plots");
+  figure(h, png_of(c, ReportFigure::Superplot), "Superplot");
+  figure(h, png_of(c, ReportFigure::Scatter), "Scatter plots");
   h << "</section>\n";
-  if (c.calibration) calibration(h, *c.calibration, c.calibration_png);
-  if (c.design) parameters(h, *c.design, c.design_png);
+  if (c.calibration) calibration(h, *c.calibration, png_of(c, ReportFigure::Calibration));
+  if (c.design) parameters(h, *c.design, png_of(c, ReportFigure::Design));
   settings(h, e.request);
   inputs(h, c);
   std::ostringstream json;

@@ -3,6 +3,7 @@
 // makes no network request (its Content-Security-Policy forbids them).
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "indicators/evaluation.h"
@@ -13,15 +14,17 @@
 
 namespace sm {
 
+// The figures a report shows, each in its section.
+enum class ReportFigure { Superplot, Scatter, Calibration, Design };
+
 struct ReportContent {
   const Evaluation* evaluation = nullptr;
-  std::string superplot_png, scatter_png;  // the figures' bytes; none when empty
-  // With observed labels: the indicator's calibration and its figure.
-  std::optional<IndicatorCalibration> calibration;
-  std::string calibration_png;
+  // The figures' PNG bytes by figure; a figure without them shows "(not drawn)".
+  std::map<ReportFigure, std::string> png;
+  // With observed labels: the indicator's calibration.
+  const IndicatorCalibration* calibration = nullptr;
   // With a parameter table: which parameters drive the minimal distances.
-  std::optional<DesignStudy> design;
-  std::string design_png;
+  const DesignStudy* design = nullptr;
   InputFacts inputs;
   std::string command;     // the command line that reproduces the evaluation
   std::string written_at;  // ISO 8601 with the zone

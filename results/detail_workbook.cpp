@@ -16,15 +16,11 @@
 #include "base/errors.h"
 #include "base/output_transaction.h"
 #include "formats/xlsx_numbers.h"
+#include "results/result_columns.h"
 
 namespace sm {
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The writer formats numbers with the thread's locale, and only "C" writes a
 // decimal point. Switched for this thread alone: other threads may be running.
@@ -57,22 +53,47 @@ void write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& 
   }
 }
 
+// The specified columns of the workbook: the result columns without the
+// band classes, then the summary's.
+constexpr ResultColumn kWorkbookColumns[] = {ResultColumn::Run,
+                                             ResultColumn::LeftObserved,
+                                             ResultColumn::RightObserved,
+                                             ResultColumn::LeftPrediction,
+                                             ResultColumn::RightPrediction,
+                                             ResultColumn::LeftClass,
+                                             ResultColumn::RightClass,
+                                             ResultColumn::LeftMin,
+                                             ResultColumn::RightMin};
+
+// A column's value as the workbook holds it: numbers as numbers.
+Cell workbook_cell(const ResultRow& row, const ResultColumnInfo& column) {
+  const ResultValue v = result_value(row, column.id);
+  switch (column.kind) {
+    case ColumnKind::RunNumber:
+      return static_cast<double>(v.run);
+    case ColumnKind::Label:
+      return *v.label;
+    case ColumnKind::Word:
+      return std::string(v.word);
+    case ColumnKind::Distance:
+      return v.distance;
+  }
+  return Cell{};
+}
+
 }  // namespace
 
 std::pair<double, double> calculate_precision_recall(const std::vector<ResultRow>& rows,
                                                      Side side) {
   int tp = 0, fp = 0, fn = 0;
   for (const ResultRow& r : rows) {
-    const Cell& observed = side == Side::Left ? r.left_observed : r.right_observed;
-    const std::string prediction =
-        lower(side == Side::Left ? r.left_prediction : r.right_prediction);
-    const std::string* o = text_of(observed);
-    if (o == nullptr) continue;
-    if (*o == "Yes" && prediction == "yes") {
+    const Observed observed = observed_label(r.observed(side));
+    const Prediction prediction = r.prediction(side);
+    if (observed == Observed::Yes && prediction == Prediction::Yes) {
       ++tp;
-    } else if (*o == "No" && prediction == "yes") {
+    } else if (observed == Observed::No && prediction == Prediction::Yes) {
       ++fp;
-    } else if (*o == "Yes" && prediction == "no") {
+    } else if (observed == Observed::Yes && prediction == Prediction::No) {
       ++fn;
     }
   }
@@ -90,31 +111,22 @@ void write_detail_workbook(const std::vector<ResultRow>& rows, const std::string
   lxw_workbook* book = workbook_new(full_path.c_str());
   if (book == nullptr) throw IOError(fmt::format("cannot create the workbook {}", name));
   lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-  const char* header[] = {kResultColumns[0], kResultColumns[1], kResultColumns[2],
-                          kResultColumns[3], kResultColumns[4], kResultColumns[7],
-                          kResultColumns[8], kResultColumns[9], kResultColumns[10],
-                          "Left Precision",  "Left Recall",     "Right Precision",
-                          "Right Recall"};
-  for (lxw_col_t c = 0; c < 13; ++c) worksheet_write_string(sheet, 0, c, header[c], nullptr);
+  lxw_col_t c = 0;
+  for (const ResultColumn column : kWorkbookColumns)
+    worksheet_write_string(sheet, 0, c++, result_column(column).header, nullptr);
+  for (const char* summary : kSummaryColumns)
+    worksheet_write_string(sheet, 0, c++, summary, nullptr);
   std::map<std::string, double> numbers;
   lxw_row_t r = 1;
   for (const ResultRow& row : rows) {
-    write_cell(sheet, r, 0, static_cast<double>(row.run), numbers);
-    write_cell(sheet, r, 1, row.left_observed, numbers);
-    write_cell(sheet, r, 2, row.right_observed, numbers);
-    write_cell(sheet, r, 3, row.left_prediction, numbers);
-    write_cell(sheet, r, 4, row.right_prediction, numbers);
-    write_cell(sheet, r, 5, row.left_class, numbers);
-    write_cell(sheet, r, 6, row.right_class, numbers);
-    write_cell(sheet, r, 7, row.left_min, numbers);
-    write_cell(sheet, r, 8, row.right_min, numbers);
+    c = 0;
+    for (const ResultColumn column : kWorkbookColumns)
+      write_cell(sheet, r, c++, workbook_cell(row, result_column(column)), numbers);
     ++r;
   }
   write_cell(sheet, r, 0, std::string("Summary"), numbers);
-  write_cell(sheet, r, 9, lp, numbers);
-  write_cell(sheet, r, 10, lr, numbers);
-  write_cell(sheet, r, 11, rp, numbers);
-  write_cell(sheet, r, 12, rr, numbers);
+  const double summary[] = {lp, lr, rp, rr};
+  for (const double v : summary) write_cell(sheet, r, c++, v, numbers);
   // The writer's codes name no reason of the system; errno, when set, does.
   errno = 0;
   const lxw_error status = workbook_close(book);

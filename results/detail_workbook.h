@@ -5,11 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/side.h"
 #include "results/result_row.h"
 
 namespace sm {
-
-enum class Side { Left, Right };
 
 // Precision and recall of one side over the rows; a zero denominator gives 0.
 std::pair<double, double> calculate_precision_recall(const std::vector<ResultRow>& rows, Side side);

@@ -39,7 +39,7 @@ std::vector<std::string> evaluation_warnings(const std::vector<RunRecord>& recor
     for (const Cell* c : {&r.row.left_observed, &r.row.right_observed}) {
       if (is_missing(*c)) continue;
       const std::string* t = text_of(*c);
-      if (t != nullptr && (t->empty() || *t == "Yes" || *t == "No")) continue;
+      if (t != nullptr && (t->empty() || observed_label(*c) != Observed::None)) continue;
       ++odd;
       seen = true;
     }

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "base/errors.h"
 #include "results/detail_workbook.h"
 
 namespace sm {
@@ -19,12 +18,12 @@ std::string line_of(const std::vector<std::string>& fields) {
   return line;
 }
 
+}  // namespace
+
 std::string label_text(const Cell& c) {
   if (const double* n = number_of(c)) return real_text(*n);
   return cell_text(c);
 }
-
-}  // namespace
 
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -38,28 +37,33 @@ std::string csv_field(const std::string& text) {
 
 std::string real_text(double value) { return fmt::format("{}", value); }
 
+std::string value_text(const ResultRow& row, const ResultColumnInfo& column) {
+  const ResultValue v = result_value(row, column.id);
+  switch (column.kind) {
+    case ColumnKind::RunNumber:
+      return std::to_string(v.run);
+    case ColumnKind::Label:
+      return label_text(*v.label);
+    case ColumnKind::Word:
+      return v.word;
+    case ColumnKind::Distance:
+      return real_text(v.distance);
+  }
+  return "";
+}
+
 std::string result_table_csv(const std::vector<ResultRow>& rows, const JoinedColumns* joined) {
-  std::vector<std::string> header(kResultColumns.begin(), kResultColumns.end());
+  std::vector<std::string> header;
+  for (const ResultColumnInfo& c : result_columns()) header.emplace_back(c.header);
+  const std::size_t summary_at = header.size();
   header.insert(header.end(), kSummaryColumns.begin(), kSummaryColumns.end());
   if (joined != nullptr) header.insert(header.end(), joined->names.begin(), joined->names.end());
   std::string out = line_of(header);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ResultRow& r = rows[i];
-    std::vector<std::string> fields = {std::to_string(r.run),
-                                       label_text(r.left_observed),
-                                       label_text(r.right_observed),
-                                       r.left_prediction,
-                                       r.right_prediction,
-                                       r.left_band,
-                                       r.right_band,
-                                       r.left_class,
-                                       r.right_class,
-                                       real_text(r.left_min),
-                                       real_text(r.right_min),
-                                       "",
-                                       "",
-                                       "",
-                                       ""};
+    std::vector<std::string> fields;
+    fields.reserve(header.size());
+    for (const ResultColumnInfo& c : result_columns()) fields.push_back(value_text(rows[i], c));
+    fields.resize(summary_at + kSummaryColumns.size());  // filled on the summary line only
     if (joined != nullptr && i < joined->cells.size())
       for (const Cell& c : joined->cells[i]) fields.push_back(label_text(c));
     out += line_of(fields);
@@ -68,10 +72,9 @@ std::string result_table_csv(const std::vector<ResultRow>& rows, const JoinedCol
   const auto [rp, rr] = calculate_precision_recall(rows, Side::Right);
   std::vector<std::string> summary(header.size());
   summary[0] = "Summary";
-  summary[11] = real_text(lp);
-  summary[12] = real_text(lr);
-  summary[13] = real_text(rp);
-  summary[14] = real_text(rr);
+  const double values[] = {lp, lr, rp, rr};
+  for (std::size_t k = 0; k < kSummaryColumns.size(); ++k)
+    summary[summary_at + k] = real_text(values[k]);
   return out + line_of(summary);
 }
 

@@ -2,20 +2,16 @@
 // spreadsheets. Numbers use the point and read back to the same double.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "results/result_row.h"
+#include "results/result_columns.h"
 
 namespace sm {
 
-inline const std::array<const char*, 4> kSummaryColumns = {"Left Precision", "Left Recall",
-                                                           "Right Precision", "Right Recall"};
-
-// The eleven result columns and the four summary columns as a header; one
-// line per run; then "Summary" with precision and recall of both sides.
-// Joined columns (when given) follow the summary columns.
+// The result columns and the four summary columns as a header; one line per
+// run; then "Summary" with precision and recall of both sides. Joined
+// columns (when given) follow the summary columns.
 std::string result_table_csv(const std::vector<ResultRow>& rows,
                              const JoinedColumns* joined = nullptr);
 
@@ -24,5 +20,11 @@ std::string csv_field(const std::string& text);
 
 // Shortest text that reads back to the same double.
 std::string real_text(double value);
+
+// A label cell as the CSV writes it: a number in its shortest form, a text as it is.
+std::string label_text(const Cell& cell);
+
+// A column's value as plain text: every digit of a number, "" for none.
+std::string value_text(const ResultRow& row, const ResultColumnInfo& column);
 
 }  // namespace sm

@@ -14,6 +14,7 @@
 #include "base/read_input.h"
 #include "base/short_list.h"
 #include "base/utf8.h"
+#include "results/result_columns.h"
 
 namespace sm {
 
@@ -69,23 +70,22 @@ class RowReader {
   RowReader(const std::string& path, const Json& row, std::size_t index)
       : path_(path), row_(row), index_(index) {}
 
-  std::int64_t run() const {
-    const Json& v = field(kResultColumns[0]);
+  std::int64_t run(const char* name) const {
+    const Json& v = field(name);
     // Run numbers are those a run list can name: 0 to the largest 64-bit integer.
     if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t{INT64_MAX})
-      fail(fmt::format("\"{}\" {} is beyond the run numbers this program represents",
-                       kResultColumns[0], v.get<std::uint64_t>()));
+      fail(fmt::format("\"{}\" {} is beyond the run numbers this program represents", name,
+                       v.get<std::uint64_t>()));
     if (v.is_number_integer()) {
       const auto run = v.get<std::int64_t>();
-      if (run < 0)
-        fail(fmt::format("\"{}\" {} is negative, and no run number", kResultColumns[0], run));
+      if (run < 0) fail(fmt::format("\"{}\" {} is negative, and no run number", name, run));
       return run;
     }
     if (v.is_number_float()) {
       const double d = v.get<double>();
       if (d == std::floor(d) && d >= 0 && d < 9e15) return static_cast<std::int64_t>(d);
     }
-    fail(fmt::format("\"{}\" is no whole number", kResultColumns[0]));
+    fail(fmt::format("\"{}\" is no whole number", name));
   }
   Cell label(const char* name) const {
     const Json& v = field(name);
@@ -94,17 +94,17 @@ class RowReader {
     if (v.is_number()) return Cell{v.get<double>()};
     fail(fmt::format("\"{}\" is neither a text, a number nor null", name));
   }
-  std::string prediction(const char* name) const {
+  // One of a choice's texts (null for its empty one), as `parse` reads them.
+  template <typename Choice>
+  Choice word(const char* name, std::optional<Choice> (*parse)(std::string_view),
+              const char* expected) const {
     const Json& v = field(name);
-    if (v.is_string() && (v == "yes" || v == "no")) return v.get<std::string>();
-    fail(fmt::format("\"{}\" is neither \"yes\" nor \"no\"", name));
-  }
-  // A text, or null for none.
-  std::string text(const char* name) const {
-    const Json& v = field(name);
-    if (v.is_null()) return "";
-    if (v.is_string()) return v.get<std::string>();
-    fail(fmt::format("\"{}\" is neither a text nor null", name));
+    std::optional<Choice> choice;
+    if (v.is_null()) choice = parse("");
+    if (v.is_string()) choice = parse(v.get_ref<const std::string&>());
+    if (!choice || (v.is_string() && v.get_ref<const std::string&>().empty()))
+      fail(fmt::format("\"{}\" is {}", name, expected));
+    return *choice;
   }
   double number(const char* name) const {
     const Json& v = field(name);
@@ -130,18 +130,47 @@ class RowReader {
 ResultRow read_row(const std::string& path, const Json& row, std::size_t index) {
   if (!row.is_object()) not_a_result(path, fmt::format("its row {} is no object", index + 1));
   const RowReader r(path, row, index);
+  constexpr const char* kPrediction = "neither \"yes\" nor \"no\"";
+  constexpr const char* kBand = "none of \"yes\", \"critical\", \"no\" and null";
+  constexpr const char* kScore = "none of \"TP\", \"TN\", \"FN\", \"FP\" and null";
   ResultRow out;
-  out.run = r.run();
-  out.left_observed = r.label(kResultColumns[1]);
-  out.right_observed = r.label(kResultColumns[2]);
-  out.left_prediction = r.prediction(kResultColumns[3]);
-  out.right_prediction = r.prediction(kResultColumns[4]);
-  out.left_band = r.text(kResultColumns[5]);
-  out.right_band = r.text(kResultColumns[6]);
-  out.left_class = r.text(kResultColumns[7]);
-  out.right_class = r.text(kResultColumns[8]);
-  out.left_min = r.number(kResultColumns[9]);
-  out.right_min = r.number(kResultColumns[10]);
+  for (const ResultColumnInfo& c : result_columns()) {
+    switch (c.id) {
+      case ResultColumn::Run:
+        out.run = r.run(c.header);
+        break;
+      case ResultColumn::LeftObserved:
+        out.left_observed = r.label(c.header);
+        break;
+      case ResultColumn::RightObserved:
+        out.right_observed = r.label(c.header);
+        break;
+      case ResultColumn::LeftPrediction:
+        out.left_prediction = r.word(c.header, prediction_from, kPrediction);
+        break;
+      case ResultColumn::RightPrediction:
+        out.right_prediction = r.word(c.header, prediction_from, kPrediction);
+        break;
+      case ResultColumn::LeftBand:
+        out.left_band = r.word(c.header, band_class_from, kBand);
+        break;
+      case ResultColumn::RightBand:
+        out.right_band = r.word(c.header, band_class_from, kBand);
+        break;
+      case ResultColumn::LeftClass:
+        out.left_class = r.word(c.header, score_from, kScore);
+        break;
+      case ResultColumn::RightClass:
+        out.right_class = r.word(c.header, score_from, kScore);
+        break;
+      case ResultColumn::LeftMin:
+        out.left_min = r.number(c.header);
+        break;
+      case ResultColumn::RightMin:
+        out.right_min = r.number(c.header);
+        break;
+    }
+  }
   return out;
 }
 
@@ -177,6 +206,18 @@ std::string indicator_of(const std::string& path, const Json& result) {
 
 }  // namespace
 
+const char* to_text(ResultSource source) {
+  switch (source) {
+    case ResultSource::ResultJson:
+      return "result JSON";
+    case ResultSource::Report:
+      return "report";
+    case ResultSource::Evaluation:
+      break;
+  }
+  return "evaluation";
+}
+
 ResultFile parse_result_file(const std::string& path, const std::string& bytes,
                              const std::optional<std::string>& indicator) {
   ResultFile f;
@@ -185,10 +226,10 @@ ResultFile parse_result_file(const std::string& path, const std::string& bytes,
   while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first]))) ++first;
   std::string json_text;
   if (first < bytes.size() && (bytes[first] == '{' || bytes[first] == '[')) {
-    f.kind = "result JSON";
+    f.kind = ResultSource::ResultJson;
     json_text = bytes.substr(first);
   } else if (first < bytes.size() && bytes[first] == '<') {
-    f.kind = "report";
+    f.kind = ResultSource::Report;
     const auto data = between(bytes, kDataOpen, "</script>");
     if (!data) not_a_result(path, "it is HTML without the result data of a report");
     json_text = *data;

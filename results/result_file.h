@@ -13,9 +13,14 @@
 
 namespace sm {
 
+// Where results come from: a result JSON, a report, or the evaluation in
+// the window (no file).
+enum class ResultSource { ResultJson, Report, Evaluation };
+const char* to_text(ResultSource source);  // "result JSON", "report", "evaluation"
+
 struct ResultFile {
-  std::string file;
-  std::string kind;  // "result JSON", "report"
+  std::string file;  // empty for the evaluation in the window
+  ResultSource kind = ResultSource::ResultJson;
   std::string indicator;
   std::vector<ResultRow> rows;  // in the file's order, one per run (the first of repeats)
   std::vector<std::string> warnings;

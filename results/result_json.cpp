@@ -2,7 +2,7 @@
 
 #include "formats/json_writer.h"
 #include "results/detail_workbook.h"
-#include "results/result_csv.h"
+#include "results/result_columns.h"
 
 namespace sm {
 
@@ -31,6 +31,24 @@ void key(std::ostream& out, const char* name) {
   out << ": ";
 }
 
+void write_value(std::ostream& out, const ResultRow& row, const ResultColumnInfo& column) {
+  const ResultValue v = result_value(row, column.id);
+  switch (column.kind) {
+    case ColumnKind::RunNumber:
+      write_json_number(out, v.run);
+      return;
+    case ColumnKind::Label:
+      write_cell(out, *v.label);
+      return;
+    case ColumnKind::Word:
+      write_text_or_null(out, v.word);
+      return;
+    case ColumnKind::Distance:
+      write_json_number(out, v.distance);
+      return;
+  }
+}
+
 }  // namespace
 
 void write_result_json(std::ostream& out, const std::string& indicator,
@@ -42,30 +60,14 @@ void write_result_json(std::ostream& out, const std::string& indicator,
   key(out, "rows");
   out << "[";
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ResultRow& r = rows[i];
     out << (i == 0 ? "\n  {" : ",\n  {");
-    key(out, kResultColumns[0]);
-    write_json_number(out, r.run);
-    const std::pair<const Cell*, std::size_t> labels[] = {{&r.left_observed, 1},
-                                                          {&r.right_observed, 2}};
-    for (const auto& [cell, column] : labels) {
-      out << ", ";
-      key(out, kResultColumns[column]);
-      write_cell(out, *cell);
+    bool first = true;
+    for (const ResultColumnInfo& c : result_columns()) {
+      if (!first) out << ", ";
+      first = false;
+      key(out, c.header);
+      write_value(out, rows[i], c);
     }
-    const std::string* texts[] = {&r.left_prediction, &r.right_prediction, &r.left_band,
-                                  &r.right_band,      &r.left_class,       &r.right_class};
-    for (std::size_t t = 0; t < 6; ++t) {
-      out << ", ";
-      key(out, kResultColumns[3 + t]);
-      write_text_or_null(out, *texts[t]);
-    }
-    out << ", ";
-    key(out, kResultColumns[9]);
-    write_json_number(out, r.left_min);
-    out << ", ";
-    key(out, kResultColumns[10]);
-    write_json_number(out, r.right_min);
     if (joined != nullptr && i < joined->cells.size()) {
       for (std::size_t c = 0; c < joined->names.size(); ++c) {
         out << ", ";
@@ -82,7 +84,7 @@ void write_result_json(std::ostream& out, const std::string& indicator,
   const auto [rp, rr] = calculate_precision_recall(rows, Side::Right);
   const double values[] = {lp, lr, rp, rr};
   out << "{";
-  for (std::size_t k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < kSummaryColumns.size(); ++k) {
     if (k > 0) out << ", ";
     key(out, kSummaryColumns[k]);
     write_json_number(out, values[k]);

@@ -25,6 +25,10 @@ struct RunRecord {
   std::vector<double> left, right;  // x distance of each side's ASIS to its belt node, per step
   // Per step, the ID of the belt node each side's distance is taken to.
   std::vector<std::int64_t> left_nodes, right_nodes;
+  const std::vector<double>& distances(Side s) const { return s == Side::Left ? left : right; }
+  const std::vector<std::int64_t>& nodes(Side s) const {
+    return s == Side::Left ? left_nodes : right_nodes;
+  }
   std::vector<RunWarning> warnings;
   // The files it was read from: its binout files, and its own keyword files.
   std::vector<std::string> files;

@@ -14,11 +14,11 @@ std::size_t RunGeometry::belt_index(std::int64_t id) const {
   return static_cast<std::size_t>(-1);
 }
 
-double RunGeometry::distance(int side, std::size_t step, std::int64_t node) const {
+double RunGeometry::distance(Side side, std::size_t step, std::int64_t node) const {
   const std::size_t k = belt_index(node);
   if (k == static_cast<std::size_t>(-1))
     throw LookupError(fmt::format("node {} is not a lap-belt node of the run", node));
-  const Point3& asis = side == 0 ? left_asis[step] : right_asis[step];
+  const Point3& asis = side == Side::Left ? left_asis[step] : right_asis[step];
   return x_distance(asis.x, belt_at(step, k).x);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/side.h"
 #include "formats/keyword_file.h"
 
 namespace sm {
@@ -28,9 +29,9 @@ struct RunGeometry {
   }
   // The belt node's place in belt_ids, or npos.
   std::size_t belt_index(std::int64_t id) const;
-  // The x distance of a side's ASIS (0 left, 1 right) to a belt node at a
-  // step: the indicators' own subtraction of the same numbers.
-  double distance(int side, std::size_t step, std::int64_t node) const;
+  // The x distance of a side's ASIS to a belt node at a step: the
+  // indicators' own subtraction of the same numbers.
+  double distance(Side side, std::size_t step, std::int64_t node) const;
 };
 
 // Loads the nodes the indicators read, as they read them, cut at max_time.

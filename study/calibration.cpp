@@ -10,10 +10,14 @@ constexpr const char* kTooFew = "not enough observed runs of both kinds";
 
 // The observed label as a kind: "Yes" positive, "No" negative, else none.
 std::optional<bool> observed(const Cell& cell) {
-  const std::string* text = text_of(cell);
-  if (text == nullptr) return std::nullopt;
-  if (*text == "Yes") return true;
-  if (*text == "No") return false;
+  switch (observed_label(cell)) {
+    case Observed::Yes:
+      return true;
+    case Observed::No:
+      return false;
+    case Observed::None:
+      break;
+  }
   return std::nullopt;
 }
 
@@ -73,11 +77,11 @@ IndicatorCalibration calibrate(const Evaluation& e) {
   for (const ResultRow& r : e.rows) {
     if (const auto y = observed(r.left_observed)) {
       left.push_back({r.left_min, *y});
-      left_rule.push_back(r.left_prediction == "yes");
+      left_rule.push_back(r.left_prediction == Prediction::Yes);
     }
     if (const auto y = observed(r.right_observed)) {
       right.push_back({r.right_min, *y});
-      right_rule.push_back(r.right_prediction == "yes");
+      right_rule.push_back(r.right_prediction == Prediction::Yes);
     }
   }
   both = left;

@@ -11,20 +11,6 @@ namespace {
 constexpr CalibrationSide kSides[] = {CalibrationSide::Left, CalibrationSide::Right,
                                       CalibrationSide::Both};
 
-Color indicator_colour(IndicatorKind kind) {
-  switch (kind) {
-    case IndicatorKind::NNGlobal:
-      return Color::rgb(0.12, 0.47, 0.71);
-    case IndicatorKind::NNLocal:
-      return Color::rgb(1.0, 0.50, 0.05);
-    case IndicatorKind::VezidLocal:
-      return Color::rgb(0.17, 0.63, 0.17);
-    case IndicatorKind::VezidGlobal:
-      break;
-  }
-  return Color::rgb(0.84, 0.15, 0.16);
-}
-
 const char* side_title(CalibrationSide side) {
   return side == CalibrationSide::Left    ? "left side"
          : side == CalibrationSide::Right ? "right side"
@@ -50,8 +36,7 @@ void note(PlotCell& cell, const std::string& text) {
 
 PlotCell roc_cell(const std::vector<IndicatorCalibration>& calibrations, CalibrationSide side) {
   PlotCell cell;
-  look(cell, fmt::format("ROC: {}", side_title(side)), "False-positive rate",
-       "True-positive rate");
+  look(cell, fmt::format("ROC: {}", side_title(side)), "False-positive rate", "True-positive rate");
   cell.x.limits = std::pair{0.0, 1.0};
   cell.y.limits = std::pair{0.0, 1.0};
   cell.lines.push_back({{0, 1}, {0, 1}, LineStyle::Dashed, Color::named("grey"), "", 0.8});
@@ -59,8 +44,12 @@ PlotCell roc_cell(const std::vector<IndicatorCalibration>& calibrations, Calibra
   for (const IndicatorCalibration& c : calibrations) {
     const SideCalibration& s = c.side(side);
     if (s.roc.empty()) continue;
-    Line curve{{0.0}, {0.0}, LineStyle::Solid, indicator_colour(c.kind),
-               fmt::format("{} (AUC {:.3f})", c.name, s.auc), 1.2};
+    Line curve{{0.0},
+               {0.0},
+               LineStyle::Solid,
+               indicator_info(c.kind).colour,
+               fmt::format("{} (AUC {:.3f})", c.name, s.auc),
+               1.2};
     for (const stats::RocPoint& p : s.roc) {
       curve.x.push_back(p.fpr);
       curve.y.push_back(p.tpr);

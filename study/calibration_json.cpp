@@ -54,7 +54,7 @@ std::string calibration_json(const std::vector<IndicatorCalibration>& calibratio
     for (const CalibrationSide s :
          {CalibrationSide::Left, CalibrationSide::Right, CalibrationSide::Both})
       sides[side_key(s)] = side_json(c.side(s));
-    indicators.push_back({{"indicator", indicator_key(c.kind)}, {"sides", std::move(sides)}});
+    indicators.push_back({{"indicator", indicator_info(c.kind).key}, {"sides", std::move(sides)}});
   }
   return json_text(Json{{"indicators", std::move(indicators)}});
 }

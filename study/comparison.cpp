@@ -16,10 +16,7 @@ namespace sm {
 
 namespace {
 
-bool is_label(const Cell& cell) {
-  const std::string* t = text_of(cell);
-  return t != nullptr && (*t == "Yes" || *t == "No");
-}
+bool is_label(const Cell& cell) { return observed_label(cell) != Observed::None; }
 
 std::string shown(const Cell& cell) { return "\"" + message_text(cell_text(cell)) + "\""; }
 
@@ -39,14 +36,14 @@ struct SidePair {
 // One body side of the comparison: the per-run changes and their summary.
 class SideStudy {
  public:
-  SideStudy(bool left, const ComparedSide& baseline, const ComparedSide& variant)
-      : left_(left), baseline_(baseline), variant_(variant) {}
+  SideStudy(Side side, const ComparedSide& baseline, const ComparedSide& variant)
+      : side_(side), baseline_(baseline), variant_(variant) {}
 
   SideChange add(const ResultRow& b, const ResultRow& v, std::vector<RunWarning>& warnings) {
-    const Cell& label_b = left_ ? b.left_observed : b.right_observed;
-    const Cell& label_v = left_ ? v.left_observed : v.right_observed;
+    const Cell& label_b = b.observed(side_);
+    const Cell& label_v = v.observed(side_);
     if (!is_missing(label_b) && !is_missing(label_v) && label_b != label_v) {
-      const char* side = left_ ? "left" : "right";
+      const char* side = side_key(side_);
       warnings.push_back({fmt::format("run {}: the {} labels differ, {} in {} and {} in {}; the "
                                       "baseline's counts",
                                       b.run, side, shown(label_b), name_of(baseline_),
@@ -60,19 +57,21 @@ class SideStudy {
     // The baseline's label where it has one, else the variant's.
     const Cell& label = is_label(label_b) ? label_b : label_v;
     SideChange c;
-    c.baseline = left_ ? b.left_min : b.right_min;
-    c.variant = left_ ? v.left_min : v.right_min;
+    c.baseline = b.minimum(side_);
+    c.variant = v.minimum(side_);
     c.delta = c.variant - c.baseline;
-    c.prediction_baseline = left_ ? b.left_prediction : b.right_prediction;
-    c.prediction_variant = left_ ? v.left_prediction : v.right_prediction;
+    c.prediction_baseline = b.prediction(side_);
+    c.prediction_variant = v.prediction(side_);
     c.flipped = c.prediction_baseline != c.prediction_variant;
     c.class_baseline = classify(label, c.prediction_baseline);
     c.class_variant = classify(label, c.prediction_variant);
 
     SideSummary& s = summary_;
     ++s.runs;
-    s.flips_no_to_yes += c.prediction_baseline == "no" && c.prediction_variant == "yes";
-    s.flips_yes_to_no += c.prediction_baseline == "yes" && c.prediction_variant == "no";
+    s.flips_no_to_yes +=
+        c.prediction_baseline == Prediction::No && c.prediction_variant == Prediction::Yes;
+    s.flips_yes_to_no +=
+        c.prediction_baseline == Prediction::Yes && c.prediction_variant == Prediction::No;
     sum_ += c.delta;
     if (!s.max_abs_delta || std::abs(c.delta) > *s.max_abs_delta) {
       s.max_abs_delta = std::abs(c.delta);
@@ -80,8 +79,8 @@ class SideStudy {
     }
     if (is_label(label_b) && is_label(label_v)) {
       ++s.labelled;
-      const bool right_b = c.class_baseline == "TP" || c.class_baseline == "TN";
-      const bool right_v = c.class_variant == "TP" || c.class_variant == "TN";
+      const bool right_b = is_right(c.class_baseline);
+      const bool right_v = is_right(c.class_variant);
       s.mcnemar_b += right_b && !right_v;
       s.mcnemar_c += !right_b && right_v;
     }
@@ -113,14 +112,14 @@ class SideStudy {
       warnings.push_back(
           fmt::format("{} {} {} labelled on the {} side in one file only: {} left "
                       "out of McNemar's test",
-                      one ? "run" : "runs", runs, one ? "is" : "are", left_ ? "left" : "right",
+                      one ? "run" : "runs", runs, one ? "is" : "are", side_key(side_),
                       one ? "it is" : "they are"));
     }
     return s;
   }
 
  private:
-  bool left_;
+  Side side_;
   const ComparedSide& baseline_;
   const ComparedSide& variant_;
   SideSummary summary_;
@@ -147,7 +146,7 @@ Comparison compare_results(const ResultFile& baseline, const ResultFile& variant
   std::map<std::int64_t, const ResultRow*> in_variant;
   for (const ResultRow& r : variant.rows) in_variant.emplace(r.run, &r);
   std::map<std::int64_t, bool> in_baseline;
-  SideStudy left(true, c.baseline, c.variant), right(false, c.baseline, c.variant);
+  SideStudy left(Side::Left, c.baseline, c.variant), right(Side::Right, c.baseline, c.variant);
   std::vector<RunWarning> differing;  // labels that differ between the files
   for (const ResultRow& b : baseline.rows) {
     in_baseline.emplace(b.run, true);

@@ -17,10 +17,10 @@ namespace sm {
 
 struct SideChange {
   double baseline = 0, variant = 0, delta = 0;  // minimal distances; delta = variant - baseline
-  std::string prediction_baseline, prediction_variant;  // "yes" / "no"
+  Prediction prediction_baseline = Prediction::No, prediction_variant = Prediction::No;
   bool flipped = false;
-  // Under the run's label (the baseline's when both have one); "" without.
-  std::string class_baseline, class_variant;
+  // Under the run's label (the baseline's when both have one); None without.
+  Score class_baseline = Score::None, class_variant = Score::None;
 };
 
 struct RunChange {
@@ -44,7 +44,7 @@ struct SideSummary {
 
 struct ComparedSide {
   std::string file;  // empty for the evaluation in the window
-  std::string kind;  // "result JSON", "report", "evaluation"
+  ResultSource kind = ResultSource::ResultJson;
   std::string indicator;
   std::size_t runs = 0;
   std::string written, command;  // of a report

@@ -16,8 +16,9 @@ std::string comparison_csv(const Comparison& c) {
     out += std::to_string(r.run) + ",both";
     for (const SideChange* s : {&r.left, &r.right}) {
       out += "," + real_text(s->baseline) + "," + real_text(s->variant) + "," +
-             real_text(s->delta) + "," + s->prediction_baseline + "," + s->prediction_variant +
-             "," + (s->flipped ? "yes" : "no") + "," + s->class_baseline + "," + s->class_variant;
+             real_text(s->delta) + "," + to_text(s->prediction_baseline) + "," +
+             to_text(s->prediction_variant) + "," + (s->flipped ? "yes" : "no") + "," +
+             to_text(s->class_baseline) + "," + to_text(s->class_variant);
     }
     out += "\n";
   }

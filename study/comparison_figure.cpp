@@ -35,7 +35,7 @@ PlotCell side_cell(const Comparison& c, bool left) {
   double low = 0, high = 0;
   for (const RunChange& r : c.runs) {
     const SideChange& d = left ? r.left : r.right;
-    Scatter& into = !d.flipped ? same : d.prediction_variant == "yes" ? to_yes : to_no;
+    Scatter& into = !d.flipped ? same : d.prediction_variant == Prediction::Yes ? to_yes : to_no;
     into.x.push_back(d.baseline);
     into.y.push_back(d.variant);
     low = std::min({low, d.baseline, d.variant});

@@ -19,7 +19,7 @@ Json side_json(const ComparedSide& s) {
   Json j;
   j["indicator"] = s.indicator;
   j["file"] = text_or_null(s.file);
-  j["kind"] = s.kind;
+  j["kind"] = to_text(s.kind);
   j["runs"] = s.runs;
   if (!s.written.empty()) j["written"] = s.written;
   if (!s.command.empty()) j["command"] = s.command;
@@ -30,11 +30,11 @@ Json change_json(const SideChange& c) {
   return {{"baseline", c.baseline},
           {"variant", c.variant},
           {"delta", c.delta},
-          {"prediction_baseline", c.prediction_baseline},
-          {"prediction_variant", c.prediction_variant},
+          {"prediction_baseline", to_text(c.prediction_baseline)},
+          {"prediction_variant", to_text(c.prediction_variant)},
           {"flipped", c.flipped},
-          {"class_baseline", text_or_null(c.class_baseline)},
-          {"class_variant", text_or_null(c.class_variant)}};
+          {"class_baseline", text_or_null(to_text(c.class_baseline))},
+          {"class_variant", text_or_null(to_text(c.class_variant))}};
 }
 
 Json summary_json(const SideSummary& s) {

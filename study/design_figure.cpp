@@ -28,10 +28,7 @@ void note(PlotCell& cell, const std::string& text) {
       {text, 0.5, 0.5, CornerText::Center, CornerText::Center, 8, Color::named("black")});
 }
 
-bool observed_yes(const Cell& cell) {
-  const std::string* t = text_of(cell);
-  return t != nullptr && *t == "Yes";
-}
+bool observed_yes(const Cell& cell) { return observed_label(cell) == Observed::Yes; }
 
 // The runs at (x, y): by predicted class, those observed to submarine ringed.
 void runs_at(PlotCell& cell, const DesignStudy& d, bool left, const std::vector<double>& x,
@@ -42,7 +39,7 @@ void runs_at(PlotCell& cell, const DesignStudy& d, bool left, const std::vector<
   yes.size_pt = no.size_pt = 4.5;
   for (std::size_t i = 0; i < d.rows.size(); ++i) {
     const ResultRow& r = d.rows[i];
-    const bool predicted = (left ? r.left_prediction : r.right_prediction) == "yes";
+    const bool predicted = (left ? r.left_prediction : r.right_prediction) == Prediction::Yes;
     (predicted ? yes : no).x.push_back(x[i]);
     (predicted ? yes : no).y.push_back(y[i]);
     if (observed_yes(left ? r.left_observed : r.right_observed)) {

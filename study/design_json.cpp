@@ -58,7 +58,7 @@ Json side_json(const DesignStudy& d, const DesignSide& s) {
 
 std::string design_json(const DesignStudy& d) {
   Json j;
-  j["indicator"] = indicator_key(d.kind);
+  j["indicator"] = indicator_info(d.kind).key;
   j["parameters"] = d.parameters;
   j["not_fitted"] = d.not_fitted;
   j["runs"] = d.runs.size();

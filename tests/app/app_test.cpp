@@ -346,6 +346,7 @@ TEST_F(Evaluation, ErrorKindsReachTheirDialogs) {
       {[&](Evaluation& t) {
          t.click("One Simulation Run");
          t.type("one_sim_direc_entry", QString::fromStdString(other.path().string()));
+         t.type("save_direc_entry", "");
        },
        QString::fromStdString(
            "Analysis Error|An error occurred during analysis:\nNo binout file found in " +
@@ -473,14 +474,14 @@ TEST_F(Evaluation, SaveReportAndItsCommandReproducesTheResults) {
 
   // A report that cannot be written says why, as the other Save buttons do.
   dialogs->shown.clear();
-  dialogs->chosen = QString::fromStdString(out.file("missing/r.html"));
+  test::write_file(out.file("taken"), "");
+  dialogs->chosen = QString::fromStdString(out.file("taken/r.html"));
   QTest::mouseClick(window->findChild<QPushButton*>("Save Report"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->report_running(); }, 60000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->shown.size() == 2; }, 5000));
   EXPECT_EQ(dialogs->shown[0], "save|HTML files (*.html)");
-  EXPECT_TRUE(dialogs->shown[1].startsWith("Analysis Error|") &&
-              dialogs->shown[1].contains(QString::fromStdString(out.file("missing/r.html"))))
-      << dialogs->shown[1].toStdString();
+  EXPECT_EQ(dialogs->shown[1].toStdString(),
+            "File Error:|[Errno 17] File exists: '" + out.file("taken") + "'");
   window->close();
 }
 
@@ -510,21 +511,19 @@ TEST_F(Evaluation, RunViewFromBothPlacesWithTheTablesNumbers) {
   for (const std::string& part :
        {fmt::format("minimal distance: {:.3f} at t = ", record.row.left_min),
         fmt::format("minimal distance: {:.3f} at t = ", record.row.right_min),
-        "prediction: " + record.row.left_prediction,
+        std::string("prediction: ") + to_text(record.row.left_prediction),
         "Keyword file: " + dir_->file("demo/model.key"),
         "Run folder: " + dir_->file("demo/2_run")}) {
     EXPECT_TRUE(facts.contains(QString::fromStdString(part))) << part << "\n"
                                                               << facts.toStdString();
   }
   // At each minimum the side view draws the table's distance, to the last bit.
-  const double minima[] = {record.row.left_min, record.row.right_min};
-  const std::vector<double>* histories[] = {&record.left, &record.right};
-  for (int side = 0; side < 2; ++side) {
-    const auto k = static_cast<std::size_t>(
-        std::min_element(histories[side]->begin(), histories[side]->end()) -
-        histories[side]->begin());
+  for (const Side side : kBothSides) {
+    const std::vector<double>& history = record.distances(side);
+    const auto k = static_cast<std::size_t>(std::min_element(history.begin(), history.end()) -
+                                            history.begin());
     view->set_step(k);
-    EXPECT_EQ(view->drawn_distance(side), minima[side]) << side;
+    EXPECT_EQ(view->drawn_distance(side), record.row.minimum(side)) << side_key(side);
   }
   // It opened at the smaller minimum; the slider moves cursor and side view.
   auto* slider = view->findChild<QSlider*>();

@@ -98,13 +98,13 @@ TEST(NN3Global, NearestAndFarthestInZ) {
   // Nearest in z is j = 5 on both sides (x 0.5).
   expect_series(fig.at(0, 0).lines[0].y, minus(kLeftX, 0.5));
   expect_series(fig.at(0, 0).lines[1].y, minus(kRightX, 0.5));
-  EXPECT_EQ(row.left_prediction, "no");  // reaches 0, never below
-  EXPECT_EQ(row.right_prediction, "yes");
+  EXPECT_EQ(std::string(to_text(row.left_prediction)), "no");  // reaches 0, never below
+  EXPECT_EQ(std::string(to_text(row.right_prediction)), "yes");
   EXPECT_DOUBLE_EQ(row.left_min, 0);
   EXPECT_DOUBLE_EQ(row.right_min, -1.5);
-  EXPECT_EQ(row.left_band, "no");
-  EXPECT_EQ(row.left_class, "FN");
-  EXPECT_EQ(row.right_class, "TP");
+  EXPECT_EQ(std::string(to_text(row.left_band)), "no");
+  EXPECT_EQ(std::string(to_text(row.left_class)), "FN");
+  EXPECT_EQ(std::string(to_text(row.right_class)), "TP");
   EXPECT_EQ(fig.at(0, 0).lines[0].color, Color::named("green"));
   EXPECT_EQ(fig.at(0, 0).lines[1].color, Color::named("red"));
   EXPECT_EQ(fig.at(0, 0).title, "0");
@@ -133,8 +133,8 @@ TEST(NN3Global, InclusiveBandFollowsEachSidesMinimum) {
     s.pos_threshold = c.pos;
     NN3_Global ind(s);
     const Figure fig = ind.run_analysis();
-    EXPECT_EQ(ind.resframe()[0].left_band, c.left) << c.neg << " " << c.pos;
-    EXPECT_EQ(ind.resframe()[0].right_band, c.right) << c.neg << " " << c.pos;
+    EXPECT_EQ(std::string(to_text(ind.resframe()[0].left_band)), c.left) << c.neg << " " << c.pos;
+    EXPECT_EQ(std::string(to_text(ind.resframe()[0].right_band)), c.right) << c.neg << " " << c.pos;
     EXPECT_EQ(fig.at(0, 0).ref_lines.size(), 3u);  // pos, neg, zero
     EXPECT_EQ(fig.at(0, 0).ref_lines[0].at, c.pos);
   }
@@ -145,15 +145,15 @@ TEST(NN3Global, LabelsWithoutCompleteRowOrInLowerCase) {
   write_model(dir.path() / "run", {});
   NN3_Global lower(one_run(dir.path(), "yes", "no"));
   const Figure fig = lower.run_analysis();
-  EXPECT_EQ(lower.resframe()[0].left_class, "");
-  EXPECT_EQ(lower.resframe()[0].right_class, "");
+  EXPECT_EQ(std::string(to_text(lower.resframe()[0].left_class)), "");
+  EXPECT_EQ(std::string(to_text(lower.resframe()[0].right_class)), "");
   EXPECT_TRUE(fig.at(0, 0).texts.empty());
   AnalysisSettings s = one_run(dir.path(), "Yes", "No");
   s.true_data->columns.push_back("Note");
   s.true_data->rows[0].emplace_back(std::monostate{});  // no complete row
   NN3_Global incomplete(s);
   const Figure fig2 = incomplete.run_analysis();
-  EXPECT_EQ(incomplete.resframe()[0].left_class, "");
+  EXPECT_EQ(std::string(to_text(incomplete.resframe()[0].left_class)), "");
   EXPECT_EQ(fig2.at(0, 0).texts.size(), 1u);  // the mark is still drawn
 }
 
@@ -191,8 +191,8 @@ TEST(NN3Local, TurnedModelGivesTheSameLocalDistances) {
   // Smallest local x among the candidates: j = 2 (0.2) left, j = 0 (0) right.
   expect_series(fig.at(0, 0).lines[0].y, minus(kLeftX, 0.2));
   expect_series(fig.at(0, 0).lines[1].y, kRightX);
-  EXPECT_EQ(ind.resframe()[0].left_band, "critical");  // 0.3 < 2.8
-  EXPECT_EQ(ind.resframe()[0].right_band, "critical");
+  EXPECT_EQ(std::string(to_text(ind.resframe()[0].left_band)), "critical");  // 0.3 < 2.8
+  EXPECT_EQ(std::string(to_text(ind.resframe()[0].right_band)), "critical");
   EXPECT_EQ(fig.at(0, 0).lines[1].color, Color::rgb(1, 0, 0));
   EXPECT_EQ(fig.at(0, 0).lines[0].color, Color::rgb(0, 0.5, 0));
   Model flat;
@@ -249,7 +249,7 @@ TEST(Vezid, GlobalNeedsNoReferenceNodes) {
   VezidGlobal global(one_run(dir.path()), map);
   const Figure fig = global.run_analysis();
   expect_series(fig.at(0, 0).lines[0].y, minus(kLeftX, 0.2));
-  EXPECT_EQ(global.resframe()[0].left_band, "");  // band off: empty text
+  EXPECT_EQ(std::string(to_text(global.resframe()[0].left_band)), "");  // band off: empty text
   // Strict bounds: a right minimum of exactly -1 at either bound.
   const struct {
     double neg, pos;
@@ -263,7 +263,8 @@ TEST(Vezid, GlobalNeedsNoReferenceNodes) {
     VezidGlobal banded(s, map);
     banded.run_analysis();
     EXPECT_DOUBLE_EQ(banded.resframe()[0].right_min, -1);
-    EXPECT_EQ(banded.resframe()[0].right_band, b.right) << b.neg << " " << b.pos;
+    EXPECT_EQ(std::string(to_text(banded.resframe()[0].right_band)), b.right)
+        << b.neg << " " << b.pos;
   }
   EXPECT_THROW(VezidLocal(one_run(dir.path()), map).run_analysis(), ValueError);
 }

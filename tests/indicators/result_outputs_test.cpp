@@ -15,11 +15,11 @@
 #include "formats/keyword_file.h"
 #include "formats/tabular_input.h"
 #include "indicators/evaluation.h"
+#include "results/detail_workbook.h"
 #include "results/distance_curves.h"
 #include "results/result_csv.h"
 #include "runs/run_geometry.h"
 #include "runs/simulation_data.h"
-#include "tests/file_size_limit.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -69,12 +69,11 @@ constexpr IndicatorKind kAll[] = {IndicatorKind::NNGlobal, IndicatorKind::NNLoca
 TEST_F(Outputs, CsvRowsEqualTheWorkbookRows) {
   for (const IndicatorKind kind : kAll) {
     TempDir out;
-    EvaluationRequest r = request(kind);
-    r.settings.save_direc = out.file("o");
-    const Evaluation e = evaluate(r);
+    const Evaluation e = evaluate(request(kind));
     test::write_file(out.file("t.csv"), result_table_csv(e.rows));
+    write_detail_workbook(e.rows, out.file("w.xlsx"));
     const Table csv = read_csv(out.file("t.csv"));
-    const Table book = read_xlsx(out.file("o/" + r.names.workbook));
+    const Table book = read_xlsx(out.file("w.xlsx"));
     ASSERT_EQ(csv.columns.size(), 15u);
     EXPECT_EQ(csv.columns[5], "Change in sign of X distance on left side critical");
     EXPECT_EQ(csv.columns[14], "Right Recall");
@@ -87,7 +86,7 @@ TEST_F(Outputs, CsvRowsEqualTheWorkbookRows) {
             << "row " << i << " column " << book.columns[c];
       }
     }
-    EXPECT_EQ(csv.rows[1][5], Cell(e.rows[1].left_band));
+    EXPECT_EQ(label_text(csv.rows[1][5]), to_text(e.rows[1].left_band));
     EXPECT_EQ(csv.rows.back()[0], Cell(std::string("Summary")));
   }
 }
@@ -197,132 +196,6 @@ TEST_F(Outputs, WarningsNameTheirCause) {
   for (std::size_t i = 0; i < e.rows.size(); ++i) EXPECT_EQ(e.rows[i].left_min, p.rows[i].left_min);
 }
 
-// A cancel during the runs or during the writing leaves the output folder as
-// it was: no output, no temporary file, no folder made for it.
-TEST_F(Outputs, CancelWritesNothing) {
-  for (const bool while_writing : {false, true}) {
-    TempDir out;
-    test::write_file(out.file("mine.txt"), "kept");
-    std::atomic<bool> cancel{false};
-    EvaluationRequest r = request(IndicatorKind::NNGlobal);
-    r.settings.jobs = 2;
-    r.cancel = &cancel;
-    for (const char* dir : {"", "new/deeper"}) {
-      r.settings.save_direc = out.file(dir);
-      r.save_figures = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
-        for (const FigureFile& f : figures) test::write_file(f.path, "figure");
-        if (while_writing) cancel = true;
-      };
-      r.progress = [&](int done, int) {
-        if (!while_writing && done == 1) cancel = true;
-      };
-      cancel = false;
-      EXPECT_THROW(evaluate(r), Cancelled);
-      EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1)
-          << while_writing << dir;
-    }
-    cancel = false;
-    r.progress = {};
-    r.settings.save_direc = out.file("");
-    r.save_figures = [](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
-      for (const FigureFile& f : figures) test::write_file(f.path, "figure");
-    };
-    const Evaluation e = evaluate(r);
-    EXPECT_EQ(e.written.size(), 3u);
-    EXPECT_EQ(e.figures_written,
-              (std::vector<std::string>{out.file("Nearest_Node_Global_Superplot.png"),
-                                        out.file("Nearest_Node_Global_Scatterplot.png")}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 4);
-  }
-}
-
-// Figures, workbook and curves form one transaction: a clash of names is
-// refused before anything is drawn, and a failure while writing leaves every
-// old file as it was.
-TEST_F(Outputs, FiguresWorkbookAndCurvesAllOrNothing) {
-  TempDir out;
-  test::write_file(out.file("a.png"), "old");
-  EvaluationRequest r = request(IndicatorKind::NNGlobal);
-  r.settings.save_direc = out.file("");
-  r.curves_dir = out.file("curves");
-  int drawn = 0;
-  r.save_figures = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
-    for (const FigureFile& f : figures) test::write_file(f.path, "new");
-    drawn += static_cast<int>(figures.size());
-  };
-  r.names.superplot = "a.png";
-  r.names.scatterplot = "./a.png";
-  try {
-    evaluate(r);
-    ADD_FAILURE() << "evaluated";
-  } catch (const ValueError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "the superplot and the scatter-plot figure would both be "
-              "written to " +
-                  out.file("./a.png") + ".");
-  }
-  r.names.scatterplot = "b.gif";
-  EXPECT_THROW(evaluate(r), ValueError);
-  EXPECT_EQ(drawn, 0);
-  r.names.scatterplot = "b.png";
-  const auto drawing = r.save_figures;
-  r.save_figures = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>* c) {
-    drawing(figures, c);
-    throw IOError("cannot write the figure b.png: No space left on device");
-  };
-  EXPECT_THROW(evaluate(r), IOError);
-  EXPECT_EQ(test::read_file(out.file("a.png")), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
-  r.save_figures = drawing;
-  const Evaluation e = evaluate(r);
-  EXPECT_EQ(test::read_file(out.file("a.png")), "new");
-  EXPECT_EQ(e.written.size(), 3u + e.rows.size());
-  EXPECT_EQ(e.curves_written.front(), out.file("curves/run_3_distances.csv"));
-  EXPECT_TRUE(fs::exists(out.file("curves/run_1_distances.csv")));
-}
-
-// Every writer checks what the device says: with no room, the workbook, the
-// distance histories and the report each fail naming their file, and
-// nothing is committed (the folder holds what it held).
-TEST_F(Outputs, EveryWriterFailsOnAFullDeviceAndCommitsNothing) {
-  const struct {
-    const char* target;
-    std::function<void(EvaluationRequest&, const std::string& out)> ask;
-  } writers[] = {
-      {"Nearest_Node_Global_Detail_Output.xlsx",
-       [](EvaluationRequest& r, const std::string& out) { r.settings.save_direc = out; }},
-      {"run_1_distances.csv",
-       [](EvaluationRequest& r, const std::string& out) { r.curves_dir = out; }},
-      {"report.html",
-       [](EvaluationRequest& r, const std::string& out) {
-         r.report_path = out + "/report.html";
-         r.make_report = [](const Evaluation&, const std::vector<std::string>&) {
-           return std::string(64 * 1024, 'x');
-         };
-       }},
-  };
-  for (const auto& w : writers) {
-    TempDir out;
-    test::write_file(out.file("kept.txt"), "x");
-    EvaluationRequest r = request(IndicatorKind::NNGlobal);
-    r.settings.multi_sim_indices = std::vector<std::int64_t>(40, 1);
-    for (std::size_t i = 0; i < 40; ++i) (*r.settings.multi_sim_indices)[i] = 1 + i % 4;
-    w.ask(r, out.path().string());
-    try {
-      const test::FileSizeLimit full(512);  // a distance history is about 1 KiB
-      (void)evaluate(r);
-      ADD_FAILURE() << w.target;
-    } catch (const IOError& e) {
-      EXPECT_NE(std::string(e.what()).find(w.target), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("File too large"), std::string::npos) << e.what();
-    }
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(out.path()))
-      left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"kept.txt"}) << w.target;
-  }
-}
-
 TEST(BinoutNumbering, GapsBetweenNumberedFiles) {
   const struct {
     std::vector<std::string> files;
@@ -345,14 +218,15 @@ TEST_F(Outputs, RunGeometryGivesTheRecordsDistances) {
   for (const IndicatorKind kind : kAll) {
     const Evaluation e = evaluate(request(kind));
     const KeyFileNodes nodes = extract_nodes_ids_from_key_file(dir_->file("demo/model.key"));
-    const bool local = kind == IndicatorKind::NNLocal || kind == IndicatorKind::VezidLocal;
+    const bool local = indicator_info(kind).local_frame;
     for (const RunRecord& r : e.records) {
       const RunGeometry g =
           load_run_geometry(dir_->file(fmt::format("demo/{}_run", r.row.run)), 2, nodes, local);
       ASSERT_EQ(g.times, r.times);
       for (std::size_t k = 0; k < r.times.size(); ++k) {
-        ASSERT_EQ(g.distance(0, k, r.left_nodes[k]), r.left[k]) << r.row.run << " " << k;
-        ASSERT_EQ(g.distance(1, k, r.right_nodes[k]), r.right[k]) << r.row.run << " " << k;
+        ASSERT_EQ(g.distance(Side::Left, k, r.left_nodes[k]), r.left[k]) << r.row.run << " " << k;
+        ASSERT_EQ(g.distance(Side::Right, k, r.right_nodes[k]), r.right[k])
+            << r.row.run << " " << k;
       }
     }
   }

@@ -175,20 +175,21 @@ TEST(BatchRunner, ARefusedThreadIsAnErrorNotAnAbort) {
 }
 
 TEST(Scoring, PrecisionAndRecall) {
-  const auto row = [](const char* observed, const char* predicted) {
+  constexpr Prediction yes = Prediction::Yes, no = Prediction::No;
+  const auto row = [](const char* observed, Prediction predicted) {
     ResultRow r;
     r.left_observed = std::string(observed);
     r.left_prediction = predicted;
     return r;
   };
-  std::vector<ResultRow> rows = {row("Yes", "yes"), row("Yes", "yes"), row("Yes", "YES"),
-                                 row("No", "yes"),  row("Yes", "no"),  row("No", "no"),
-                                 row("yes", "yes"), row("", "yes")};
+  // Only the exact labels "Yes" and "No" count.
+  std::vector<ResultRow> rows = {row("Yes", yes), row("Yes", yes), row("Yes", yes), row("No", yes),
+                                 row("Yes", no),  row("No", no),   row("yes", yes), row("", yes)};
   rows.emplace_back();  // missing label
   const auto [p, r] = calculate_precision_recall(rows, Side::Left);
   EXPECT_DOUBLE_EQ(p, 0.75);
   EXPECT_DOUBLE_EQ(r, 0.75);
-  const auto [p0, r0] = calculate_precision_recall({row("No", "no"), row("", "yes")}, Side::Left);
+  const auto [p0, r0] = calculate_precision_recall({row("No", no), row("", yes)}, Side::Left);
   EXPECT_EQ(p0, 0);
   EXPECT_EQ(r0, 0);
 }
@@ -201,7 +202,7 @@ TEST(Workbook, NumbersReadBackExactly) {
   r.left_observed = 0.1 + 0.2;
   r.left_min = 0.1 + 0.2;
   r.right_min = -1.0 / 3.0 * 1e-7;
-  r.left_prediction = "yes";
+  r.left_prediction = Prediction::Yes;
   write_detail_workbook({r}, out.file("w.xlsx"));
   const Table t = read_xlsx(out.file("w.xlsx"));
   ASSERT_EQ(t.rows.size(), 2u);
@@ -243,26 +244,10 @@ TEST(Workbook, PointUnderACommaLocale) {
   EXPECT_EQ(xml.find(",7\""), std::string::npos) << xml;
 }
 
-TEST_F(Batch, WorkbookAndScatterFigure) {
-  TempDir out;
+TEST_F(Batch, TheScatterFigure) {
   EvaluationRequest request;
   request.settings = settings({3, 4});
-  request.settings.save_direc = out.file("results/new");
-  request.names = default_output_names(IndicatorKind::NNGlobal);
   const Evaluation e = evaluate(request);
-  const std::string path = out.file("results/new/Nearest_Node_Global_Detail_Output.xlsx");
-  ASSERT_EQ(e.written, std::vector<std::string>{path});
-  const Table t = read_xlsx(path);
-  ASSERT_EQ(t.columns.size(), 13u);
-  EXPECT_EQ(t.columns[6], "Right classfication correct?");
-  EXPECT_EQ(t.columns[12], "Right Recall");
-  ASSERT_EQ(t.rows.size(), 3u);
-  EXPECT_EQ(t.rows[0][0], Cell(3.0));
-  EXPECT_EQ(t.rows[0][7], Cell(e.rows[0].left_min));  // full precision
-  EXPECT_TRUE(is_missing(t.rows[0][9]));
-  EXPECT_EQ(t.rows[2][0], Cell(std::string("Summary")));
-  EXPECT_TRUE(number_of(t.rows[2][9]) != nullptr);
-
   const Figure& s = e.scatterplot;
   EXPECT_EQ(s.rows, 2);
   EXPECT_DOUBLE_EQ(s.width_in, 15);
@@ -272,13 +257,6 @@ TEST_F(Batch, WorkbookAndScatterFigure) {
   EXPECT_EQ(s.at(1, 1).x.ticks.fixed.size(), 2u);
   EXPECT_TRUE(s.at(0, 0).legend.shown);  // every label given: coloured
   EXPECT_EQ(s.at(0, 0).legend.title, "Submarining observed on left side");
-
-  // A blank output folder writes nothing; an existing file there is a file-exists error.
-  request.settings.save_direc = "   ";
-  EXPECT_TRUE(evaluate(request).written.empty());
-  test::write_file(out.file("taken"), "");
-  request.settings.save_direc = out.file("taken");
-  EXPECT_THROW(evaluate(request), FileExistsError);
 }
 
 TEST_F(Batch, ScatterTicksForOneRunAndUncolouredSides) {

@@ -14,10 +14,11 @@
 #include "report/comparison_report.h"
 #include "report/html_report.h"
 #include "report/input_facts.h"
-#include "report/report_file.h"
 #include "report/sha256.h"
 #include "results/result_json.h"
+#include "study/calibration.h"
 #include "study/comparison_json.h"
+#include "study/design_study.h"
 #include "tests/refused_threads.h"
 #include "tests/temp_dir.h"
 
@@ -71,7 +72,7 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
   const Evaluation e = evaluate(request());
   ReportContent c;
   c.evaluation = &e;
-  c.superplot_png = "\x89PNG fake";
+  c.png[ReportFigure::Superplot] = "\x89PNG fake";
   c.inputs = gather_input_facts(e.request, false);
   c.command = "submarining-cli evaluate --runs 3,1,2";
   c.written_at = "2026-12-15T10:00:00+01:00";
@@ -80,8 +81,10 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
     EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
   // The calibration only when there is one to show (labels were observed).
   EXPECT_EQ(html.find("<section id=\"calibration\">"), std::string::npos);
-  ReportContent with = report_content(e, {"\x89PNG a", "\x89PNG b", "\x89PNG c"});
-  ASSERT_TRUE(with.calibration);
+  const IndicatorCalibration calibration = calibrate(e);
+  ReportContent with = c;
+  with.calibration = &calibration;
+  with.png[ReportFigure::Calibration] = "\x89PNG c";
   const std::string calibrated = html_report(with);
   const std::size_t section = calibrated.find("<section id=\"calibration\">");
   ASSERT_NE(section, std::string::npos);
@@ -148,8 +151,11 @@ TEST_F(Report, DesignParametersSectionAndColumns) {
   EvaluationRequest r = request();
   r.design_file = dir.file("doe.csv");
   const Evaluation e = evaluate(r);
-  ReportContent c = report_content(e, {"\x89PNG a", "\x89PNG b", "\x89PNG c", "\x89PNG d"});
-  ASSERT_TRUE(c.design);
+  const DesignStudy design = study_design(e);
+  ReportContent c;
+  c.evaluation = &e;
+  c.design = &design;
+  c.png[ReportFigure::Design] = "\x89PNG d";
   c.inputs = gather_input_facts(e.request, false);
   const std::string html = html_report(c);
   const std::size_t section = html.find("<section id=\"parameters\">");
@@ -185,14 +191,14 @@ TEST(ComparisonReport, HostileTextsStayText) {
     r.left_observed = label;
     r.left_min = left;
     r.right_min = 1;
-    r.left_prediction = left < 0 ? "yes" : "no";
-    r.right_prediction = "no";
+    r.left_prediction = left < 0 ? Prediction::Yes : Prediction::No;
+    r.right_prediction = Prediction::No;
     return r;
   };
   ResultFile b, v;
   b.file = "/tmp/<b>base</b>.json";
   v.file = "v&.html";
-  v.kind = b.kind = "result JSON";
+  v.kind = b.kind = ResultSource::ResultJson;
   b.indicator = v.indicator = hostile;
   b.command = "submarining-cli evaluate --labels '" + hostile + "'";
   b.written = "Written <i>then</i>";
@@ -302,22 +308,6 @@ TEST(CommandLine, WordsQuotedForTheShell) {
             "--keep-order --key-name model --max-time 0.15 --label 5=Yes, --neg-threshold -2.5 "
             "--pos-threshold 4 --pretensioning-time 2=0.01 --pretensioning-time 5=0.02 --out "
             "'out dir' --superplot-name s.png --scatterplot-name c.png --workbook-name w.xlsx");
-}
-
-TEST(ReportFigure, LargeFiguresDrawnWithFewerDotsPerInch) {
-  Figure small(2, 2);
-  small.width_in = 15;
-  small.height_in = 15;
-  small.dpi = 100;
-  EXPECT_EQ(report_figure(small).dpi, 100);  // 2.25 megapixels: as it is
-  Figure big(20, 20);
-  big.width_in = 100;
-  big.height_in = 60;
-  big.dpi = 200;
-  const Figure drawn = report_figure(big);
-  EXPECT_EQ(drawn.dpi, 44);  // floor(sqrt(12e6 / 6000))
-  EXPECT_EQ(drawn.cells, big.cells);
-  EXPECT_EQ(drawn.width_in, big.width_in);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ ResultRow row(std::int64_t run, Cell left, Cell right, double left_min, double r
   r.right_observed = std::move(right);
   r.left_min = left_min;
   r.right_min = right_min;
-  r.left_prediction = left_min < 0 ? "yes" : "no";
-  r.right_prediction = right_min < 0 ? "yes" : "no";
+  r.left_prediction = left_min < 0 ? Prediction::Yes : Prediction::No;
+  r.right_prediction = right_min < 0 ? Prediction::Yes : Prediction::No;
   return r;
 }
 
@@ -61,8 +61,8 @@ TEST(Calibration, SidesCountOnlyYesAndNoAndPoolBothSides) {
   EXPECT_EQ(c.right.positives, 2);
   EXPECT_EQ(c.both.runs, 10);
   EXPECT_EQ(c.both.positives, 4);
-  const std::vector<std::pair<double, bool>> left = {{-4, true}, {-1, true}, {2, false},
-                                                     {-0.5, false}, {3, false}};
+  const std::vector<std::pair<double, bool>> left = {
+      {-4, true}, {-1, true}, {2, false}, {-0.5, false}, {3, false}};
   EXPECT_DOUBLE_EQ(c.left.auc, pairs_auc(left));
   std::vector<std::pair<double, bool>> both = left;
   for (const auto& o : std::vector<std::pair<double, bool>>{
@@ -90,8 +90,8 @@ TEST(Calibration, NotesWhereTheFiguresCannotBeHad) {
     EXPECT_TRUE(s->roc.empty());
     EXPECT_FALSE(s->risk);
   }
-  const IndicatorCalibration single = calibrate(evaluation({row(1, std::string("Yes"),
-                                                               std::string("Yes"), -1, -2)}));
+  const IndicatorCalibration single =
+      calibrate(evaluation({row(1, std::string("Yes"), std::string("Yes"), -1, -2)}));
   EXPECT_EQ(single.both.note, "not enough observed runs of both kinds");
   // Distances all equal: discrimination but no risk curve, said so.
   const IndicatorCalibration flat = calibrate(evaluation(
@@ -103,9 +103,10 @@ TEST(Calibration, NotesWhereTheFiguresCannotBeHad) {
   // The JSON: figures or a note, never NaN; the figure has a cell per side and indicator.
   const auto j = nlohmann::json::parse(calibration_json({c, flat}));
   EXPECT_EQ(j["indicators"][0]["indicator"], "nn-local");
-  EXPECT_EQ(j["indicators"][0]["sides"]["right"],
-            nlohmann::json({{"runs", 3}, {"positives", 0},
-                            {"note", "not enough observed runs of both kinds"}}));
+  EXPECT_EQ(
+      j["indicators"][0]["sides"]["right"],
+      nlohmann::json(
+          {{"runs", 3}, {"positives", 0}, {"note", "not enough observed runs of both kinds"}}));
   EXPECT_TRUE(j["indicators"][1]["sides"]["left"]["risk"].is_null());
   EXPECT_EQ(j["indicators"][1]["sides"]["left"]["auc"], 0.5);
   const Figure f = calibration_figure({c, flat});

@@ -30,8 +30,8 @@ ResultRow row(std::int64_t run, Cell left_label, Cell right_label, double left, 
   r.right_observed = std::move(right_label);
   r.left_min = left;
   r.right_min = right;
-  r.left_prediction = left < 0 ? "yes" : "no";
-  r.right_prediction = right < 0 ? "yes" : "no";
+  r.left_prediction = left < 0 ? Prediction::Yes : Prediction::No;
+  r.right_prediction = right < 0 ? Prediction::Yes : Prediction::No;
   r.left_class = classify(r.left_observed, r.left_prediction);
   r.right_class = classify(r.right_observed, r.right_prediction);
   return r;
@@ -61,7 +61,7 @@ TEST(Comparison, ChangesAndSummariesAgainstACountMadeHere) {
   test::write_file(dir.file("v.json"), json_of("Nearest Node Global", variant));
   const ResultFile b = read_result_file(dir.file("b.json"));
   const ResultFile v = read_result_file(dir.file("v.json"));
-  EXPECT_EQ(b.kind, "result JSON");
+  EXPECT_EQ(std::string(to_text(b.kind)), "result JSON");
   ASSERT_EQ(b.rows.size(), 40u);
   EXPECT_EQ(b.rows[7].left_min, base[7].left_min);  // to the bit
   const Comparison c = compare_results(b, v);
@@ -90,7 +90,7 @@ TEST(Comparison, ChangesAndSummariesAgainstACountMadeHere) {
       }
       const Cell& label = left ? base[i].left_observed : base[i].right_observed;
       if (is_missing(label)) {
-        EXPECT_EQ(s.class_baseline, "");
+        EXPECT_EQ(std::string(to_text(s.class_baseline)), "");
         continue;
       }
       ++labelled;
@@ -163,18 +163,18 @@ TEST(Comparison, OneSidedRunsAndLabelsThatDiffer) {
                 "run 5 is labelled on the left side in one file only: it is left out of "
                 "McNemar's test"}));
   // Run 1 left: the baseline's "Yes" counts for both; the variant stays TP.
-  EXPECT_EQ(c.runs[0].left.class_baseline, "TP");
-  EXPECT_EQ(c.runs[0].left.class_variant, "TP");
+  EXPECT_EQ(std::string(to_text(c.runs[0].left.class_baseline)), "TP");
+  EXPECT_EQ(std::string(to_text(c.runs[0].left.class_variant)), "TP");
   // Run 3 left: yes -> no under "Yes": the baseline right, the variant wrong.
-  EXPECT_EQ(c.runs[2].left.class_variant, "FN");
+  EXPECT_EQ(std::string(to_text(c.runs[2].left.class_variant)), "FN");
   EXPECT_EQ(c.left.flips_yes_to_no, 1);
   EXPECT_EQ(c.left.flips_no_to_yes, 1);  // run 2
   EXPECT_EQ(c.left.labelled, 3);         // run 5 is labelled in the variant only
   EXPECT_EQ(c.left.mcnemar_b, 2);        // runs 2 and 3
   EXPECT_EQ(c.left.mcnemar_c, 0);
   // Run 5's classes come from the variant's label, where the baseline has none.
-  EXPECT_EQ(c.runs[3].left.class_baseline, "FN");
-  EXPECT_EQ(c.runs[3].left.class_variant, "FN");
+  EXPECT_EQ(std::string(to_text(c.runs[3].left.class_baseline)), "FN");
+  EXPECT_EQ(std::string(to_text(c.runs[3].left.class_variant)), "FN");
   // CSV: a line per run in both, then the runs on one side with their side named.
   const std::string csv = comparison_csv(c);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
@@ -198,8 +198,8 @@ TEST(Comparison, OneSidedRunsAndLabelsThatDiffer) {
               "\"Vezid Global\": a comparison needs two evaluations of one indicator.");
   }
   // Nothing in both: counts of zero, and no mean to give.
-  const Comparison none =
-      compare_results(b, ResultFile{"e.json", "", "Vezid Local", {}, {}, "", ""});
+  const Comparison none = compare_results(
+      b, ResultFile{"e.json", ResultSource::ResultJson, "Vezid Local", {}, {}, "", ""});
   EXPECT_EQ(none.left.runs, 0);
   EXPECT_FALSE(none.left.mean_delta);
   EXPECT_EQ(none.left.mcnemar_p, 1.0);
@@ -221,7 +221,7 @@ TEST(ResultFile, ReportsArraysAndRefusals) {
       "&#39;a b&#39; &amp;&lt;</pre>\n<script type=\"application/json\" id=\"result-data\">" +
       safe + "</script>\n<script>x</script></body></html>\n";
   const ResultFile r = parse_result_file("r.html", report);
-  EXPECT_EQ(r.kind, "report");
+  EXPECT_EQ(std::string(to_text(r.kind)), "report");
   EXPECT_EQ(r.indicator, "Nearest Node Local");
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(r.rows[1].left_observed, Cell(std::string("<!--")));

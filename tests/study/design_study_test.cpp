@@ -93,8 +93,8 @@ ResultRow row(std::int64_t run, double left_min, double right_min) {
   r.run = run;
   r.left_min = left_min;
   r.right_min = right_min;
-  r.left_prediction = left_min < 0 ? "yes" : "no";
-  r.right_prediction = right_min < 0 ? "yes" : "no";
+  r.left_prediction = left_min < 0 ? Prediction::Yes : Prediction::No;
+  r.right_prediction = right_min < 0 ? Prediction::Yes : Prediction::No;
   return r;
 }
 
