@@ -23,6 +23,7 @@
 #include "binout/file_pattern.h"
 #include "demo_batch/demo_batch.h"
 #include "formats/keyword_file.h"
+#include "runs/local_frame.h"
 #include "runs/simulation_data.h"
 
 namespace {

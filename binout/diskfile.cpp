@@ -15,8 +15,8 @@
 #include "base/utf8.h"
 #include "binout/byte_order.h"
 #include "binout/lsda_error.h"
+#include "binout/lsda_types.h"
 #include "binout/storage.h"
-#include "binout/symbol.h"
 
 namespace sm::lsda {
 
@@ -34,17 +34,15 @@ Layout Layout::native() {
   return layout;
 }
 
-Diskfile::Diskfile(std::string name, std::string mode, const Layout& layout)
-    : name_(std::move(name)), mode_(std::move(mode)) {
+Diskfile::Diskfile(std::string name, std::string_view mode, const Layout& layout)
+    : name_(std::move(name)) {
   try {
-    if (mode_ == "r" || mode_ == "r+") {
-      writable_ = mode_ == "r+";
-      open_for_reading();
-    } else if (mode_ == "w" || mode_ == "w+") {
-      writable_ = true;
+    mode_ = open_mode(mode, name_);
+    writable_ = mode_ != OpenMode::Read;
+    if (creates(mode_)) {
       create(layout);
     } else {
-      throw ValueError(fmt::format("invalid mode '{}' for {}", mode_, name_));
+      open_for_reading();
     }
   } catch (...) {
     release();
@@ -128,7 +126,9 @@ void Diskfile::create(const Layout& layout) {
   header[5] = static_cast<char>(big_endian_ ? 0 : 1);
   first_record_ = static_cast<std::uint64_t>(layout.header_length);
   write_bytes(header.data(), header.size());
-  writecommand(lengthsize_ + commandsize_ + offsetsize_, SYMBOLTABLEOFFSET);
+  // The record that links the first symbol table: a file's own start.
+  write_field(lengthsize_ + commandsize_ + offsetsize_, lengthsize_, "length");
+  write_field(SYMBOLTABLEOFFSET, commandsize_, "command");
   lastoffset_ = pos_;
   write_field(0, offsetsize_, "offset");
   ateof_ = true;
@@ -283,59 +283,10 @@ void Diskfile::write_field(std::int64_t value, int width, std::string_view what)
   write_bytes(buf, static_cast<std::size_t>(width));
 }
 
-void Diskfile::writecommand(std::int64_t length, std::int64_t command) {
-  write_field(length, lengthsize_, "length");
-  write_field(command, commandsize_, "command");
-}
-
-void Diskfile::writeoffset(std::uint64_t position, std::int64_t value) {
+void Diskfile::write_field_at(std::uint64_t position, std::int64_t value, int width,
+                              std::string_view what) {
   seek(position);
-  write_field(value, offsetsize_, "offset");
-}
-
-void Diskfile::writelength(std::int64_t length) { write_field(length, lengthsize_, "length"); }
-
-void Diskfile::writecd(std::string_view path) {
-  writecommand(static_cast<std::int64_t>(lengthsize_ + commandsize_) +
-                   static_cast<std::int64_t>(path.size()),
-               CD);
-  write_bytes(path.data(), path.size());
-}
-
-void Diskfile::writestentry(const Symbol& entry) {
-  const auto n = static_cast<std::int64_t>(entry.name.size());
-  writecommand(2 * lengthsize_ + commandsize_ + n + typesize_ + offsetsize_, VARIABLE);
-  write_bytes(entry.name.data(), entry.name.size());
-  write_field(entry.type, typesize_, "type");
-  write_field(static_cast<std::int64_t>(entry.offset), offsetsize_, "offset");
-  write_field(static_cast<std::int64_t>(entry.length), lengthsize_, "count");
-}
-
-void Diskfile::writedata(Symbol& entry, std::string_view encoded_values) {
-  const auto n = static_cast<std::int64_t>(entry.name.size());
-  if (n > 127) {
-    throw ValueError(
-        fmt::format("name '{}' is {} bytes long; at most 127 can be written", entry.name, n));
-  }
-  const std::uint64_t start = pos_;
-  const auto length =
-      static_cast<std::int64_t>(comp2() + n) + static_cast<std::int64_t>(encoded_values.size());
-  // Check every field first, so that a failing write leaves nothing behind.
-  if (!fits_signed(length, lengthsize_) ||
-      !fits_signed(static_cast<std::int64_t>(start), offsetsize_) ||
-      !fits_signed(entry.type, typesize_)) {
-    throw ValueError(fmt::format(
-        "{}: a DATA record of {} bytes at offset {} does not fit the file's field widths", name_,
-        length, start));
-  }
-  writecommand(length, DATA);
-  write_field(entry.type, typesize_, "type");
-  const auto name_length = static_cast<char>(n);
-  write_bytes(&name_length, 1);
-  write_bytes(entry.name.data(), entry.name.size());
-  write_bytes(encoded_values.data(), encoded_values.size());
-  entry.offset = start;
-  entry.file = this;
+  write_field(value, width, what);
 }
 
 void Diskfile::flush() {

@@ -1,6 +1,7 @@
 // One open LSDA file: its header widths and byte order, bounds-checked
-// positional reads, and the record writers of the create and append modes.
-// What to ask the system for, and when, is the read planner's (read_planner.h).
+// positional reads, and the writing of fields and bytes in the create and
+// append modes (the records they make are lsda_write.cpp's). What to ask
+// the system for, and when, is the read planner's (read_planner.h).
 #pragma once
 
 #include <atomic>
@@ -12,10 +13,9 @@
 #include <vector>
 
 #include "binout/byte_order.h"
+#include "binout/open_mode.h"
 
 namespace sm::lsda {
-
-class Symbol;
 
 // The layout a new file is written with. Only tests choose other widths,
 // byte orders or header lengths; the reader accepts them all.
@@ -34,13 +34,13 @@ class Diskfile {
   // mode: "r", "r+" (read, then append), "w" or "w+" (create). A file
   // opened for reading is checked to be a regular file of at least a
   // header's bytes; read_header() then reads its widths.
-  Diskfile(std::string name, std::string mode, const Layout& layout = Layout::native());
+  Diskfile(std::string name, std::string_view mode, const Layout& layout = Layout::native());
   ~Diskfile();
   Diskfile(const Diskfile&) = delete;
   Diskfile& operator=(const Diskfile&) = delete;
 
   const std::string& name() const { return name_; }
-  const std::string& mode() const { return mode_; }
+  OpenMode mode() const { return mode_; }
   int lengthsize() const { return lengthsize_; }
   int offsetsize() const { return offsetsize_; }
   int commandsize() const { return commandsize_; }
@@ -99,13 +99,11 @@ class Diskfile {
   void seek_end();
   std::pair<std::int64_t, std::int64_t> readcommand();  // length, command
   std::int64_t readoffset();
-  void writecommand(std::int64_t length, std::int64_t command);
-  void writeoffset(std::uint64_t position, std::int64_t value);
-  void writelength(std::int64_t length);
-  void writecd(std::string_view path);
-  void writestentry(const Symbol& entry);
-  // Writes a DATA record of already encoded values; the entry's offset and file become its own.
-  void writedata(Symbol& entry, std::string_view encoded_values);
+  // Writes a field of `width` bytes at the cursor (or at `position`) in the
+  // file's byte order; a value error naming `what` when it does not fit.
+  void write_field(std::int64_t value, int width, std::string_view what);
+  void write_field_at(std::uint64_t position, std::int64_t value, int width, std::string_view what);
+  void write_bytes(const void* data, std::size_t count_bytes);
 
   // Pushes buffered bytes to the system.
   void flush();
@@ -114,8 +112,6 @@ class Diskfile {
  private:
   void open_for_reading();
   void create(const Layout& layout);
-  void write_field(std::int64_t value, int width, std::string_view what);
-  void write_bytes(const void* data, std::size_t count_bytes);
   void flush_buffer() const;
   // The window lies inside the file, so a range it holds needs no other check.
   bool holds(std::uint64_t pos, std::uint64_t count_bytes) const {
@@ -128,7 +124,7 @@ class Diskfile {
   [[noreturn]] void fail_system(std::string_view action) const;
 
   std::string name_;
-  std::string mode_;
+  OpenMode mode_ = OpenMode::Read;
   int fd_ = -1;
   mutable std::string window_;  // bytes of the file from window_pos_ on
   mutable std::uint64_t window_pos_ = 0;

@@ -65,11 +65,11 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
            std::vector<std::string> only, std::vector<std::string> variables)
     : root_(std::make_unique<Symbol>()),
       cwd_(root_.get()),
-      mode_(mode),
+      mode_(open_mode(mode)),
       layout_(layout),
-      only_(mode == "r" ? std::move(only) : std::vector<std::string>{}),
-      variables_(mode == "r" ? std::move(variables) : std::vector<std::string>{}) {
-  if (mode == "w" || mode == "w+") {
+      only_(mode_ == OpenMode::Read ? std::move(only) : std::vector<std::string>{}),
+      variables_(mode_ == OpenMode::Read ? std::move(variables) : std::vector<std::string>{}) {
+  if (creates(mode_)) {
     if (files.size() != 1) {
       throw ValueError(
           fmt::format("mode '{}' creates exactly one file; {} names given", mode, files.size()));
@@ -79,8 +79,7 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
     fw_ = files_.back().get();
     return;
   }
-  if (mode != "r" && mode != "r+") throw ValueError(fmt::format("invalid mode '{}'", mode));
-  make_dirs_ = mode == "r+";
+  make_dirs_ = mode_ == OpenMode::ReadAppend;
   for (const std::string& name : with_continuations(files)) {
     files_.push_back(std::make_unique<Diskfile>(name, mode));
     planner_.add(*files_.back());
@@ -96,7 +95,7 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
   reading_tables_ = false;
   cwd_ = root_.get();
   pruned_depth_ = 0;
-  if (mode == "r+" && !files_.empty()) fw_ = files_.back().get();
+  if (mode_ == OpenMode::ReadAppend && !files_.empty()) fw_ = files_.back().get();
 }
 
 Lsda::~Lsda() {

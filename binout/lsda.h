@@ -49,7 +49,7 @@ class Lsda {
   Symbol* get(std::string_view path) const { return cwd_->get(path); }
   Symbol& root() { return *root_; }
   const Symbol& root() const { return *root_; }
-  const std::string& mode() const { return mode_; }
+  OpenMode mode() const { return mode_; }
   const std::vector<std::unique_ptr<Diskfile>>& files() const { return files_; }
   // What the files' reads ask of the system (files opened for reading).
   const ReadPlanner& planner() const { return planner_; }
@@ -77,7 +77,7 @@ class Lsda {
   ReadPlanner planner_;
   std::unique_ptr<Symbol> root_;
   Symbol* cwd_ = nullptr;
-  std::string mode_;
+  OpenMode mode_;
   bool make_dirs_ = false;
   Layout layout_;
   std::vector<std::string> only_;       // top directories whose variables are kept; all when empty

@@ -9,11 +9,64 @@
 #include "base/errors.h"
 #include "base/utf8.h"
 #include "binout/byte_order.h"
+#include "binout/diskfile.h"
 #include "binout/lsda.h"
 
 namespace sm::lsda {
 
 namespace {
+
+// The records of the format, written through a file's fields and bytes.
+void write_command(Diskfile& f, std::int64_t length, std::int64_t command) {
+  f.write_field(length, f.lengthsize(), "length");
+  f.write_field(command, f.commandsize(), "command");
+}
+
+void write_cd(Diskfile& f, std::string_view path) {
+  write_command(f,
+                static_cast<std::int64_t>(f.lengthsize() + f.commandsize()) +
+                    static_cast<std::int64_t>(path.size()),
+                CD);
+  f.write_bytes(path.data(), path.size());
+}
+
+void write_table_entry(Diskfile& f, const Symbol& entry) {
+  const auto n = static_cast<std::int64_t>(entry.name.size());
+  write_command(f, 2 * f.lengthsize() + f.commandsize() + n + f.typesize() + f.offsetsize(),
+                VARIABLE);
+  f.write_bytes(entry.name.data(), entry.name.size());
+  f.write_field(entry.type, f.typesize(), "type");
+  f.write_field(static_cast<std::int64_t>(entry.offset), f.offsetsize(), "offset");
+  f.write_field(static_cast<std::int64_t>(entry.length), f.lengthsize(), "count");
+}
+
+// A DATA record of already encoded values; the entry's offset and file become its own.
+void write_data(Diskfile& f, Symbol& entry, std::string_view encoded_values) {
+  const auto n = static_cast<std::int64_t>(entry.name.size());
+  if (n > 127) {
+    throw ValueError(
+        fmt::format("name '{}' is {} bytes long; at most 127 can be written", entry.name, n));
+  }
+  const std::uint64_t start = f.tell();
+  const auto length =
+      static_cast<std::int64_t>(f.comp2() + n) + static_cast<std::int64_t>(encoded_values.size());
+  // Check every field first, so that a failing write leaves nothing behind.
+  if (!fits_signed(length, f.lengthsize()) ||
+      !fits_signed(static_cast<std::int64_t>(start), f.offsetsize()) ||
+      !fits_signed(entry.type, f.typesize())) {
+    throw ValueError(fmt::format(
+        "{}: a DATA record of {} bytes at offset {} does not fit the file's field widths", f.name(),
+        length, start));
+  }
+  write_command(f, length, DATA);
+  f.write_field(entry.type, f.typesize(), "type");
+  const auto name_length = static_cast<char>(n);
+  f.write_bytes(&name_length, 1);
+  f.write_bytes(entry.name.data(), entry.name.size());
+  f.write_bytes(encoded_values.data(), encoded_values.size());
+  entry.offset = start;
+  entry.file = &f;
+}
 
 const char* type_name(int type) {
   static constexpr const char* names[] = {"DIR", "I1", "I2", "I4", "I8", "U1",
@@ -168,14 +221,14 @@ Symbol* Lsda::write(std::string_view name, int type, const WriteValues& values) 
   const std::string path = cwd_->path();
   if (!fw_->ateof()) fw_->seek_end();
   if (path != lastpath_) {
-    fw_->writecd(min_cd(lastpath_, path));
+    write_cd(*fw_, min_cd(lastpath_, path));
     lastpath_ = path;
   }
   Symbol* entry = cwd_->variable(name);
   if (entry == nullptr) entry = cwd_->add_variable(name);
   entry->type = type;
   entry->length = encoded.size() / static_cast<std::size_t>(element_size(type));
-  fw_->writedata(*entry, encoded);
+  write_data(*fw_, *entry, encoded);
   fw_->set_ateof(true);
   if (dirty_set_.insert(entry).second) dirty_symbols_.push_back(entry);
   return entry;
@@ -194,29 +247,28 @@ void Lsda::write_symbol_table() {
   Diskfile& f = *fw_;
   f.seek_end();
   const std::uint64_t start = f.tell();
-  f.writecommand(0, BEGINSYMBOLTABLE);
+  write_command(f, 0, BEGINSYMBOLTABLE);
   std::optional<std::string> previous;
   for (const auto& [dir, entry] : pairs) {
     if (dir != previous) {
-      f.writecd(min_cd(previous, dir));
+      write_cd(f, min_cd(previous, dir));
       previous = dir;
     }
-    f.writestentry(*entry);
+    write_table_entry(f, *entry);
   }
-  f.writecommand(f.offsetsize() + f.lengthsize() + f.commandsize(), ENDSYMBOLTABLE);
+  write_command(f, f.offsetsize() + f.lengthsize() + f.commandsize(), ENDSYMBOLTABLE);
   const std::uint64_t next_field = f.tell();
-  f.writeoffset(next_field, 0);
+  f.write_field_at(next_field, 0, f.offsetsize(), "offset");
   const std::uint64_t end = f.tell();
-  f.seek(start);
-  f.writelength(static_cast<std::int64_t>(end - start));
+  f.write_field_at(start, static_cast<std::int64_t>(end - start), f.lengthsize(), "length");
 
-  if (mode_ == "w") {
+  if (mode_ == OpenMode::Create) {
     // Forget what was written: only the path to the current directory stays.
     dirty_symbols_.clear();
     cwd_->clear_children();
     for (Symbol* s = cwd_; s->parent != nullptr; s = s->parent) s->parent->keep_only(s);
   }
-  f.writeoffset(f.lastoffset(), static_cast<std::int64_t>(start));
+  f.write_field_at(f.lastoffset(), static_cast<std::int64_t>(start), f.offsetsize(), "offset");
   f.set_lastoffset(next_field);
   f.set_ateof(false);
 }
@@ -245,7 +297,7 @@ std::optional<int> Lsda::nextfile() {
     number = std::atoi(old_name.c_str() + percent + 1) + 1;
   }
   const std::string new_name = fmt::format("{}%{:03d}", stem, number);
-  files_.push_back(std::make_unique<Diskfile>(new_name, mode_ == "w" ? "w" : "w+", layout_));
+  files_.push_back(std::make_unique<Diskfile>(new_name, to_text(mode_), layout_));
   fw_ = files_.back().get();
   lastpath_.reset();
   return number;

@@ -58,7 +58,7 @@ std::uint64_t table_length(const Diskfile& f, std::uint64_t table) {
 void ReadPlanner::add(const Diskfile& file) {
   auto reads = std::make_unique<FileReads>();
   // A file open for appending is read as a local one: its bytes change.
-  if (file.mode() == "r") reads->storage = storage_of(file.descriptor());
+  if (file.mode() == OpenMode::Read) reads->storage = storage_of(file.descriptor());
   if (reads->storage.share) {
     reads->asked =
         std::vector<std::atomic<unsigned char>>(file.size() / reads->storage.request_size + 1);
@@ -230,7 +230,7 @@ void ReadPlanner::Load::read(std::size_t first, std::size_t count, unsigned char
     unsigned char* buffer = buffers + (i - first) * stride;
     // Shares read ahead of the reader; a file being appended to may hold
     // bytes not yet written out.
-    if (planner_.storage(*s.file).share || s.file->mode() != "r") {
+    if (planner_.storage(*s.file).share || s.file->mode() != OpenMode::Read) {
       read(i, buffer);
       continue;
     }

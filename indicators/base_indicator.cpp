@@ -11,6 +11,8 @@
 #include "indicators/joint_analysis.h"
 #include "results/detail_workbook.h"
 #include "results/evaluation_warnings.h"
+#include "runs/local_frame.h"
+#include "runs/run_files.h"
 #include "runs/run_folders.h"
 #include "runs/run_keyword_nodes.h"
 

@@ -20,6 +20,7 @@
 #include "inputs/analysis_settings.h"
 #include "results/result_row.h"
 #include "results/run_record.h"
+#include "runs/local_frame.h"
 #include "runs/simulation_data.h"
 
 namespace sm {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "indicators/indicator_table.h"
+#include "runs/node_lookup.h"
 #include "runs/x_distance.h"
 
 namespace sm {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "indicators/indicator_table.h"
+#include "runs/local_frame.h"
+#include "runs/node_lookup.h"
 #include "runs/x_distance.h"
 
 namespace sm {

@@ -7,6 +7,8 @@
 #include "base/errors.h"
 #include "indicators/indicator_table.h"
 #include "indicators/nn3_local.h"
+#include "runs/local_frame.h"
+#include "runs/node_lookup.h"
 #include "runs/x_distance.h"
 
 namespace sm {

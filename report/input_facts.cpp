@@ -10,6 +10,7 @@
 
 #include "base/threads.h"
 #include "report/sha256.h"
+#include "runs/run_files.h"
 #include "runs/run_folders.h"
 #include "runs/simulation_data.h"
 

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "base/errors.h"
+#include "runs/local_frame.h"
+#include "runs/node_lookup.h"
 #include "runs/simulation_data.h"
 #include "runs/x_distance.h"
 

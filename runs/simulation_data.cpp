@@ -12,27 +12,13 @@
 #include "binout/diskfile.h"
 #include "binout/file_pattern.h"
 #include "binout/storage.h"
+#include "runs/run_files.h"
 
 namespace sm {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder or file name as a pattern that matches only itself.
-std::string escape_pattern(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '*' || c == '?' || c == '[') {
-      out += '[';
-      out += c;
-      out += ']';
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 // The first `count` values (at most all) of an array as doubles: reals are
 // taken over, since a copy of a run's coordinates costs as much as decoding them.
@@ -55,77 +41,6 @@ lsda::Reals take_reals(Array& a, std::size_t count) {
 }
 
 }  // namespace
-
-std::string binout_pattern(const std::string& folder_path) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder_path, ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  if (ec) {
-    if (!fs::exists(folder_path)) {
-      throw FileNotFoundError(fmt::format("No such file or directory: '{}'", folder_path));
-    }
-    throw IOError(fmt::format("cannot list {}: {}", folder_path, ec.message()));
-  }
-  // Name order, so that the result does not depend on the file system.
-  std::sort(names.begin(), names.end());
-  const auto first = std::find_if(names.begin(), names.end(), [](const std::string& n) {
-    return n.find("binout") != std::string::npos;
-  });
-  if (first == names.end())
-    throw FileNotFoundError(fmt::format("No binout file found in {}.", folder_path));
-  const std::string folder = escape_pattern((fs::path(folder_path) / "").string());
-  // The solver's default names (binout, binout0000, binout%001) carry no job name.
-  if (first->rfind("binout", 0) == 0) return folder + "binout*";
-  const auto dot = first->rfind('.');
-  const std::string base = dot == std::string::npos ? *first : first->substr(0, dot);
-  return folder + escape_pattern(base) + ".binout*";
-}
-
-std::vector<std::string> binout_files(const std::string& folder_path) {
-  const std::string pattern = binout_pattern(folder_path);
-  std::vector<std::string> files = match_files(pattern);
-  if (fs::path(pattern).filename() == "binout*") {
-    std::erase_if(files, [](const std::string& f) {
-      std::error_code ec;
-      return !fs::is_regular_file(f, ec);
-    });
-  }
-  return files;
-}
-
-std::string binout_numbering_gap(const std::vector<std::string>& files) {
-  struct Numbered {
-    std::uint64_t number;
-    std::string name;
-  };
-  std::vector<Numbered> numbered;
-  for (const std::string& file : files) {
-    const std::string name = fs::path(file).filename().string();
-    const auto at = name.rfind("binout");
-    if (at == std::string::npos) continue;
-    const std::string suffix = name.substr(at + 6);
-    if (suffix.empty() || suffix.size() > 9 ||
-        suffix.find_first_not_of("0123456789") != std::string::npos)
-      continue;  // the base file and "%" continuations carry no number
-    numbered.push_back({std::stoull(suffix), name});
-  }
-  std::sort(numbered.begin(), numbered.end(),
-            [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
-  for (std::size_t i = 1; i < numbered.size(); ++i) {
-    const Numbered& a = numbered[i - 1];
-    const Numbered& b = numbered[i];
-    if (b.number > a.number + 1) {
-      const std::string digits = b.name.substr(b.name.rfind("binout") + 6);
-      const std::string missing = b.name.substr(0, b.name.size() - digits.size()) +
-                                  fmt::format("{:0{}}", a.number + 1, digits.size());
-      return fmt::format("the binout files jump from {} to {}; {} is missing", a.name, b.name,
-                         missing);
-    }
-  }
-  return "";
-}
 
 std::size_t step_count(const std::vector<double>& times, double max_time) {
   if (times.size() < 2) {
@@ -246,116 +161,6 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
     *out[k] = std::move(values);
   }
   return run;
-}
-
-std::size_t column_of(const std::vector<std::int64_t>& ids, std::int64_t id) {
-  const auto it = std::find(ids.begin(), ids.end(), id);
-  return it == ids.end() ? std::string::npos : static_cast<std::size_t>(it - ids.begin());
-}
-
-std::array<std::size_t, 2> get_ASIS_indices(const std::vector<std::int64_t>& ids,
-                                            std::int64_t l_asis, std::int64_t r_asis) {
-  std::array<std::size_t, 2> out{};
-  const std::int64_t wanted[] = {l_asis, r_asis};
-  for (int i = 0; i < 2; ++i) {
-    out[static_cast<std::size_t>(i)] = column_of(ids, wanted[i]);
-    if (out[static_cast<std::size_t>(i)] == std::string::npos) {
-      throw ValueError(
-          fmt::format("ASIS node ID {} not found in node_ids of the binout files.", wanted[i]));
-    }
-  }
-  return out;
-}
-
-std::vector<std::size_t> get_belt_node_indices(const std::vector<std::int64_t>& ids,
-                                               const std::vector<std::int64_t>& belt) {
-  // One pass over the IDs into a map keeps this linear for large models.
-  std::unordered_map<std::int64_t, std::size_t> first;
-  first.reserve(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) first.emplace(ids[i], i);
-  std::vector<std::size_t> out;
-  out.reserve(belt.size());
-  for (const std::int64_t id : belt) {
-    const auto it = first.find(id);
-    if (it == first.end())
-      throw ValueError(fmt::format("Belt node ID {} not found in node_ids.", id));
-    out.push_back(it->second);
-  }
-  return out;
-}
-
-std::array<std::size_t, 3> get_local_CoSy(const std::vector<std::int64_t>& ids) {
-  const std::pair<std::int64_t, const char*> nodes[] = {
-      {kOriginId, "Origin"}, {kYEndId, "Y end"}, {kZEndId, "Z end"}};
-  std::array<std::size_t, 3> out{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    out[i] = column_of(ids, nodes[i].first);
-    if (out[i] == std::string::npos) {
-      throw ValueError(fmt::format("{} node ID {} not found in node_ids of the binout files.",
-                                   nodes[i].second, nodes[i].first));
-    }
-  }
-  return out;
-}
-
-LocalPoints global_to_local(const RunData& run, const std::array<std::size_t, 3>& frame,
-                            const std::vector<std::size_t>& columns) {
-  LocalPoints out;
-  out.count = columns.size();
-  const std::size_t n = run.steps * columns.size();
-  out.x = std::make_unique_for_overwrite<double[]>(n);
-  out.y = std::make_unique_for_overwrite<double[]>(n);
-  out.z = std::make_unique_for_overwrite<double[]>(n);
-  for (std::size_t t = 0; t < run.steps; ++t) {
-    const double o[3] = {run.at(run.x, t, frame[0]), run.at(run.y, t, frame[0]),
-                         run.at(run.z, t, frame[0])};
-    double ey[3] = {run.at(run.x, t, frame[1]) - o[0], run.at(run.y, t, frame[1]) - o[1],
-                    run.at(run.z, t, frame[1]) - o[2]};
-    double ez[3] = {run.at(run.x, t, frame[2]) - o[0], run.at(run.y, t, frame[2]) - o[1],
-                    run.at(run.z, t, frame[2]) - o[2]};
-    const double ly = std::sqrt(ey[0] * ey[0] + ey[1] * ey[1] + ey[2] * ey[2]);
-    const double lz = std::sqrt(ez[0] * ez[0] + ez[1] * ez[1] + ez[2] * ez[2]);
-    if (ly == 0 || lz == 0) {
-      throw ValueError(
-          fmt::format("The local frame has a zero-length {} axis at time {}: its end node "
-                      "coincides with the origin node.",
-                      ly == 0 ? "y" : "z", run.times[t]));
-    }
-    for (double& v : ey) v /= ly;
-    for (double& v : ez) v /= lz;
-    const double ex[3] = {ey[1] * ez[2] - ey[2] * ez[1], ey[2] * ez[0] - ey[0] * ez[2],
-                          ey[0] * ez[1] - ey[1] * ez[0]};
-    // R has the columns x, y, z; its general inverse by cofactors.
-    const double r[3][3] = {{ex[0], ey[0], ez[0]}, {ex[1], ey[1], ez[1]}, {ex[2], ey[2], ez[2]}};
-    const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                       r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                       r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
-    if (std::fabs(det) < 1e-12) {
-      throw ValueError(
-          fmt::format("The local frame is degenerate at time {}: its y and z axes are parallel.",
-                      run.times[t]));
-    }
-    double inv[3][3];
-    inv[0][0] = (r[1][1] * r[2][2] - r[1][2] * r[2][1]) / det;
-    inv[0][1] = (r[0][2] * r[2][1] - r[0][1] * r[2][2]) / det;
-    inv[0][2] = (r[0][1] * r[1][2] - r[0][2] * r[1][1]) / det;
-    inv[1][0] = (r[1][2] * r[2][0] - r[1][0] * r[2][2]) / det;
-    inv[1][1] = (r[0][0] * r[2][2] - r[0][2] * r[2][0]) / det;
-    inv[1][2] = (r[0][2] * r[1][0] - r[0][0] * r[1][2]) / det;
-    inv[2][0] = (r[1][0] * r[2][1] - r[1][1] * r[2][0]) / det;
-    inv[2][1] = (r[0][1] * r[2][0] - r[0][0] * r[2][1]) / det;
-    inv[2][2] = (r[0][0] * r[1][1] - r[0][1] * r[1][0]) / det;
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      const std::size_t c = columns[k];
-      const double p[3] = {run.at(run.x, t, c) - o[0], run.at(run.y, t, c) - o[1],
-                           run.at(run.z, t, c) - o[2]};
-      const std::size_t i = t * columns.size() + k;
-      out.x[i] = inv[0][0] * p[0] + inv[0][1] * p[1] + inv[0][2] * p[2];
-      out.y[i] = inv[1][0] * p[0] + inv[1][1] * p[1] + inv[1][2] * p[2];
-      out.z[i] = inv[2][0] * p[0] + inv[2][1] * p[1] + inv[2][2] * p[2];
-    }
-  }
-  return out;
 }
 
 }  // namespace sm

@@ -18,6 +18,8 @@
 #include "results/detail_workbook.h"
 #include "results/distance_curves.h"
 #include "results/result_csv.h"
+#include "runs/node_lookup.h"
+#include "runs/run_files.h"
 #include "runs/run_geometry.h"
 #include "runs/simulation_data.h"
 #include "tests/temp_dir.h"

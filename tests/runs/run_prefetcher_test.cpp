@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "binout/binout.h"
+#include "runs/run_files.h"
 #include "runs/simulation_data.h"
 #include "tests/run_fixture.h"
 #include "tests/temp_dir.h"

@@ -7,6 +7,9 @@
 #include <numbers>
 
 #include "base/errors.h"
+#include "runs/local_frame.h"
+#include "runs/node_lookup.h"
+#include "runs/run_files.h"
 #include "runs/run_folders.h"
 #include "tests/run_fixture.h"
 #include "tests/temp_dir.h"
