@@ -1,7 +1,6 @@
 #include "app/calibration_window.h"
 
 #include <fmt/format.h>
-#include <qcustomplot.h>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -11,7 +10,7 @@
 
 #include "app/error_dialog.h"
 #include "app/off_thread.h"
-#include "plot/figure_renderer.h"
+#include "app/table_items.h"
 #include "study/calibration_figure.h"
 
 namespace sm {
@@ -20,12 +19,6 @@ namespace {
 
 QString number(double v, const char* format = "{:.3f}") {
   return QString::fromStdString(std::isfinite(v) ? fmt::format(fmt::runtime(format), v) : "n/a");
-}
-
-QTableWidgetItem* item(const QString& text) {
-  auto* i = new QTableWidgetItem(text);
-  i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-  return i;
 }
 
 }  // namespace
@@ -44,12 +37,12 @@ CalibrationWindow::CalibrationWindow(std::shared_ptr<const Evaluation> evaluatio
   table_->setHorizontalHeaderLabels({"Indicator", "Side", "Runs", "AUC (95 % interval)",
                                      "Best threshold", "d50 (95 % interval)"});
   table_->verticalHeader()->setVisible(false);
-  plot_ = new QCustomPlot;
-  plot_->setMinimumSize(900, 480);
+  figure_ = new FigureView;
+  figure_->setMinimumSize(900, 480);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(state_);
   layout->addWidget(table_);
-  layout->addWidget(plot_, 1);
+  layout->addWidget(figure_, 1);
   resize(1150, 820);
   compute_off_thread<IndicatorCalibration>(
       this, [evaluation = evaluation_] { return calibrate(*evaluation); },
@@ -70,27 +63,28 @@ void CalibrationWindow::show_calibration(IndicatorCalibration c) {
   for (const CalibrationSide side :
        {CalibrationSide::Left, CalibrationSide::Right, CalibrationSide::Both}) {
     const SideCalibration& s = cal.side(side);
-    table_->setItem(row, 0, item(QString::fromStdString(cal.name)));
-    table_->setItem(row, 1, item(side_key(side)));
-    table_->setItem(row, 2, item(QString("%1 (%2 yes)").arg(s.runs).arg(s.positives)));
+    table_->setItem(row, 0, text_item(QString::fromStdString(cal.name)));
+    table_->setItem(row, 1, text_item(QString(side_key(side))));
+    table_->setItem(row, 2, text_item(QString("%1 (%2 yes)").arg(s.runs).arg(s.positives)));
     if (s.roc.empty()) {
-      table_->setItem(row, 3, item(QString::fromStdString(s.note.value_or(""))));
+      table_->setItem(row, 3, text_item(QString::fromStdString(s.note.value_or(""))));
       table_->setSpan(row, 3, 1, 3);
     } else {
-      table_->setItem(
-          row, 3,
-          item(QString("%1 (%2 to %3)")
-                   .arg(number(s.auc), number(s.auc_interval.low), number(s.auc_interval.high))));
+      table_->setItem(row, 3,
+                      text_item(QString("%1 (%2 to %3)")
+                                    .arg(number(s.auc), number(s.auc_interval.low),
+                                         number(s.auc_interval.high))));
       table_->setItem(row, 4,
-                      item(QString("%1 (sensitivity %2, specificity %3)")
-                               .arg(number(s.best.threshold, "{:.4g}"), number(s.best.sensitivity),
-                                    number(s.best.specificity))));
+                      text_item(QString("%1 (sensitivity %2, specificity %3)")
+                                    .arg(number(s.best.threshold, "{:.4g}"),
+                                         number(s.best.sensitivity), number(s.best.specificity))));
       table_->setItem(
           row, 5,
-          item(s.d50 ? QString("%1 (%2 to %3)")
-                           .arg(number(s.d50->d50, "{:.4g}"), number(s.d50->interval.low, "{:.4g}"),
-                                number(s.d50->interval.high, "{:.4g}"))
-                     : QString::fromStdString(s.note.value_or("flat risk curve"))));
+          text_item(s.d50 ? QString("%1 (%2 to %3)")
+                                .arg(number(s.d50->d50, "{:.4g}"),
+                                     number(s.d50->interval.low, "{:.4g}"),
+                                     number(s.d50->interval.high, "{:.4g}"))
+                          : QString::fromStdString(s.note.value_or("flat risk curve"))));
     }
     ++row;
   }
@@ -99,12 +93,8 @@ void CalibrationWindow::show_calibration(IndicatorCalibration c) {
                          2 * table_->frameWidth());
   // The ROC and the risk curves of the one indicator evaluated here.
   Figure figure = calibration_figure({cal});
-  const double dpi = logicalDpiY();
-  figure.width_in = plot_->width() / dpi;
-  figure.height_in = plot_->height() / dpi;
   figure.title.clear();
-  render_figure(figure, *plot_, RenderContext{1.0, dpi});
-  plot_->replot();
+  figure_->show_fitted(std::move(figure));
   emit computed();
 }
 

@@ -10,6 +10,7 @@
 
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
+#include "plot/figure_view.h"
 #include "study/calibration.h"
 
 class QCustomPlot;
@@ -27,7 +28,7 @@ class CalibrationWindow : public QWidget {
 
   bool ready() const { return calibration_.has_value(); }
   QTableWidget* table() const { return table_; }
-  QCustomPlot* plot() const { return plot_; }
+  QCustomPlot* plot() const { return figure_->plot(); }
   const std::optional<IndicatorCalibration>& calibration() const { return calibration_; }
 
  signals:
@@ -42,7 +43,7 @@ class CalibrationWindow : public QWidget {
   std::optional<IndicatorCalibration> calibration_;
   QLabel* state_ = nullptr;
   QTableWidget* table_ = nullptr;
-  QCustomPlot* plot_ = nullptr;
+  FigureView* figure_ = nullptr;
 };
 
 }  // namespace sm

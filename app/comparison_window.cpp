@@ -1,7 +1,6 @@
 #include "app/comparison_window.h"
 
 #include <fmt/format.h>
-#include <qcustomplot.h>
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -14,8 +13,8 @@
 #include "app/background_save.h"
 #include "app/error_dialog.h"
 #include "app/off_thread.h"
+#include "app/table_items.h"
 #include "outputs/comparison_outputs.h"
-#include "plot/figure_renderer.h"
 #include "results/result_file.h"
 #include "study/comparison_figure.h"
 
@@ -23,26 +22,8 @@ namespace sm {
 
 namespace {
 
-// Sorted as numbers where the text is one.
-class Item : public QTableWidgetItem {
- public:
-  explicit Item(const QString& text, std::optional<double> value = std::nullopt)
-      : QTableWidgetItem(text), value_(value) {
-    setFlags(flags() & ~Qt::ItemIsEditable);
-    if (value_) setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  }
-  bool operator<(const QTableWidgetItem& other) const override {
-    const auto* o = dynamic_cast<const Item*>(&other);
-    if (o != nullptr && value_ && o->value_) return *value_ < *o->value_;
-    return QTableWidgetItem::operator<(other);
-  }
-
- private:
-  std::optional<double> value_;
-};
-
-Item* number(double v, const char* format = "{:.6g}") {
-  return new Item(QString::fromStdString(fmt::format(fmt::runtime(format), v)), v);
+QTableWidgetItem* number(double v, const char* format = "{:.6g}") {
+  return number_item(v, QString::fromStdString(fmt::format(fmt::runtime(format), v)));
 }
 
 std::string optional_number(const std::optional<double>& v) {
@@ -92,8 +73,8 @@ ComparisonWindow::ComparisonWindow(std::shared_ptr<const Evaluation> variant,
                                      "Right variant", "Right delta", "Right flipped", "Left class",
                                      "Right class"});
   table_->verticalHeader()->setVisible(false);
-  plot_ = new QCustomPlot;
-  plot_->setMinimumSize(800, 400);
+  figure_ = new FigureView;
+  figure_->setMinimumSize(800, 400);
   save_button_ = new QPushButton("Save Report");
   save_button_->setObjectName("Save Report");
   save_button_->setEnabled(false);
@@ -105,19 +86,15 @@ ComparisonWindow::ComparisonWindow(std::shared_ptr<const Evaluation> variant,
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(state_);
   layout->addWidget(table_, 1);
-  layout->addWidget(plot_, 1);
+  layout->addWidget(figure_, 1);
   layout->addLayout(buttons);
   resize(1250, 900);
   compute_off_thread<Comparison>(
       this,
       [variant = std::move(variant), file = std::move(baseline_file)] {
         // A file of several indicators gives the one evaluated here.
-        const ResultFile baseline = read_result_file(file, variant->indicator_name);
-        ResultFile here;
-        here.kind = ResultSource::Evaluation;
-        here.indicator = variant->indicator_name;
-        here.rows = variant->rows;
-        return compare_results(baseline, here);
+        return compare_results(read_result_file(file, variant->indicator_name),
+                               evaluation_results(*variant));
       },
       [this](Comparison c) { show_comparison(std::move(c)); },
       [this](const std::exception_ptr& failure) {
@@ -152,26 +129,24 @@ void ComparisonWindow::show_comparison(Comparison c) {
       table_->setItem(row, column++, number(s->variant));
       table_->setItem(row, column++, number(s->delta, "{:+.6g}"));
       table_->setItem(row, column++,
-                      new Item(s->flipped ? QString("%1 to %2")
-                                                .arg(to_text(s->prediction_baseline),
-                                                     to_text(s->prediction_variant))
-                                          : QString()));
+                      text_item(s->flipped ? QString("%1 to %2")
+                                                 .arg(to_text(s->prediction_baseline),
+                                                      to_text(s->prediction_variant))
+                                           : QString()));
     }
     for (const SideChange* s : {&r.left, &r.right}) {
       const QString classes =
           s->class_baseline == s->class_variant
               ? QString(to_text(s->class_baseline))
               : QString("%1 to %2").arg(to_text(s->class_baseline), to_text(s->class_variant));
-      table_->setItem(row, column++, new Item(classes));
+      table_->setItem(row, column++, text_item(classes));
     }
   }
   // With sorting on, the rows start by run, ascending.
   table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
   table_->resizeColumnsToContents();
-  render_figure(comparison_figure(d), *plot_,
-                RenderContext{1.0, static_cast<double>(logicalDpiY())});
-  plot_->replot();
+  figure_->show_figure(comparison_figure(d));
   save_button_->setEnabled(true);
   emit computed();
 }

@@ -12,6 +12,7 @@
 
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
+#include "plot/figure_view.h"
 #include "study/comparison.h"
 
 class QCustomPlot;
@@ -33,7 +34,7 @@ class ComparisonWindow : public QWidget {
 
   bool ready() const { return comparison_ != nullptr; }
   QTableWidget* table() const { return table_; }
-  QCustomPlot* plot() const { return plot_; }
+  QCustomPlot* plot() const { return figure_->plot(); }
   const Comparison* comparison() const { return comparison_.get(); }
   // "Save Report": asks for the file, writes on a worker.
   void save_report();
@@ -54,7 +55,7 @@ class ComparisonWindow : public QWidget {
   std::shared_ptr<const Comparison> comparison_;
   QLabel* state_ = nullptr;
   QTableWidget* table_ = nullptr;
-  QCustomPlot* plot_ = nullptr;
+  FigureView* figure_ = nullptr;
   QPushButton* save_button_ = nullptr;
   std::unique_ptr<BackgroundSave> report_save_;
 };

@@ -1,7 +1,6 @@
 #include "app/design_window.h"
 
 #include <fmt/format.h>
-#include <qcustomplot.h>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -14,18 +13,12 @@
 
 #include "app/error_dialog.h"
 #include "app/off_thread.h"
-#include "plot/figure_renderer.h"
+#include "app/table_items.h"
 #include "study/design_figure.h"
 
 namespace sm {
 
 namespace {
-
-QTableWidgetItem* item(const QString& text) {
-  auto* i = new QTableWidgetItem(text);
-  i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-  return i;
-}
 
 QString rho(const std::optional<stats::RankCorrelation>& r) {
   if (!r) return "n/a";
@@ -49,9 +42,9 @@ DesignWindow::DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::st
   table_->setHorizontalHeaderLabels({"Parameter", "Spearman ρ left", "Spearman ρ right",
                                      "Sensitivity left", "Sensitivity right"});
   table_->verticalHeader()->setVisible(false);
-  plot_ = new QCustomPlot;
+  figure_ = new FigureView;
   auto* scroll = new QScrollArea;
-  scroll->setWidget(plot_);
+  scroll->setWidget(figure_);
   scroll->setWidgetResizable(false);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(state_);
@@ -61,13 +54,8 @@ DesignWindow::DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::st
   compute_off_thread<Studied>(
       this,
       [evaluation = std::move(evaluation), table = std::move(table)] {
-        Evaluation joined = *evaluation;
-        joined.request.design_file = table;
-        std::vector<std::int64_t> runs;
-        for (const ResultRow& r : joined.rows) runs.push_back(r.run);
         Studied studied;
-        joined.design = join_design(read_design_table(table), runs, studied.warnings);
-        studied.study = study_design(joined);
+        studied.study = study_design_table(*evaluation, table, studied.warnings);
         return studied;
       },
       [this](Studied studied) { show_study(std::move(studied)); },
@@ -100,40 +88,26 @@ void DesignWindow::show_study(Studied studied) {
   // Rows of runs the evaluation did not have are said, not dropped unseen.
   for (const std::string& w : studied.warnings) state += "\nWarning: " + w;
   state_->setText(QString::fromStdString(state));
-  // The parameters by their mean sensitivity over both sides, largest first.
+  // The parameters by their sensitivity over both sides, largest first.
   const std::size_t p = d.parameters.size();
-  std::vector<std::size_t> order(p);
-  std::iota(order.begin(), order.end(), 0);
-  const auto mean = [&d](std::size_t j) {
-    double sum = 0;
-    for (const DesignSide* s : {&d.left, &d.right})
-      if (s->surface) sum += s->sensitivity[j];
-    return sum;
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return mean(a) > mean(b); });
+  const std::vector<std::size_t> order = overall_ranking(d);
   table_->setRowCount(static_cast<int>(p));
   for (std::size_t k = 0; k < p; ++k) {
     const std::size_t j = order[k];
     const int row = static_cast<int>(k);
-    table_->setItem(row, 0, item(QString::fromStdString(d.parameters[j])));
-    table_->setItem(row, 1, item(rho(d.left.spearman[j])));
-    table_->setItem(row, 2, item(rho(d.right.spearman[j])));
+    table_->setItem(row, 0, text_item(d.parameters[j]));
+    table_->setItem(row, 1, text_item(rho(d.left.spearman[j])));
+    table_->setItem(row, 2, text_item(rho(d.right.spearman[j])));
     const auto sensitivity = [&](const DesignSide& s) {
       return s.surface ? QString::fromStdString(fmt::format("{:.3f}", s.sensitivity[j]))
                        : QString("n/a");
     };
-    table_->setItem(row, 3, item(sensitivity(d.left)));
-    table_->setItem(row, 4, item(sensitivity(d.right)));
+    table_->setItem(row, 3, text_item(sensitivity(d.left)));
+    table_->setItem(row, 4, text_item(sensitivity(d.right)));
   }
   table_->resizeColumnsToContents();
   // The figure at its own size, scrolled when larger than the window.
-  Figure figure = design_figure(d);
-  const double dpi = logicalDpiY();
-  plot_->resize(static_cast<int>(std::lround(figure.width_in * dpi)),
-                static_cast<int>(std::lround(figure.height_in * dpi)));
-  render_figure(figure, *plot_, RenderContext{1.0, dpi});
-  plot_->replot();
+  figure_->show_own_size(design_figure(d));
   emit computed();
 }
 

@@ -13,6 +13,7 @@
 
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
+#include "plot/figure_view.h"
 #include "study/design_study.h"
 
 class QCustomPlot;
@@ -30,7 +31,7 @@ class DesignWindow : public QWidget {
 
   bool ready() const { return study_.has_value(); }
   QTableWidget* table() const { return table_; }
-  QCustomPlot* plot() const { return plot_; }
+  QCustomPlot* plot() const { return figure_->plot(); }
   const std::optional<DesignStudy>& study() const { return study_; }
 
  signals:
@@ -48,7 +49,7 @@ class DesignWindow : public QWidget {
   std::optional<DesignStudy> study_;
   QLabel* state_ = nullptr;
   QTableWidget* table_ = nullptr;
-  QCustomPlot* plot_ = nullptr;
+  FigureView* figure_ = nullptr;
 };
 
 }  // namespace sm

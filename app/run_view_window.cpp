@@ -1,7 +1,6 @@
 #include "app/run_view_window.h"
 
 #include <fmt/format.h>
-#include <qcustomplot.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,13 +19,11 @@
 #include <thread>
 
 #include "app/error_dialog.h"
+#include "app/off_thread.h"
 #include "base/errors.h"
-#include "base/threads.h"
-#include "plot/figure_renderer.h"
+#include "indicators/joint_analysis.h"
 #include "plot/figure_saving.h"
-#include "plot/gui_calls.h"
-#include "runs/run_folders.h"
-#include "runs/run_keyword_nodes.h"
+#include "runs/run_location.h"
 
 namespace sm {
 
@@ -40,13 +37,6 @@ std::size_t step_of_minimum(const std::vector<double>& d) {
 }
 
 }  // namespace
-
-// What the window and the thread reading its run share: the thread only
-// looks at `abandoned`; `window` is read on the window's thread only.
-struct RunViewWindow::Load {
-  std::atomic<bool> abandoned{false};
-  QPointer<RunViewWindow> window;
-};
 
 RunViewWindow::RunViewWindow(std::shared_ptr<const Evaluation> evaluation, std::size_t row,
                              std::shared_ptr<Dialogs> dialogs, QWidget* parent)
@@ -62,54 +52,38 @@ RunViewWindow::RunViewWindow(std::shared_ptr<const Evaluation> evaluation, std::
   start_loading();
 }
 
-RunViewWindow::~RunViewWindow() {
-  // A read on a slow share may take long: the thread ends on its own.
-  if (load_) load_->abandoned = true;
-}
+// Returns at once: a read on a slow share may take long, and its result is
+// dropped when it comes.
+RunViewWindow::~RunViewWindow() = default;
+
+namespace {
+
+struct LoadedRun {
+  RunGeometry geometry;
+  std::string folder, keyword_file;
+};
+
+}  // namespace
 
 void RunViewWindow::start_loading() {
-  load_ = std::make_shared<Load>();
-  load_->window = this;
-  // The run is read on a worker; what it finds comes back to this thread.
-  std::thread reader = start_thread([load = load_, request = evaluation_->request, run = run()] {
-    // Runs on the window's thread, if the window is still there.
-    const auto post = [&load](auto call) {
-      if (load->abandoned) return;
-      call_on_gui_thread(QCoreApplication::instance(), [load, call = std::move(call)]() mutable {
-        if (RunViewWindow* window = load->window.data()) call(*window);
+  // The run found and read as the evaluation found and read it, off the window's thread.
+  compute_off_thread<LoadedRun>(
+      this,
+      [request = evaluation_->request, run = run()] {
+        const RunLocation located = locate_run(run, run_source(request.settings));
+        LoadedRun loaded{load_run_geometry(located.folder, request.settings.max_time.value_or(0),
+                                           located.nodes, indicator_info(request.kind).local_frame),
+                         located.folder, located.keyword_file};
+        return loaded;
+      },
+      [this](LoadedRun loaded) {
+        on_loaded(std::move(loaded.geometry), loaded.folder, loaded.keyword_file);
+      },
+      [this](const std::exception_ptr& failure) {
+        show_error(*dialogs_, this, failure);
+        emit ready();
+        close();
       });
-    };
-    try {
-      const AnalysisSettings& s = request.settings;
-      const std::string folder = s.one_sim_run.value_or(false)
-                                     ? s.one_sim_direc.value_or("")
-                                     : RunFolders(s.multi_sim_direc.value_or("")).find(run);
-      KeyFileNodes nodes;
-      std::string key;
-      if (s.has_same_keyfile.value_or(false)) {
-        key = s.same_keyfile_path.value_or("");
-        nodes = extract_nodes_ids_from_key_file(key);
-      } else {
-        std::vector<std::string> ignored;
-        const auto keys = keyword_files(folder, s.diff_keyfile_common_name.value_or(""));
-        key = keys.empty() ? std::string() : keys.back();
-        nodes = run_keyword_nodes(run, folder, s.diff_keyfile_common_name.value_or(""), ignored);
-      }
-      if (load->abandoned) return;
-      RunGeometry g = load_run_geometry(folder, s.max_time.value_or(0), nodes,
-                                        indicator_info(request.kind).local_frame);
-      post([g = std::move(g), folder, key](RunViewWindow& w) mutable {
-        w.on_loaded(std::move(g), folder, key);
-      });
-    } catch (...) {
-      post([failure = std::current_exception()](RunViewWindow& w) {
-        show_error(*w.dialogs_, &w, failure);
-        emit w.ready();
-        w.close();
-      });
-    }
-  });
-  reader.detach();
 }
 
 void RunViewWindow::build() {
@@ -118,12 +92,12 @@ void RunViewWindow::build() {
   facts_->setReadOnly(true);
   facts_->setAccessibleName("run_facts");
   facts_->setMinimumWidth(330);
-  histories_ = new QCustomPlot;
+  histories_ = new FigureView;
   histories_->setMinimumSize(520, 260);
-  side_ = new QCustomPlot;
+  side_ = new FigureView;
   side_->setAccessibleName("side_view");
   side_->setMinimumSize(520, 320);
-  connect(side_, &QCustomPlot::afterLayout, this, [this] { follow_side_shape(); });
+  connect(side_, &FigureView::laid_out, this, [this] { follow_side_shape(); });
   auto* plots = new QVBoxLayout;
   plots->addWidget(histories_, 1);
   plots->addWidget(side_, 1);
@@ -190,27 +164,11 @@ RunViewLook RunViewWindow::look() const {
   return look;
 }
 
-namespace {
-
-// A one-cell figure the size of the plot it is drawn into.
-Figure cell_figure(const QCustomPlot& plot, PlotCell cell) {
-  Figure f(1, 1);
-  const double dpi = plot.logicalDpiY();
-  f.width_in = std::max(1, plot.width()) / dpi;
-  f.height_in = std::max(1, plot.height()) / dpi;
-  f.cells[0] = std::move(cell);
-  return f;
-}
-
-}  // namespace
-
 void RunViewWindow::draw_histories() {
   std::optional<double> cursor;
   if (geometry_ && step_ < geometry_->times.size()) cursor = geometry_->times[step_];
   cursor_time_ = cursor.value_or(0);
-  render_figure(cell_figure(*histories_, run_histories_cell(record(), look(), cursor)), *histories_,
-                RenderContext{1.0, static_cast<double>(logicalDpiY())});
-  histories_->replot(QCustomPlot::rpQueuedReplot);
+  histories_->show_cell(run_histories_cell(record(), look(), cursor));
 }
 
 void RunViewWindow::on_loaded(RunGeometry geometry, const std::string& folder,
@@ -256,9 +214,8 @@ void RunViewWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void RunViewWindow::follow_side_shape() {
-  const QRect area = side_->axisRect() != nullptr ? side_->axisRect()->rect() : QRect();
-  if (area.width() <= 0 || area.height() <= 0) return;
-  const double aspect = static_cast<double>(area.width()) / area.height();
+  const double aspect = side_->axes_aspect();
+  if (aspect <= 0) return;
   if (std::abs(aspect - side_aspect_) <= 0.005 * side_aspect_) return;
   side_aspect_ = aspect;
   QMetaObject::invokeMethod(
@@ -289,10 +246,7 @@ double RunViewWindow::drawn_distance(Side side) const {
 void RunViewWindow::draw_side() {
   if (!geometry_ || geometry_->times.empty()) return;
   if (!reach_) reach_ = side_reach(*geometry_, top_view_);
-  render_figure(
-      cell_figure(*side_, run_side_cell(record(), *geometry_, look(), *reach_, side_aspect_)),
-      *side_, RenderContext{1.0, static_cast<double>(logicalDpiY())});
-  side_->replot(QCustomPlot::rpQueuedReplot);
+  side_->show_cell(run_side_cell(record(), *geometry_, look(), *reach_, side_aspect_));
 }
 
 void RunViewWindow::save() {

@@ -14,6 +14,7 @@
 #include "figures/run_view_figure.h"
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
+#include "plot/figure_view.h"
 #include "runs/run_geometry.h"
 
 class QCheckBox;
@@ -51,8 +52,8 @@ class RunViewWindow : public QWidget {
   // The distance the side view draws for a side at the step shown.
   double drawn_distance(Side side) const;
   double cursor_time() const { return cursor_time_; }
-  QCustomPlot* histories() const { return histories_; }
-  QCustomPlot* side_view() const { return side_; }
+  QCustomPlot* histories() const { return histories_->plot(); }
+  QCustomPlot* side_view() const { return side_->plot(); }
   // "Save": what is shown, as PNG, PDF or SVG, drawn off the window's thread
   // with progress and "Cancel".
   void save();
@@ -66,7 +67,6 @@ class RunViewWindow : public QWidget {
   void ready();
 
  private:
-  struct Load;
   const RunRecord& record() const { return evaluation_->records[row_]; }
   RunViewLook look() const;
   void build();
@@ -89,8 +89,8 @@ class RunViewWindow : public QWidget {
   double side_aspect_ = 1.6;        // width over height of the side view's axes
   double cursor_time_ = 0;
   QTextEdit* facts_ = nullptr;
-  QCustomPlot* histories_ = nullptr;
-  QCustomPlot* side_ = nullptr;
+  FigureView* histories_ = nullptr;
+  FigureView* side_ = nullptr;
   QSlider* slider_ = nullptr;
   QLabel* time_label_ = nullptr;
   QPushButton* play_ = nullptr;
@@ -98,7 +98,6 @@ class RunViewWindow : public QWidget {
   QTimer* timer_ = nullptr;
   QWidget* content_ = nullptr;
   FigureSaving* saving_ = nullptr;
-  std::shared_ptr<Load> load_;  // shared with the thread reading the run
 };
 
 // Opens the run view of row `row`, or raises the one already open for the

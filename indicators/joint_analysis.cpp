@@ -9,7 +9,7 @@
 #include "indicators/base_indicator.h"
 #include "indicators/batch_runner.h"
 #include "runs/run_folders.h"
-#include "runs/run_keyword_nodes.h"
+#include "runs/run_location.h"
 
 namespace sm {
 
@@ -18,25 +18,20 @@ namespace {
 // One run for every indicator: its keyword file when each run has its own,
 // its nodal data once, then each indicator's computation.
 void evaluate_run_for_all(const std::vector<BaseIndicator*>& indicators, std::int64_t run,
-                          const std::string& folder, const KeyFileNodes& common,
-                          const Binout* opened, std::vector<std::vector<RunRecord>>& out,
-                          std::size_t index) {
-  const AnalysisSettings& s = indicators.front()->settings();
+                          const std::string& folder, const RunSource& source,
+                          const KeyFileNodes* common, const Binout* opened,
+                          std::vector<std::vector<RunRecord>>& out, std::size_t index) {
+  const RunLocation located = locate_run_in(run, folder, source, common);
   std::vector<RunWarning> warnings;
-  std::vector<std::string> files;  // the run's keyword files, then its binout files
-  KeyFileNodes own;
-  const KeyFileNodes* nodes = &common;
-  if (!s.has_same_keyfile.value_or(false)) {
-    std::vector<std::string> found;
-    own = run_keyword_nodes(run, folder, *s.diff_keyfile_common_name, found, &files);
-    for (std::string& w : found)
-      warnings.push_back({std::move(w),
-                          fmt::format("have several keyword files containing \"{}\": the last by "
-                                      "name counts",
-                                      *s.diff_keyfile_common_name),
-                          std::to_string(run)});
-    nodes = &own;
-  }
+  for (const std::string& w : located.warnings)
+    warnings.push_back({w,
+                        fmt::format("have several keyword files containing \"{}\": the last by "
+                                    "name counts",
+                                    source.keyword_name),
+                        std::to_string(run)});
+  // The run's keyword files, then its binout files.
+  std::vector<std::string> files = located.keyword_files;
+  const KeyFileNodes* nodes = &located.nodes;
   RunContext ctx;
   ctx.run = run;
   ctx.folder_path = folder;
@@ -60,11 +55,27 @@ void evaluate_run_for_all(const std::vector<BaseIndicator*>& indicators, std::in
 
 }  // namespace
 
+RunSource run_source(const AnalysisSettings& s) {
+  RunSource source;
+  if (s.one_sim_run.value_or(false)) {
+    source.one_run_folder = s.one_sim_direc.value_or("");
+  } else {
+    source.parent_folder = s.multi_sim_direc.value_or("");
+  }
+  if (s.has_same_keyfile.value_or(false)) {
+    source.keyword_file = s.same_keyfile_path.value_or("");
+  } else {
+    source.keyword_name = s.diff_keyfile_common_name.value_or("");
+  }
+  return source;
+}
+
 std::vector<Figure> run_joint_analysis(const std::vector<BaseIndicator*>& indicators,
                                        const std::function<void(int done, int total)>& progress,
                                        const std::atomic<bool>* cancel) {
   if (indicators.empty()) return {};
   const AnalysisSettings& s = indicators.front()->settings();
+  const RunSource source = run_source(s);
   KeyFileNodes common;
   if (s.has_same_keyfile.value_or(false)) {
     if (!s.same_keyfile_path) throw ValueError("No keyword file was given.");
@@ -72,13 +83,14 @@ std::vector<Figure> run_joint_analysis(const std::vector<BaseIndicator*>& indica
   } else if (!s.diff_keyfile_common_name) {
     throw ValueError("No common name part of the keyword files was given.");
   }
+  const KeyFileNodes* shared = s.has_same_keyfile.value_or(false) ? &common : nullptr;
 
   std::vector<std::vector<RunRecord>> records(indicators.size());
   if (s.one_sim_run.value_or(false)) {
     if (!s.one_sim_direc) throw ValueError("No run folder was given.");
     if (cancel != nullptr && cancel->load()) throw Cancelled("Evaluation cancelled.");
     for (auto& r : records) r.resize(1);
-    evaluate_run_for_all(indicators, 0, *s.one_sim_direc, common, nullptr, records, 0);
+    evaluate_run_for_all(indicators, 0, *s.one_sim_direc, source, shared, nullptr, records, 0);
     if (progress) progress(1, 1);
   } else {
     const int n = indicators.front()->num_of_sim();
@@ -93,7 +105,8 @@ std::vector<Figure> run_joint_analysis(const std::vector<BaseIndicator*>& indica
     job.jobs = s.jobs;
     job.evaluate = [&](int i, const Binout* opened) {
       const auto k = static_cast<std::size_t>(i);
-      evaluate_run_for_all(indicators, runs[k], folders.find(runs[k]), common, opened, records, k);
+      evaluate_run_for_all(indicators, runs[k], folders.find(runs[k]), source, shared, opened,
+                           records, k);
     };
     job.folder = [&](int i) { return folders.find(runs[static_cast<std::size_t>(i)]); };
     job.progress = progress;

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "figures/figure.h"
+#include "inputs/analysis_settings.h"
+#include "runs/run_location.h"
 
 namespace sm {
 
 class BaseIndicator;
+
+// How the settings say the runs are found.
+RunSource run_source(const AnalysisSettings& settings);
 
 // The indicators share their settings (the runs, keyword files, labels);
 // those of the first are used. Afterwards each holds its records, as its own

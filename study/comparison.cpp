@@ -130,6 +130,14 @@ class SideStudy {
 
 }  // namespace
 
+ResultFile evaluation_results(const Evaluation& e) {
+  ResultFile f;
+  f.kind = ResultSource::Evaluation;
+  f.indicator = e.indicator_name;
+  f.rows = e.rows;
+  return f;
+}
+
 Comparison compare_results(const ResultFile& baseline, const ResultFile& variant) {
   Comparison c;
   c.baseline = side_of(baseline);

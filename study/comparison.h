@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "indicators/evaluation.h"
 #include "results/result_file.h"
 
 namespace sm {
@@ -60,5 +61,8 @@ struct Comparison {
 
 // A value error when the two are of different indicators.
 Comparison compare_results(const ResultFile& baseline, const ResultFile& variant);
+
+// The results of an evaluation in the window, compared as a file's are.
+ResultFile evaluation_results(const Evaluation& evaluation);
 
 }  // namespace sm

@@ -82,7 +82,32 @@ DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
 
 DesignStudy study_design(const Evaluation& e) {
   if (!e.design) throw ValueError("No parameter table was joined to the evaluation.");
-  const JoinedDesign& joined = *e.design;
+  return study_design(e, *e.design);
+}
+
+DesignStudy study_design_table(const Evaluation& e, const std::string& path,
+                               std::vector<std::string>& warnings) {
+  std::vector<std::int64_t> runs;
+  runs.reserve(e.rows.size());
+  for (const ResultRow& r : e.rows) runs.push_back(r.run);
+  return study_design(e, join_design(read_design_table(path), runs, warnings));
+}
+
+std::vector<std::size_t> overall_ranking(const DesignStudy& d) {
+  std::vector<std::size_t> order(d.parameters.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto sum = [&d](std::size_t j) {
+    double total = 0;
+    for (const DesignSide* s : {&d.left, &d.right})
+      if (s->surface) total += s->sensitivity[j];
+    return total;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sum(a) > sum(b); });
+  return order;
+}
+
+DesignStudy study_design(const Evaluation& e, const JoinedDesign& joined) {
   DesignStudy d;
   d.kind = e.request.kind;
   d.indicator_name = e.indicator_name;

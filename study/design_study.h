@@ -45,5 +45,17 @@ struct DesignStudy {
 
 // A value error when the evaluation has no parameter table joined.
 DesignStudy study_design(const Evaluation& evaluation);
+// The study of the evaluation's runs with a parameter table joined to them
+// (a table other than its request's, say).
+DesignStudy study_design(const Evaluation& evaluation, const JoinedDesign& design);
+// The table at `path` read and joined to the evaluation's runs, then
+// studied; the join's warnings go to `warnings`.
+DesignStudy study_design_table(const Evaluation& evaluation, const std::string& path,
+                               std::vector<std::string>& warnings);
+
+// The parameters (their indices) by their sensitivity summed over both
+// sides, largest first, equals in the table's order; a side without a
+// surface adds nothing.
+std::vector<std::size_t> overall_ranking(const DesignStudy& study);
 
 }  // namespace sm
