@@ -99,9 +99,11 @@ void BaseTab::cancel_evaluation() {
 void BaseTab::end_evaluation() {
   if (run_) run_->end_evaluation();
 }
-void BaseTab::rename() { rename_run_folders(this, *dialogs_, entry("multi_sim_direc_entry")); }
+void BaseTab::rename() {
+  rename_run_folders(this, *dialogs_, kit_->entry(FormEntry::ParentFolder));
+}
 void BaseTab::undo_rename() {
-  restore_run_folder_names(this, *dialogs_, entry("multi_sim_direc_entry"));
+  restore_run_folder_names(this, *dialogs_, kit_->entry(FormEntry::ParentFolder));
 }
 
 void BaseTab::set_busy(bool busy) { kit_->set_busy(busy); }

@@ -62,8 +62,35 @@ struct FormModel {
   bool has_pretensioning() const { return indicator_info(kind).needs_pretensioning; }
 };
 
-// The text member of the entry with this field name ("max_time_entry", ...),
-// or null for names of no single entry.
-std::optional<QString> FormModel::*entry_text(const QString& field_name);
+// The form's single entries, each bound to the member of the form that keeps
+// its text; a new entry is a value here and a case of form_entry, which the
+// compiler asks for.
+enum class FormEntry {
+  OneRunFolder,
+  ParentFolder,
+  SimIndices,
+  KeyFile,
+  KeyCommonName,
+  MaxTime,
+  PosThreshold,
+  NegThreshold,
+  LabelFile,
+  LeftLabel,
+  RightLabel,
+  SaveFolder,
+  SuperplotName,
+  ScatterplotName,
+  WorkbookName,
+  XMin,
+  XMax,
+  PretensioningFile,
+  OneRunPretensioning,
+};
+
+struct FormEntryInfo {
+  const char* name;                         // its field name ("max_time_entry"), as specified
+  std::optional<QString> FormModel::*text;  // where the form keeps what is typed
+};
+FormEntryInfo form_entry(FormEntry entry);
 
 }  // namespace sm

@@ -60,10 +60,10 @@ void FrameKit::label_last(QGridLayout* grid, QLineEdit* e) {
   }
 }
 
-void FrameKit::register_entry(const QString& name, QLineEdit* e) {
-  std::optional<QString> FormModel::*member = entry_text(name);
-  register_entry(name, e, [this, member](const std::optional<QString>& text) {
-    if (member != nullptr) form_.*member = text;
+void FrameKit::register_entry(FormEntry which, QLineEdit* e) {
+  const FormEntryInfo info = form_entry(which);
+  register_entry(info.name, e, [this, member = info.text](const std::optional<QString>& text) {
+    form_.*member = text;
   });
 }
 
@@ -88,13 +88,13 @@ QLineEdit* FrameKit::entry(const QString& name) const {
 }
 
 void FrameKit::create_label_entry(QGridLayout* grid, const QString& label, const QString& text,
-                                  int row, int column, const QString& name) {
+                                  int row, int column, FormEntry which) {
   auto* l = new QLabel(label);
   auto* e = new QLineEdit(text);
   l->setBuddy(e);
   grid->addWidget(l, row, column, Qt::AlignLeft);
   grid->addWidget(e, row, column + 1);
-  register_entry(name, e);
+  register_entry(which, e);
 }
 
 QPushButton* FrameKit::create_button(QGridLayout* grid, const QString& text,

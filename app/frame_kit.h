@@ -50,16 +50,18 @@ class FrameKit {
   static void label_last(QGridLayout* grid, QLineEdit* entry);
 
   // Names the entry (object and accessible name) and keeps its text in the
-  // form: in the member `entry_text` gives for the name, or through `store`.
-  // While the entry lives the form holds its text; once it is gone, nothing.
-  void register_entry(const QString& name, QLineEdit* entry);
+  // form: in the member the form entry is bound to, or, for an entry of
+  // many (a run's label), through `store` under its own name. While the
+  // entry lives the form holds its text; once it is gone, nothing.
+  void register_entry(FormEntry which, QLineEdit* entry);
   void register_entry(const QString& name, QLineEdit* entry,
                       std::function<void(const std::optional<QString>&)> store);
   // The entry registered under a field name, or nullptr when it is gone.
   QLineEdit* entry(const QString& name) const;
+  QLineEdit* entry(FormEntry which) const { return entry(form_entry(which).name); }
 
   void create_label_entry(QGridLayout* grid, const QString& label, const QString& text, int row,
-                          int column, const QString& name);
+                          int column, FormEntry which);
   // A button named by its text; off while an evaluation runs unless `always`.
   QPushButton* create_button(QGridLayout* grid, const QString& text,
                              const std::function<void()>& action, int row, int column,

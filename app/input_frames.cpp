@@ -82,7 +82,7 @@ void InputFrames::update_key_file_frame() {
         1, 0, 1, 3);
     auto* e = new QLineEdit;
     FrameKit::label_last(grid, e);  // the hint above names the entry for screen readers
-    kit_.register_entry("key_file_entry", e);
+    kit_.register_entry(FormEntry::KeyFile, e);
     grid->addWidget(e, 2, 0, 1, 2);
     kit_.create_button(
         grid, "Select Key File", [this, e] { kit_.select_file(e); }, 2, 2);
@@ -94,7 +94,7 @@ void InputFrames::update_key_file_frame() {
     grid->addWidget(label, 1, 0);
     auto* e = new QLineEdit;
     label->setBuddy(e);
-    kit_.register_entry("diff_key_files_common_name_entry", e);
+    kit_.register_entry(FormEntry::KeyCommonName, e);
     grid->addWidget(e, 1, 1, 1, 2);
   }
 }
@@ -111,7 +111,7 @@ void InputFrames::create_true_label_frame() {
       0, 0, 1, 2);
   auto* e = new QLineEdit;
   FrameKit::label_last(grid, e);  // the hint above names the entry for screen readers
-  kit_.register_entry("true_label_file_entry", e);
+  kit_.register_entry(FormEntry::LabelFile, e);
   grid->addWidget(e, 1, 0);
   kit_.create_button(
       grid, "Select Label File", [this, e] { kit_.select_file(e); }, 1, 1);
@@ -137,13 +137,13 @@ void InputFrames::update_frames() {
         0, 0, 1, 4);
     auto* e = new QLineEdit;
     FrameKit::label_last(sim, e);  // the hint above names the entry for screen readers
-    kit_.register_entry("one_sim_direc_entry", e);
+    kit_.register_entry(FormEntry::OneRunFolder, e);
     sim->addWidget(e, 1, 0, 1, 3);
     sim->setColumnStretch(0, 1);
     kit_.create_button(
         sim, "Select", [this, e] { kit_.select_directory(e); }, 1, 3);
-    kit_.create_label_entry(dyn, "Left True Label", "", 0, 0, "left_true_label");
-    kit_.create_label_entry(dyn, "Right True Label", "", 0, 2, "right_true_label");
+    kit_.create_label_entry(dyn, "Left True Label", "", 0, 0, FormEntry::LeftLabel);
+    kit_.create_label_entry(dyn, "Right True Label", "", 0, 2, FormEntry::RightLabel);
     return;
   }
   sim->addWidget(wrapped_label("Please input or select the path of the parent directory where each "
@@ -152,7 +152,7 @@ void InputFrames::update_frames() {
                  0, 0, 1, 3);
   auto* e = new QLineEdit;
   FrameKit::label_last(sim, e);  // the hint above names the entry for screen readers
-  kit_.register_entry("multi_sim_direc_entry", e);
+  kit_.register_entry(FormEntry::ParentFolder, e);
   sim->addWidget(e, 1, 0);
   sim->setColumnStretch(0, 1);
   kit_.create_button(
@@ -166,7 +166,7 @@ void InputFrames::update_frames() {
   kit_.create_button(
       sim, "Undo rename", [this] { hooks_.undo_rename(); }, 2, 2);
   kit_.create_label_entry(sim, "Simulation Indices (e.g. '1', '1,4,5' or '3-10'):", "", 3, 0,
-                          "sim_indices_entry");
+                          FormEntry::SimIndices);
   kit_.create_button(
       sim, "Confirm", [this] { hooks_.update_table(); }, 3, 2);
   table_frame_ = new QGroupBox("True Label");

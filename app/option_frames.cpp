@@ -24,7 +24,7 @@ void OptionFrames::create_max_time_frame() {
       "time, but not longer):");
   auto* e = new QLineEdit;
   label->setBuddy(e);
-  kit_.register_entry("max_time_entry", e);
+  kit_.register_entry(FormEntry::MaxTime, e);
   grid->addWidget(label, 0, 0);
   grid->addWidget(e, 0, 1);
 }
@@ -55,8 +55,8 @@ void OptionFrames::update_critical_area() {
   if (kit_.form().has_critical_area_var != YesNo::Yes) return;
   grid->addWidget(new QLabel("Please input the negative and positive distance threshold (mm):"), 1,
                   0, Qt::AlignLeft);
-  kit_.create_label_entry(grid, "Positive:", "", 1, 1, "pos_thresholdy_entry");
-  kit_.create_label_entry(grid, "Negative:", "", 1, 3, "neg_thresholdy_entry");
+  kit_.create_label_entry(grid, "Positive:", "", 1, 1, FormEntry::PosThreshold);
+  kit_.create_label_entry(grid, "Negative:", "", 1, 3, FormEntry::NegThreshold);
 }
 
 void OptionFrames::create_z_selection_frame() {
@@ -86,8 +86,8 @@ void OptionFrames::create_x_range_frame() {
   grid->addWidget(
       new QLabel("Please input the range of the x axis in the minimal x distance scatter plot:"), 1,
       0, Qt::AlignLeft);
-  kit_.create_label_entry(grid, "x_min:", "", 1, 1, "x_min_entry");
-  kit_.create_label_entry(grid, "x_max:", "", 1, 3, "x_max_entry");
+  kit_.create_label_entry(grid, "x_min:", "", 1, 1, FormEntry::XMin);
+  kit_.create_label_entry(grid, "x_max:", "", 1, 3, FormEntry::XMax);
 }
 
 void OptionFrames::create_save_fig_frame() {
@@ -102,19 +102,19 @@ void OptionFrames::create_save_fig_frame() {
       0, 0, 1, 2);
   auto* e = new QLineEdit;
   FrameKit::label_last(grid, e);  // the hint above names the entry for screen readers
-  kit_.register_entry("save_direc_entry", e);
+  kit_.register_entry(FormEntry::SaveFolder, e);
   grid->addWidget(e, 1, 0);
   kit_.create_button(
       grid, "Select Directory", [this, e] { kit_.select_directory(e); }, 1, 1);
   // The indicator's own names to start with.
   const OutputNames names = default_output_names(kit_.form().kind);
   kit_.create_label_entry(grid, "Name of the super plot", QString::fromStdString(names.superplot),
-                          2, 0, "superplot_name_entry");
+                          2, 0, FormEntry::SuperplotName);
   kit_.create_label_entry(grid, "Name of the scatter plot",
                           QString::fromStdString(names.scatterplot), 3, 0,
-                          "scatterplot_name_entry");
+                          FormEntry::ScatterplotName);
   kit_.create_label_entry(grid, "Name of the excel file", QString::fromStdString(names.workbook), 4,
-                          0, "excel_file_name_entry");
+                          0, FormEntry::WorkbookName);
 }
 
 }  // namespace sm

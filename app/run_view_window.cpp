@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +20,7 @@
 #include "app/error_dialog.h"
 #include "app/off_thread.h"
 #include "base/errors.h"
+#include "figures/figure_formats.h"
 #include "indicators/joint_analysis.h"
 #include "plot/figure_saving.h"
 #include "runs/run_location.h"
@@ -254,8 +254,16 @@ void RunViewWindow::save() {
   const auto chosen = dialogs_->choose_figure_file(this, QString("run_%1.png").arg(run()));
   if (!chosen) return;
   const std::string target = chosen->toStdString();
-  const QString ext = QFileInfo(*chosen).suffix().toLower();
-  if (ext != "png" && ext != "pdf" && ext != "svg") {
+  // Formats that show the facts' text beside the plots.
+  const auto saved_as = [](const std::string& path) {
+    try {
+      const FigureFormat f = figure_format(path);
+      return f == FigureFormat::Png || f == FigureFormat::Pdf || f == FigureFormat::Svg;
+    } catch (const ValueError&) {
+      return false;
+    }
+  };
+  if (!saved_as(target)) {
     show_error(*dialogs_, this,
                ValueError(fmt::format("{}: the run view is saved as .png, .pdf or .svg", target)));
     return;

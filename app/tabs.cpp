@@ -42,7 +42,7 @@ void IndicatorTab::create_pretensioning_time_frame() {
   fixed_grid->addWidget(label, 0, 0, Qt::AlignLeft);
   auto* e = new QLineEdit;
   label->setBuddy(e);
-  kit().register_entry("pretensioning_time_file_entry", e);
+  kit().register_entry(FormEntry::PretensioningFile, e);
   fixed_grid->addWidget(e, 1, 0);
   kit().create_button(
       fixed_grid, "Select Excel File", [this, e] { kit().select_file(e); }, 1, 1);
@@ -61,7 +61,7 @@ void IndicatorTab::update_frames() {
   form_model().pretensioning_time_entries.reset();
   if (form().one_run()) {
     kit().create_label_entry(FrameKit::grid_of(dynamic_pretensiong_time_frame_),
-                             "Pretensioning Time:", "", 0, 0, "pretensioning_time_entry");
+                             "Pretensioning Time:", "", 0, 0, FormEntry::OneRunPretensioning);
   }
 }
 

@@ -1,9 +1,7 @@
 #include "figures/figure_formats.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -11,22 +9,45 @@
 
 namespace sm {
 
-const std::vector<std::string>& supported_figure_extensions() {
-  static const std::vector<std::string> extensions = {".png", ".jpg", ".jpeg",
-                                                      ".bmp", ".pdf", ".svg"};
-  return extensions;
+const std::vector<FigureFormatInfo>& figure_formats() {
+  static const std::vector<FigureFormatInfo> formats = {
+      {FigureFormat::Png, "PNG", {".png"}, true},
+      {FigureFormat::Jpeg, "JPEG", {".jpg", ".jpeg"}, true},
+      {FigureFormat::Bmp, "BMP", {".bmp"}, true},
+      {FigureFormat::Pdf, "PDF", {".pdf"}, false},
+      {FigureFormat::Svg, "SVG", {".svg"}, false},
+  };
+  return formats;
 }
 
-std::string figure_extension(const std::string& path, const std::string& shown_as) {
+const FigureFormatInfo& figure_format_info(FigureFormat format) {
+  for (const FigureFormatInfo& f : figure_formats())
+    if (f.format == format) return f;
+  return figure_formats().front();  // every format has its row
+}
+
+FigureFormat figure_format(const std::string& path, const std::string& shown_as) {
   std::string ext = std::filesystem::path(path).extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const auto& known = supported_figure_extensions();
-  if (std::find(known.begin(), known.end(), ext) == known.end()) {
-    throw ValueError(
-        fmt::format("Cannot save the figure as {}: the file name must end in one of {}.",
-                    shown_as.empty() ? path : shown_as, fmt::join(known, ", ")));
+  std::string known;
+  for (const FigureFormatInfo& f : figure_formats()) {
+    for (const std::string& e : f.extensions) {
+      if (e == ext) return f.format;
+      known += (known.empty() ? "" : ", ") + e;
+    }
   }
-  return ext;
+  throw ValueError(fmt::format("Cannot save the figure as {}: the file name must end in one of {}.",
+                               shown_as.empty() ? path : shown_as, known));
+}
+
+std::string figure_file_filter() {
+  std::string filter;
+  for (const FigureFormatInfo& f : figure_formats()) {
+    std::string patterns;
+    for (const std::string& e : f.extensions) patterns += (patterns.empty() ? "*" : " *") + e;
+    filter += fmt::format("{}{} ({})", filter.empty() ? "" : ";;", f.name, patterns);
+  }
+  return filter;
 }
 
 }  // namespace sm

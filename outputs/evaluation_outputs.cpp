@@ -79,7 +79,7 @@ EvaluationOutputs::EvaluationOutputs(OutputPlan plan, const EvaluationRequest& r
   };
   const auto add = [&](Output output, std::size_t k, const std::string& target,
                        const std::string& what, std::size_t record = 0) {
-    if (is_figure(output)) (void)figure_extension(target);
+    if (is_figure(output)) (void)figure_format(target);
     planned_.push_back({output, k, record, transaction_.add(target, what), target});
   };
   const auto names_of = [&](IndicatorKind kind) {

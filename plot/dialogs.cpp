@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "figures/figure_formats.h"
+
 namespace sm {
 
 namespace {
@@ -36,9 +38,8 @@ class StandardDialogs : public Dialogs {
     return file;
   }
   std::optional<QString> choose_figure_file(QWidget* parent, const QString& suggested) override {
-    const QString file = QFileDialog::getSaveFileName(
-        parent, "Save the figure", suggested,
-        "PNG (*.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;PDF (*.pdf);;SVG (*.svg)");
+    const QString file = QFileDialog::getSaveFileName(parent, "Save the figure", suggested,
+                                                      QString::fromStdString(figure_file_filter()));
     if (file.isEmpty()) return std::nullopt;
     return file;
   }

@@ -100,14 +100,14 @@ class VectorFile : public QIODevice {
   std::string failure_;
 };
 
-void write_figure(const Figure& model, const std::string& ext, const QString& file, int band_rows,
+void write_figure(const Figure& model, FigureFormat format, const QString& file, int band_rows,
                   double logical, const std::function<void(int, int)>& progress) {
-  if (is_raster_extension(ext)) {
-    const auto out = open_raster_file(ext, file, raster_geometry(model, logical), model.dpi);
+  if (is_raster(format)) {
+    const auto out = open_raster_file(format, file, raster_geometry(model, logical), model.dpi);
     draw_raster(model, logical, band_rows, *out, progress);
     return;
   }
-  const Figure figure = ext == ".svg" ? clipped_to_limits(model) : model;
+  const Figure figure = format == FigureFormat::Svg ? clipped_to_limits(model) : model;
   const FigurePlot plot;
   const int w = qRound(figure.width_in * logical);
   const int h = qRound(figure.height_in * logical);
@@ -115,7 +115,7 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
   render_figure(figure, *plot, RenderContext{1.0, logical});
   VectorFile out(file.toStdString());
   bool painted = false;
-  if (ext == ".pdf") {
+  if (format == FigureFormat::Pdf) {
     // savePdf enlarges fonts by 4/3: draw into a writer of the true page size.
     QPdfWriter writer(&out.device());
     writer.setPageSize(QPageSize(QSizeF(figure.width_in, figure.height_in), QPageSize::Inch));
@@ -148,10 +148,10 @@ void write_figure(const Figure& model, const std::string& ext, const QString& fi
 void draw_figure_file(const Figure& figure, const std::string& path,
                       const FigureFileOptions& options) {
   const std::string& name = options.shown_as.empty() ? path : options.shown_as;
-  const std::string ext = figure_extension(path, name);
+  const FigureFormat format = figure_format(path, name);
   try {
-    write_figure(figure, ext, QString::fromStdString(path), options.band_rows, options.logical_dpi,
-                 options.progress);
+    write_figure(figure, format, QString::fromStdString(path), options.band_rows,
+                 options.logical_dpi, options.progress);
   } catch (const IOError& e) {
     throw IOError(fmt::format("cannot write the figure {}: {}", name, e.what()));
   }
@@ -160,7 +160,7 @@ void draw_figure_file(const Figure& figure, const std::string& path,
 void save_fig(const Figure& figure, const std::string& path, const FigureFileOptions& options) {
   FigureFileOptions named = options;
   if (named.shown_as.empty()) named.shown_as = path;
-  (void)figure_extension(path, named.shown_as);  // refused before anything is written
+  (void)figure_format(path, named.shown_as);  // refused before anything is written
   OutputTransaction out;
   draw_figure_file(figure, out.add(path, "the figure"), named);
   out.commit();

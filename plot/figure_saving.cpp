@@ -48,7 +48,7 @@ FigureSaving::~FigureSaving() {
 bool FigureSaving::save(Figure figure, const std::string& target, double logical_dpi) {
   if (running()) return false;
   try {
-    (void)figure_extension(target);  // refused before anything is drawn
+    (void)figure_format(target);  // refused before anything is drawn
     cancel_ = false;
     worker_ =
         start_thread([this, figure = std::move(figure), target, logical_dpi, inputs = inputs_] {

@@ -325,9 +325,9 @@ class Drawers {
 }  // namespace
 
 int drawing_processes(const FigureJob& job) {
-  const std::string ext =
-      figure_extension(job.path, job.shown_as.empty() ? job.path : job.shown_as);
-  if (!is_raster_extension(ext)) return 1;
+  const FigureFormat format =
+      figure_format(job.path, job.shown_as.empty() ? job.path : job.shown_as);
+  if (!is_raster(format)) return 1;
   const RasterGeometry g = raster_geometry(job.figure, job.logical_dpi);
   if (g.width <= 0 || g.height <= 0) return 1;
   const int band_rows = band_rows_for(g.width, g.height, job.band_rows);
@@ -339,7 +339,7 @@ int drawing_processes(const FigureJob& job) {
 void draw_in_processes(const FigureJob& job, int processes,
                        const std::function<void(int done, int total)>& progress) {
   const std::string& name = job.shown_as.empty() ? job.path : job.shown_as;
-  const std::string ext = figure_extension(job.path, name);
+  const FigureFormat format = figure_format(job.path, name);
   try {
     const RasterGeometry g = raster_geometry(job.figure, job.logical_dpi);
     // Bands of 64 MiB over all drawers: each holds a band drawn and one in
@@ -349,7 +349,7 @@ void draw_in_processes(const FigureJob& job, int processes,
                               ? band_rows_for(g.width, g.height, job.band_rows)
                               : std::max(1, band_rows_for(g.width, g.height, 0) / processes);
     const int slot_rows = static_cast<int>(std::min<std::int64_t>(g.height, 2LL * band_rows));
-    const bool encoded = takes_encoded_rows(ext, g);
+    const bool encoded = takes_encoded_rows(format, g);
     const std::size_t line = slot_line_bytes(encoded, g.width);
     SharedSlots shared(processes, static_cast<std::size_t>(slot_rows) * line);
     Drawers drawers;
@@ -357,7 +357,7 @@ void draw_in_processes(const FigureJob& job, int processes,
       drawers.start(job, band_rows, {i, processes}, shared.slot(i), encoded);
     // A drawing process that is gone is told by its pipe, not by a signal here.
     std::signal(SIGPIPE, SIG_IGN);
-    const auto out = open_raster_file(ext, QString::fromStdString(job.path), g, job.figure.dpi);
+    const auto out = open_raster_file(format, QString::fromStdString(job.path), g, job.figure.dpi);
     for (int top = 0, band = 0; top < g.height; ++band) {
       const int i = band % processes;
       const BandNote note = drawers.wait_band(i);

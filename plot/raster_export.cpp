@@ -11,12 +11,8 @@
 
 namespace sm {
 
-bool is_raster_extension(const std::string& ext) {
-  return ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg";
-}
-
-bool takes_encoded_rows(const std::string& ext, const RasterGeometry& g) {
-  return ext == ".png" && png_takes_encoded_rows(g.width, g.height);
+bool takes_encoded_rows(FigureFormat format, const RasterGeometry& g) {
+  return format == FigureFormat::Png && png_takes_encoded_rows(g.width, g.height);
 }
 
 RasterGeometry raster_geometry(const Figure& figure, double logical_dpi) {
@@ -29,10 +25,18 @@ RasterGeometry raster_geometry(const Figure& figure, double logical_dpi) {
   return g;
 }
 
-std::unique_ptr<RowWriter> open_raster_file(const std::string& ext, const QString& file,
+std::unique_ptr<RowWriter> open_raster_file(FigureFormat format, const QString& file,
                                             const RasterGeometry& g, int dots_per_inch) {
-  if (ext == ".png") return png_row_writer(file, g.width, g.height, dots_per_inch);
-  if (ext == ".bmp") return bmp_row_writer(file, g.width, g.height, dots_per_inch);
+  switch (format) {
+    case FigureFormat::Png:
+      return png_row_writer(file, g.width, g.height, dots_per_inch);
+    case FigureFormat::Bmp:
+      return bmp_row_writer(file, g.width, g.height, dots_per_inch);
+    case FigureFormat::Jpeg:
+    case FigureFormat::Pdf:  // not raster: never asked for
+    case FigureFormat::Svg:
+      break;
+  }
   return jpeg_row_writer(file, g.width, g.height, dots_per_inch, 95);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "figures/figure_formats.h"
 #include "plot/banded_drawing.h"
 #include "plot/row_writer.h"
 
@@ -15,7 +16,8 @@ namespace sm {
 
 struct Figure;
 
-bool is_raster_extension(const std::string& ext);
+// Drawn in pixels, in bands.
+inline bool is_raster(FigureFormat format) { return figure_format_info(format).raster; }
 
 // A figure laid out at w x h on a screen of the given dots per inch, drawn at
 // `scale` into width x height pixels.
@@ -28,12 +30,12 @@ struct RasterGeometry {
 };
 RasterGeometry raster_geometry(const Figure& figure, double logical_dpi);
 
-// Whether `ext`'s writer takes rows of this geometry encoded as its file
+// Whether the format's writer takes rows of this geometry encoded as its file
 // holds them (RowWriter::write_encoded_rows): PNG's, unless tiny.
-bool takes_encoded_rows(const std::string& ext, const RasterGeometry& geometry);
+bool takes_encoded_rows(FigureFormat format, const RasterGeometry& geometry);
 
-// The writer for `ext`'s format into `file`, created or truncated.
-std::unique_ptr<RowWriter> open_raster_file(const std::string& ext, const QString& file,
+// The writer of the raster format into `file`, created or truncated.
+std::unique_ptr<RowWriter> open_raster_file(FigureFormat format, const QString& file,
                                             const RasterGeometry& geometry, int dots_per_inch);
 
 // Lays the figure out and draws the share's bands into `out` (the GUI thread).
