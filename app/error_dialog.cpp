@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "base/error_table.h"
+#include "base/errors.h"
 
 namespace sm {
 
@@ -21,6 +22,8 @@ void show_error(Dialogs& dialogs, QWidget* parent, const std::exception_ptr& fai
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
     show_error(dialogs, parent, e);
+  } catch (...) {
+    show_error(dialogs, parent, Error("an unknown failure"));
   }
 }
 

@@ -84,13 +84,7 @@ void RunAction::connect_controller() {
   QObject::connect(controller_, &EvaluationController::failed, host_.parent,
                    [this](const std::exception_ptr& error) {
                      set_busy(false);
-                     try {
-                       std::rethrow_exception(error);
-                     } catch (const std::exception& e) {
-                       show_error(*host_.dialogs, host_.parent, e);
-                     } catch (...) {
-                       show_error(*host_.dialogs, host_.parent, Error("an unknown failure"));
-                     }
+                     show_error(*host_.dialogs, host_.parent, error);
                      host_.panel->set_status("Analysis failed. Check error message.");
                    });
   QObject::connect(controller_, &EvaluationController::cancelled, host_.parent, [this] {

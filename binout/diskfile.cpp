@@ -17,6 +17,7 @@
 #include "binout/lsda_error.h"
 #include "binout/lsda_types.h"
 #include "binout/storage.h"
+#include "binout/system_reads.h"
 
 namespace sm::lsda {
 
@@ -147,8 +148,7 @@ const unsigned char* Diskfile::fill_window_for(std::uint64_t pos, std::size_t co
   check_range(pos, count_bytes, "read");
   // Reads are positional, so a seek costs nothing; read ahead for the next
   // records: a solver's symbol table of a hundred states fits in one read.
-  constexpr std::uint64_t kAhead = 128 * 1024;
-  fill_window(pos, std::max<std::uint64_t>(count_bytes, kAhead));
+  fill_window(pos, std::max<std::uint64_t>(count_bytes, kWindowBytes));
   return reinterpret_cast<const unsigned char*>(window_.data()) + (pos - window_pos_);
 }
 
@@ -176,7 +176,7 @@ void Diskfile::read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
 std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
   if (!probe_cache_.load(std::memory_order_relaxed) || fd_ < 0 || pos + count_bytes > disk_size_)
     return 0;
-  const ssize_t got = read_without_waiting(fd_, out, count_bytes, pos);
+  const ssize_t got = system_reads().read_cached(fd_, out, count_bytes, pos);
   if (got >= 0) return static_cast<std::size_t>(got);
   // Not in memory, or a system or file system that cannot tell.
   if (errno != EAGAIN) probe_cache_.store(false, std::memory_order_relaxed);
@@ -184,7 +184,7 @@ std::size_t Diskfile::read_cached_at(std::uint64_t pos, void* out, std::size_t c
 }
 
 void Diskfile::system_read_ahead(std::uint64_t pos, std::uint64_t count_bytes) const {
-  if (fd_ >= 0) (void)::readahead(fd_, static_cast<off64_t>(pos), count_bytes);
+  if (fd_ >= 0) system_reads().read_ahead(fd_, pos, count_bytes);
 }
 
 void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) const {
@@ -194,7 +194,7 @@ void Diskfile::read_at(std::uint64_t pos, void* out, std::size_t count_bytes) co
   if (pos + count_bytes > disk_size_) flush_buffer();
   auto* dst = static_cast<char*>(out);
   while (count_bytes > 0) {
-    const ssize_t got = ::pread(fd_, dst, count_bytes, static_cast<off_t>(pos));
+    const ssize_t got = system_reads().read(fd_, dst, count_bytes, pos);
     if (got < 0) {
       if (errno == EINTR) continue;
       fail_system("cannot read");

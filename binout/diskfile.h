@@ -31,6 +31,9 @@ struct Layout {
 
 class Diskfile {
  public:
+  // Bytes a field read outside the window brings into it at least.
+  static constexpr std::uint64_t kWindowBytes = 128 * 1024;
+
   // mode: "r", "r+" (read, then append), "w" or "w+" (create). A file
   // opened for reading is checked to be a regular file of at least a
   // header's bytes; read_header() then reads its widths.

@@ -5,6 +5,7 @@
 #include "binout/byte_order.h"
 #include "binout/diskfile.h"
 #include "binout/lsda_types.h"
+#include "binout/system_reads.h"
 
 namespace sm::lsda {
 
@@ -24,6 +25,8 @@ constexpr std::size_t kProbeEvery = 32;
 constexpr std::uint64_t kShareAhead = 16 * 1024 * 1024;
 // Tables on a share are asked for this many strides ahead; locally one.
 constexpr int kShareTablesAhead = 8;
+// A file's header is at most this long (its length is one byte).
+constexpr std::uint64_t kLongestHeader = 255;
 
 // The offset of the file's first table from the record after the header;
 // 0 when there is none or it cannot be right.
@@ -58,15 +61,17 @@ std::uint64_t table_length(const Diskfile& f, std::uint64_t table) {
 void ReadPlanner::add(const Diskfile& file) {
   auto reads = std::make_unique<FileReads>();
   // A file open for appending is read as a local one: its bytes change.
-  if (file.mode() == OpenMode::Read) reads->storage = storage_of(file.descriptor());
+  if (file.mode() == OpenMode::Read) reads->storage = system_reads().storage(file.descriptor());
   if (reads->storage.share) {
     reads->asked =
         std::vector<std::atomic<unsigned char>>(file.size() / reads->storage.request_size + 1);
   }
   files_[&file] = std::move(reads);
-  // The header is read next: its window asked for whole, so that the read
-  // does not go out as a small request of its own that later splits it.
-  if (storage(file).share) ask(file, 0, 1);
+  // The header is read next, then the first record after it: their windows
+  // asked for whole (a window read from the first record reaches into the
+  // second), so that neither read goes out as a small request of its own
+  // that later splits a window.
+  if (storage(file).share) ask(file, 0, kLongestHeader + Diskfile::kWindowBytes);
 }
 
 const ReadPlanner::FileReads& ReadPlanner::of(const Diskfile& file) const {
@@ -101,7 +106,8 @@ void ReadPlanner::tables_ahead(const std::vector<std::unique_ptr<Diskfile>>& fil
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!storage(*files[i]).share) continue;
     first[i] = first_table(*files[i]);
-    if (first[i] != 0) ask(*files[i], first[i], 1);
+    // Its begin record is read next, with a window from the table on.
+    if (first[i] != 0) ask(*files[i], first[i], Diskfile::kWindowBytes);
   }
   // Solvers write a table after every so many states: the states before the
   // first one and the table itself are the stride. A wrong guess only asks
@@ -118,7 +124,8 @@ void ReadPlanner::before_table(const Diskfile& file, std::uint64_t table,
                                std::uint64_t guess) const {
   // On a share a table not asked for yet (the first ones) would come as a
   // request of its own pages only, splitting its window: the window is asked.
-  if (storage(file).share) ask(file, table, std::max<std::uint64_t>(guess, 1));
+  // The read brings a window of the file's own, at least, from the table on.
+  if (storage(file).share) ask(file, table, std::max(guess, Diskfile::kWindowBytes));
   // Tables of one file are mostly of one length: the last one's is the
   // guess for this one, read with its begin record.
   file.read_ahead(table, guess);
@@ -215,7 +222,7 @@ void ReadPlanner::Load::read(std::size_t i, unsigned char* buffer) {
   const Span& s = spans_[i];
   const std::size_t size = s.end - s.begin;
   if (planner_.storage(*s.file).share) {
-    share_->reached(s.file, s.begin);
+    share_->reached(s.file, s.begin, s.end);
     s.file->read_at(s.begin, buffer, size);
     return;
   }
@@ -237,7 +244,9 @@ void ReadPlanner::Load::read(std::size_t first, std::size_t count, unsigned char
     const std::size_t size = s.end - s.begin;
     const std::size_t got = probe(i, buffer);
     if (got == size) continue;
-    if (!batch_) batch_.emplace();
+    if (!batch_)
+      batch_.emplace(system_reads().batches() ? BatchedReads::Calls::best
+                                              : BatchedReads::Calls::one_by_one);
     batch_->add(*s.file, s.begin + got, buffer + got, size - got);
   }
   if (batch_) batch_->run();

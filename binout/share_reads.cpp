@@ -43,9 +43,15 @@ ShareReadAhead::~ShareReadAhead() {
   thread_.join();
 }
 
-void ShareReadAhead::reached(const Diskfile* file, std::uint64_t pos) {
+void ShareReadAhead::reached(const Diskfile* file, std::uint64_t pos, std::uint64_t end) {
   std::size_t k = reader_piece_;
   while (k < pieces_.size() && (pieces_[k].file != file || pieces_[k].end <= pos)) ++k;
+  // A piece asked for already costs nothing more: each window is asked once.
+  for (std::size_t j = k; j < pieces_.size() && pieces_[j].file == file && pieces_[j].begin < end;
+       ++j) {
+    if (j == k && j == reader_piece_ && reading_) continue;  // entered, and asked, before
+    ask_(pieces_[j]);
+  }
   if (k == reader_piece_ && reading_) return;  // still in the piece it entered
   reader_piece_ = k;
   reading_ = true;
@@ -53,7 +59,6 @@ void ShareReadAhead::reached(const Diskfile* file, std::uint64_t pos) {
     const std::lock_guard<std::mutex> lock(mutex_);
     done_ = k;
   }
-  if (k < pieces_.size()) ask_(pieces_[k]);
   wake_.notify_one();
 }
 

@@ -39,11 +39,11 @@ class ShareReadAhead {
   ShareReadAhead(const ShareReadAhead&) = delete;
   ShareReadAhead& operator=(const ShareReadAhead&) = delete;
 
-  // The reader is at `pos` of `file`: pieces that end before it are done, and
-  // the one holding `pos` is asked for as the reader enters it (the thread
-  // may be behind: the reader's read would then go out as a request of its
-  // own few pages and split the piece).
-  void reached(const Diskfile* file, std::uint64_t pos);
+  // The reader reads [pos, end) of `file`: pieces that end before it are
+  // done, and those it reaches into are asked for before it reads (the
+  // thread may be behind: the reader's read would then go out as a request
+  // of its own few pages and split the piece).
+  void reached(const Diskfile* file, std::uint64_t pos, std::uint64_t end);
 
  private:
   void loop();

@@ -71,6 +71,7 @@ class BaseIndicator {
   Figure run_analysis(const std::function<void(int done, int total)>& progress = {},
                       const std::atomic<bool>* cancel = nullptr);
   Figure create_four_scatter_plots() const;
+  // The indicator interface's own workbook writer; the outputs write workbooks (outputs/).
   void save_data_frame_to_excel(const std::string& full_path) const;
 
   // Each run's results, in evaluation order.
@@ -84,6 +85,8 @@ class BaseIndicator {
   const AnalysisSettings& settings() const { return s_; }
   const LabelTable& true_data() const { return labels_; }
   int num_of_sim() const;
+  // The superplot grid's rows and columns, which prepare_plot sets: named
+  // by the indicator interface, read by none of this program.
   int ro = 0, co = 0;
 
   std::string name, SUPERPLOT_BIG_TITLE, SUPERPLOT_Y_LABEL, SIDE_SCATTER_PLOT_TITLE;
@@ -106,7 +109,8 @@ class BaseIndicator {
   // one batch): afterwards records() and resframe() hold them. Returns the
   // superplot.
   Figure take_records(std::vector<RunRecord> records);
-  // Evaluates one run, draws it into `cell` and returns its row.
+  // Evaluates one run, draws it into `cell` and returns its row: the
+  // interface's per-run operation; batches go through run_joint_analysis.
   ResultRow process_simulation(PlotCell& cell, const RunContext& run) const;
   // Draws a run's record into its superplot cell.
   void draw_cell(PlotCell& cell, const RunRecord& record) const;

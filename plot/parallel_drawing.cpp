@@ -45,8 +45,25 @@ struct BandNote {
   std::int32_t rows = 0;
   std::uint8_t more = 0;
   std::uint32_t adler = 0;
+
+  // Its bytes on the pipe, after the byte that says a band is drawn: one
+  // layout, written and read here alone.
+  static constexpr std::size_t kBytes = 4 + 4 + 1 + 4;
+  void pack(char* out) const {
+    std::memcpy(out, &top, 4);
+    std::memcpy(out + 4, &rows, 4);
+    out[8] = static_cast<char>(more);
+    std::memcpy(out + 9, &adler, 4);
+  }
+  static BandNote unpack(const char* in) {
+    BandNote n;
+    std::memcpy(&n.top, in, 4);
+    std::memcpy(&n.rows, in + 4, 4);
+    n.more = static_cast<std::uint8_t>(in[8]);
+    std::memcpy(&n.adler, in + 9, 4);
+    return n;
+  }
 };
-constexpr std::size_t kNoteBytes = 1 + 4 + 4 + 1 + 4;
 
 int usable_cores() {
   cpu_set_t set;
@@ -154,11 +171,8 @@ class SlotWriter : public RowWriter {
       adler = rows_adler32(adler, out, line);
     }
     note_.adler = adler;
-    char said[kNoteBytes] = {kDrawn};
-    std::memcpy(said + 1, &note_.top, 4);
-    std::memcpy(said + 5, &note_.rows, 4);
-    said[9] = static_cast<char>(note_.more);
-    std::memcpy(said + 10, &note_.adler, 4);
+    char said[1 + BandNote::kBytes] = {kDrawn};
+    note_.pack(said + 1);
     write_all(drawn_fd_, std::string_view(said, sizeof said));
   }
   void finish() override {}
@@ -257,15 +271,9 @@ class Drawers {
   BandNote wait_band(int i) {
     Drawer& d = drawers_[static_cast<std::size_t>(i)];
     char said = 0;
-    char note[kNoteBytes - 1];
-    if (read_byte(d.drawn, said) && said == kDrawn && read_exact(d.drawn, note, sizeof note)) {
-      BandNote band;
-      std::memcpy(&band.top, note, 4);
-      std::memcpy(&band.rows, note + 4, 4);
-      band.more = static_cast<std::uint8_t>(note[8]);
-      std::memcpy(&band.adler, note + 9, 4);
-      return band;
-    }
+    char note[BandNote::kBytes];
+    if (read_byte(d.drawn, said) && said == kDrawn && read_exact(d.drawn, note, sizeof note))
+      return BandNote::unpack(note);
     throw_end(d, said == kFailed ? read_rest(d.drawn) : std::string());
   }
 

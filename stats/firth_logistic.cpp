@@ -66,10 +66,10 @@ double penalised_log_likelihood(double b0, double b1, const std::vector<double>&
   return log_likelihood + 0.5 * std::log(information.determinant());
 }
 
-LogisticFit firth_logistic(const std::vector<double>& d, const std::vector<bool>& y) {
+Fitted<LogisticFit> firth_logistic(const std::vector<double>& d, const std::vector<bool>& y) {
   if (d.size() != y.size() || std::none_of(y.begin(), y.end(), [](bool v) { return v; }) ||
       std::all_of(y.begin(), y.end(), [](bool v) { return v; }))
-    throw ValueError("a risk curve needs outcomes of both kinds");
+    return Fitted<LogisticFit>::none("a risk curve needs outcomes of both kinds");
   // The fit is the same for any affine change of the score (the penalty is
   // Jeffreys' prior): it is made on the centred, scaled score, where Newton's
   // steps are well conditioned, and carried back.
@@ -79,7 +79,7 @@ LogisticFit firth_logistic(const std::vector<double>& d, const std::vector<bool>
   double spread = 0;
   for (const double v : d) spread += (v - mean) * (v - mean);
   spread = std::sqrt(spread / static_cast<double>(d.size()));
-  if (!(spread > 0)) throw ValueError("a risk curve needs scores that differ");
+  if (!(spread > 0)) return Fitted<LogisticFit>::none("a risk curve needs scores that differ");
   std::vector<double> z(d.size());
   for (std::size_t i = 0; i < d.size(); ++i) z[i] = (d[i] - mean) / spread;
 
@@ -109,13 +109,12 @@ LogisticFit firth_logistic(const std::vector<double>& d, const std::vector<bool>
   fit.b0 = b[0];
   fit.b1 = b[1];
   fit.cov = {{{cov(0, 0), cov(0, 1)}, {cov(1, 0), cov(1, 1)}}};
-  return fit;
+  return Fitted<LogisticFit>::of(fit);
 }
 
 Risk risk_at(const LogisticFit& fit, double d, double z) {
   const double eta = fit.b0 + fit.b1 * d;
-  const double variance =
-      fit.cov[0][0] + 2 * d * fit.cov[0][1] + d * d * fit.cov[1][1];
+  const double variance = fit.cov[0][0] + 2 * d * fit.cov[0][1] + d * d * fit.cov[1][1];
   const double se = std::sqrt(std::max(variance, 0.0));
   return {logistic(eta), logistic(eta - z * se), logistic(eta + z * se)};
 }

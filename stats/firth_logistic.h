@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stats/discrimination.h"
+#include "stats/fitted.h"
 
 namespace sm::stats {
 
@@ -23,9 +24,9 @@ struct LogisticFit {
 
 double logistic(double eta);
 
-// Needs outcomes of both kinds and at least two distinct scores (a value
-// error otherwise).
-LogisticFit firth_logistic(const std::vector<double>& d, const std::vector<bool>& y);
+// Needs outcomes of both kinds and at least two distinct scores (no fit
+// otherwise, saying which is missing).
+Fitted<LogisticFit> firth_logistic(const std::vector<double>& d, const std::vector<bool>& y);
 
 // The penalised log-likelihood the fit maximises, at (b0, b1).
 double penalised_log_likelihood(double b0, double b1, const std::vector<double>& d,

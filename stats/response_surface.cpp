@@ -50,13 +50,14 @@ double Surface::predict(const std::vector<double>& x) const {
   return v;
 }
 
-Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
-                    const std::vector<std::string>& names, SurfaceKind kind) {
+Fitted<Surface> fit_surface(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
+                            const std::vector<std::string>& names, SurfaceKind kind) {
+  using Fit = Fitted<Surface>;
   const std::size_t n = y.size();
   const std::size_t p = names.size();
   const std::size_t k = surface_terms(kind, p);
   if (n < k + 1)
-    throw ValueError(fmt::format("{} runs cannot fit a surface of {} coefficients", n, k));
+    return Fit::none(fmt::format("{} runs cannot fit a surface of {} coefficients", n, k));
   Surface s;
   s.kind = kind;
   s.terms = term_names(kind, names);
@@ -72,7 +73,7 @@ Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector
     columns.push_back(standardise(column));
     const Standardisation& c = columns.back();
     if (const std::string problem = spread_problem(c, names[j]); !problem.empty())
-      throw ValueError(problem);
+      return Fit::none(problem);
     s.means[j] = c.mean;
     s.sds[j] = c.sd;
     s.low[j] = c.low;
@@ -97,13 +98,13 @@ Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector
   // not determine the coefficients.
   const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(design);
   if (qr.rank() < static_cast<Eigen::Index>(k))
-    throw ValueError("the runs' parameters do not determine the surface (they are collinear)");
+    return Fit::none("the runs' parameters do not determine the surface (they are collinear)");
   const Eigen::VectorXd beta = qr.solve(response);
   s.coefficients.assign(beta.data(), beta.data() + k);
   const Eigen::VectorXd residual = response - design * beta;
   double sst = 0;
   for (std::size_t i = 0; i < n; ++i) sst += (y[i] - mean_y) * (y[i] - mean_y);
-  if (!(sst > 0)) throw ValueError("the response does not vary");
+  if (!(sst > 0)) return Fit::none("the response does not vary");
   const double sse = residual.squaredNorm();
   s.r2 = 1 - sse / sst;
   if (n > k)
@@ -125,7 +126,7 @@ Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector
     press += e * e;
   }
   if (whole) s.q2 = 1 - press / sst;
-  return s;
+  return Fit::of(std::move(s));
 }
 
 std::vector<double> total_sensitivities(const Surface& s) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "stats/fitted.h"
+
 namespace sm::stats {
 
 enum class SurfaceKind { Linear, Quadratic };
@@ -34,11 +36,11 @@ struct Surface {
 };
 
 // Fits `kind` to the rows of `x` (runs by parameters, named `names`) and the
-// response `y`. A value error when it cannot be had: a parameter that does
-// not vary, a response that does not vary, fewer runs than coefficients, or
-// a design that does not determine the coefficients.
-Surface fit_surface(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
-                    const std::vector<std::string>& names, SurfaceKind kind);
+// response `y`. No fit, saying why, when the runs carry none: a parameter
+// that cannot be standardised, a response that does not vary, fewer runs
+// than coefficients, or a design that does not determine the coefficients.
+Fitted<Surface> fit_surface(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
+                            const std::vector<std::string>& names, SurfaceKind kind);
 
 // Each parameter's total Sobol' index of the surface, the parameters
 // independent and uniform over [low, high]; all zero when the surface is flat there.

@@ -42,10 +42,11 @@ SideCalibration side_of(const std::vector<stats::Observation>& obs,
     d.push_back(o.score);
     y.push_back(o.positive);
   }
-  try {
-    s.risk = stats::firth_logistic(d, y);
+  // Both kinds are observed here: only equal distances leave no curve.
+  if (stats::Fitted<stats::LogisticFit> risk = stats::firth_logistic(d, y)) {
+    s.risk = std::move(risk.fit);
     s.d50 = stats::median_score(*s.risk);
-  } catch (const ValueError&) {
+  } else {
     s.note = "the minimal distances do not differ: no risk curve";
   }
   return s;

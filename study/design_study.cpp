@@ -48,27 +48,26 @@ DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
       return side;
     }
   }
-  try {
-    stats::Surface chosen =
-        stats::fit_surface(d.values, side.response, d.parameters, stats::SurfaceKind::Linear);
-    side.q2_linear = chosen.q2;
-    if (n >= 2 * stats::surface_terms(stats::SurfaceKind::Quadratic, p)) {
-      try {
-        stats::Surface quadratic = stats::fit_surface(d.values, side.response, d.parameters,
-                                                      stats::SurfaceKind::Quadratic);
-        side.q2_quadratic = quadratic.q2;
-        if (quadratic.q2 && (!chosen.q2 || *quadratic.q2 > *chosen.q2))
-          chosen = std::move(quadratic);
-      } catch (const ValueError&) {
-        // A quadratic the runs do not determine is not considered further.
-      }
-    }
-    side.sensitivity = stats::total_sensitivities(chosen);
-    side.surface = std::move(chosen);
-  } catch (const ValueError& e) {
-    side.note = fmt::format("no surface: {}", e.what());
+  stats::Fitted<stats::Surface> linear_fit =
+      stats::fit_surface(d.values, side.response, d.parameters, stats::SurfaceKind::Linear);
+  if (!linear_fit) {
+    side.note = fmt::format("no surface: {}", linear_fit.why);
     return side;
   }
+  stats::Surface chosen = std::move(*linear_fit.fit);
+  side.q2_linear = chosen.q2;
+  if (n >= 2 * stats::surface_terms(stats::SurfaceKind::Quadratic, p)) {
+    // A quadratic the runs do not determine is not considered further.
+    stats::Fitted<stats::Surface> quadratic =
+        stats::fit_surface(d.values, side.response, d.parameters, stats::SurfaceKind::Quadratic);
+    if (quadratic) {
+      side.q2_quadratic = quadratic.fit->q2;
+      if (quadratic.fit->q2 && (!chosen.q2 || *quadratic.fit->q2 > *chosen.q2))
+        chosen = std::move(*quadratic.fit);
+    }
+  }
+  side.sensitivity = stats::total_sensitivities(chosen);
+  side.surface = std::move(chosen);
   std::vector<std::size_t> order(p);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

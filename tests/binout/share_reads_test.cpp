@@ -114,11 +114,11 @@ TEST(ShareReadAhead, AsksInOrderAndStaysWithinItsBudgetOfTheReader) {
   EXPECT_EQ(show(watch.wait_for(3)), "A0-100 A100-200 A200-300 ");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(watch.asked().size(), 3u);
-  ahead.reached(kA, 150);  // the first piece is done
+  ahead.reached(kA, 150, 160);  // the first piece is done
   EXPECT_EQ(watch.wait_for(4).size(), 4u);
   // The reader went on to B: what is left of A is never asked for, and the
   // budget counts from where the reader is.
-  ahead.reached(kB, 0);
+  ahead.reached(kB, 0, 10);
   EXPECT_EQ(show(watch.wait_for(7)), "A0-100 A100-200 A200-300 A300-400 B0-100 B100-200 B200-300 ");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(watch.asked().size(), 7u);
@@ -129,7 +129,7 @@ TEST(ShareReadAhead, PiecesTheReaderPassedAreNotAskedFor) {
   std::optional<ShareReadAhead> ahead;
   ahead.emplace(ten_pieces(), 100, [&](const ByteRange& p) { watch.ask(p); });
   watch.wait_for(1);
-  ahead->reached(kB, 450);  // the reader read A and most of B itself
+  ahead->reached(kB, 450, 460);  // the reader read A and most of B itself
   EXPECT_EQ(show(watch.wait_for(2)), "A0-100 B400-500 ");
   ahead.reset();  // ends with nothing left to ask
 }
@@ -152,15 +152,16 @@ TEST(ShareReadAhead, TheReaderAsksForItsPieceWhenTheThreadIsBehind) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   watch.wait_for(1);
-  ahead.reached(kA, 250);  // its read would otherwise go out on its own
-  EXPECT_EQ(show(watch.asked()), "A0-100 A200-300 ");
+  // Its read reaches into three pieces: each would otherwise go out on its own.
+  ahead.reached(kA, 250, 420);
+  EXPECT_EQ(show(watch.asked()), "A0-100 A200-300 A300-400 A400-500 ");
   open_gate = true;
   // The thread goes on after the reader's piece; the one passed is never asked.
   EXPECT_EQ(show(watch.wait_for(9)),
             "A0-100 A200-300 A300-400 A400-500 B0-100 B100-200 B200-300 B300-400 B400-500 ");
   const std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(by_reader,
-            (std::vector<bool>{false, true, false, false, false, false, false, false, false}));
+            (std::vector<bool>{false, true, true, true, false, false, false, false, false}));
 }
 
 TEST(ShareReadAhead, StopsWhileWaitingForTheReader) {

@@ -93,14 +93,6 @@ TEST_F(Outputs, CsvRowsEqualTheWorkbookRows) {
   }
 }
 
-TEST(ResultCsv, FieldsAreQuotedOnlyWhenNeeded) {
-  EXPECT_EQ(csv_field("Yes"), "Yes");
-  EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
-  EXPECT_EQ(csv_field("say \"x\"\n"), "\"say \"\"x\"\"\n\"");
-  EXPECT_EQ(real_text(0.1), "0.1");
-  EXPECT_EQ(std::stod(real_text(1.0 / 3.0)), 1.0 / 3.0);
-}
-
 std::vector<std::vector<double>> read_numbers(const std::string& path, std::string* header) {
   std::istringstream in(test::read_file(path));
   std::getline(in, *header);

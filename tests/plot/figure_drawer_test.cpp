@@ -21,93 +21,15 @@
 
 #include "base/errors.h"
 #include "figures/figure.h"
-#include "figures/figure_codec.h"
 #include "plot/figure_export.h"
+#include "tests/figures/every_element.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every kind of element the model has, with values a cut or shifted byte would change.
-Figure every_element(int cells) {
-  Figure f((cells + 1) / 2, 2);
-  f.width_in = 6.5;
-  f.height_in = 4.25;
-  f.dpi = 90;
-  f.title = "Überschrift: Pelvis \"left\"";
-  f.share_y = true;
-  f.share_x_by_row = true;
-  f.separator_at = 0.4;
-  f.notes = "Run 3\n  observed: Yes";
-  for (int k = 0; k < cells; ++k) {
-    PlotCell& c = f.cells[static_cast<std::size_t>(k)];
-    c.title = "Run " + std::to_string(k + 1);
-    c.title_pad_pt = 2.5;
-    c.x = {"Time [ms]", 7, std::pair{0.0, 120.0}, {Ticks::Every, 20, {}, 5, 0}};
-    c.y.ticks = {Ticks::Auto, 0, {{0.0, "no"}, {1.0, "yes"}}, 6, 45};
-    c.grid = {true, k % 2 == 0, LineStyle::Dotted, Color::rgb(0.5, 0.25, 0.125), 0.5};
-    std::vector<double> t, d;
-    for (int i = 0; i < 50; ++i) {
-      t.push_back(i * 2.5);
-      d.push_back(30 - 0.5 * i + k);
-    }
-    c.lines.push_back({t, d, LineStyle::Dashed, Color::named("orange"), "Left", 0.75});
-    c.ref_lines.push_back({false, 42.0, LineStyle::Solid, Color::default_color(), 0.75});
-    c.scatters.push_back({{1, 2, 3}, {0.5, -1.5, 2}, Color::named("blue"), "observed"});
-    c.scatters.push_back({{2}, {1}, Color::named("red"), "", Scatter::Square, 9.5});
-    // A series with no point (a kind of run none of the runs is) travels too.
-    c.scatters.push_back({{}, {}, Color::named("green"), "none"});
-    c.texts.push_back(
-        {"*", 0.98, 0.02, CornerText::Right, CornerText::Bottom, 30, Color::named("grey")});
-    c.texts.push_back(
-        {"1.250", 40, 1.5, CornerText::Center, CornerText::Top, 8, Color::named("red"), true});
-    c.legend = {true, Legend::UpperCenter, true, true, "Side", 0.8};
-  }
-  // A colour map with its scale beside a titled cell's axes, not the first cell's: the others
-  // join the layout when all are made.
-  Heatmap map;
-  map.x1 = 120;
-  map.y0 = -10;
-  map.y1 = 40;
-  map.nx = 4;
-  map.ny = 3;
-  map.values = {-2, -1, 0, 1, -1, 0, 1, 2, 0, 1, 2, 3};
-  map.low = -2;
-  map.high = 3;
-  map.label = "margin [mm]";
-  f.cells[cells > 1 ? 1 : 0].heatmap = map;
-  return f;
-}
-
-TEST(FigureCodec, RoundTripAndEveryCutOrExtraByteIsRefused) {
-  const Figure f = every_element(3);
-  const std::string bytes = encode_figure(f);
-  EXPECT_EQ(decode_figure(bytes), f);
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    EXPECT_THROW(decode_figure(std::string_view(bytes).substr(0, n)), FormatError) << n;
-  }
-  EXPECT_THROW(decode_figure(bytes + '\0'), FormatError);
-  // A count made huge is caught against the bytes there are, not allocated;
-  // a size made NaN or huge is refused.
-  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 37) {
-    std::string damaged = bytes;
-    damaged.replace(i, 4, "\xff\xff\xff\x7f", 4);
-    try {
-      (void)decode_figure(damaged);
-    } catch (const FormatError&) {
-    } catch (const ValueError&) {
-    }
-  }
-  const FigureJob job = decode_figure_job(encode_figure_job(f, "/a/b.png", "b.png", 7, 120, 3));
-  EXPECT_EQ(job.figure, f);
-  EXPECT_EQ(job.path, "/a/b.png");
-  EXPECT_EQ(job.shown_as, "b.png");
-  EXPECT_EQ(job.band_rows, 7);
-  EXPECT_EQ(job.logical_dpi, 120);
-  EXPECT_EQ(job.processes, 3);
-}
+using test::every_element;
 
 class Drawer : public testing::Test {
  protected:

@@ -105,7 +105,7 @@ TEST(ResponseSurface, CoefficientsAndFitAgainstNormalEquationsAndRefitting) {
   const Design d = design(40, 3);
   for (const SurfaceKind kind : {SurfaceKind::Linear, SurfaceKind::Quadratic}) {
     const bool quadratic = kind == SurfaceKind::Quadratic;
-    const Surface s = fit_surface(d.x, d.y, {"a", "b", "c"}, kind);
+    const Surface s = *fit_surface(d.x, d.y, {"a", "b", "c"}, kind).fit;
     EXPECT_EQ(s.terms.front(), "1");
     if (quadratic) {
       EXPECT_EQ(s.terms, (std::vector<std::string>{"1", "a", "b", "c", "a^2", "b^2", "c^2", "a*b",
@@ -152,7 +152,7 @@ TEST(ResponseSurface, CoefficientsAndFitAgainstNormalEquationsAndRefitting) {
 TEST(ResponseSurface, TotalSensitivitiesAgainstSampling) {
   const Design d = design(60, 11);
   for (const SurfaceKind kind : {SurfaceKind::Linear, SurfaceKind::Quadratic}) {
-    const Surface s = fit_surface(d.x, d.y, {"a", "b", "c"}, kind);
+    const Surface s = *fit_surface(d.x, d.y, {"a", "b", "c"}, kind).fit;
     const std::vector<double> exact = total_sensitivities(s);
     // Jansen's estimator: E[(f(A) - f(A with column i from B))^2] / 2 / Var(f).
     Sampler r(5);
@@ -186,24 +186,30 @@ TEST(ResponseSurface, TotalSensitivitiesAgainstSampling) {
   }
 }
 
-TEST(ResponseSurface, RefusesWhatCannotBeFitted) {
+TEST(ResponseSurface, NoFitWhereTheRunsCarryNone) {
   const Design d = design(12, 1);
   std::vector<std::vector<double>> flat = d.x;
   for (auto& r : flat) r[1] = 2;
-  try {
-    fit_surface(flat, d.y, {"a", "b", "c"}, SurfaceKind::Linear);
-    FAIL();
-  } catch (const ValueError& e) {
-    EXPECT_EQ(std::string(e.what()), "the parameter b does not vary");
-  }
-  // Ten coefficients need eleven runs.
-  const Design ten = design(10, 2);
-  EXPECT_THROW(fit_surface(ten.x, ten.y, {"a", "b", "c"}, SurfaceKind::Quadratic), ValueError);
   std::vector<std::vector<double>> twice = d.x;
   for (auto& r : twice) r[2] = 2 * r[0] + 1;  // c follows a
-  EXPECT_THROW(fit_surface(twice, d.y, {"a", "b", "c"}, SurfaceKind::Linear), ValueError);
-  EXPECT_THROW(fit_surface(d.x, std::vector<double>(12, 4.0), {"a", "b", "c"}, SurfaceKind::Linear),
-               ValueError);
+  const Design ten = design(10, 2);           // ten coefficients need eleven runs
+  const struct {
+    Fitted<Surface> fitted;
+    std::string why;
+  } cases[] = {
+      {fit_surface(flat, d.y, {"a", "b", "c"}, SurfaceKind::Linear),
+       "the parameter b does not vary"},
+      {fit_surface(ten.x, ten.y, {"a", "b", "c"}, SurfaceKind::Quadratic),
+       "10 runs cannot fit a surface of 10 coefficients"},
+      {fit_surface(twice, d.y, {"a", "b", "c"}, SurfaceKind::Linear),
+       "the runs' parameters do not determine the surface (they are collinear)"},
+      {fit_surface(d.x, std::vector<double>(12, 4.0), {"a", "b", "c"}, SurfaceKind::Linear),
+       "the response does not vary"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.fitted);
+    EXPECT_EQ(c.fitted.why, c.why);
+  }
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ std::pair<double, double> maximise(const std::vector<double>& d, const std::vect
     const double H = 1e-3;
     const double h00 = (f(b0 + H, b1) - 2 * f(b0, b1) + f(b0 - H, b1)) / (H * H);
     const double h11 = (f(b0, b1 + H) - 2 * f(b0, b1) + f(b0, b1 - H)) / (H * H);
-    const double h01 = (f(b0 + H, b1 + H) - f(b0 + H, b1 - H) - f(b0 - H, b1 + H) +
-                        f(b0 - H, b1 - H)) /
-                       (4 * H * H);
+    const double h01 =
+        (f(b0 + H, b1 + H) - f(b0 + H, b1 - H) - f(b0 - H, b1 + H) + f(b0 - H, b1 - H)) /
+        (4 * H * H);
     const double det = h00 * h11 - h01 * h01;
     double s0 = -(h11 * g0 - h01 * g1) / det;
     double s1 = -(-h01 * g0 + h00 * g1) / det;
@@ -87,7 +87,7 @@ std::vector<Sample> samples() {
 
 TEST(FirthLogistic, MaximisesThePenalisedLikelihood) {
   for (const Sample& s : samples()) {
-    const LogisticFit fit = firth_logistic(s.d, s.y);
+    const LogisticFit fit = *firth_logistic(s.d, s.y).fit;
     const auto [b0, b1] = maximise(s.d, s.y);
     EXPECT_NEAR(fit.b0, b0, 1e-6) << s.what;
     EXPECT_NEAR(fit.b1, b1, 1e-6) << s.what;
@@ -135,9 +135,11 @@ TEST(FirthLogistic, BandAndMedianScoreByTheDeltaMethod) {
 }
 
 TEST(FirthLogistic, RefusesWhatNoCurveFits) {
-  EXPECT_THROW(firth_logistic({1, 2, 3}, {true, true, true}), ValueError);
-  EXPECT_THROW(firth_logistic({1, 1, 1}, {true, false, true}), ValueError);
-  EXPECT_THROW(firth_logistic({}, {}), ValueError);
+  EXPECT_EQ(firth_logistic({1, 2, 3}, {true, true, true}).why,
+            "a risk curve needs outcomes of both kinds");
+  EXPECT_EQ(firth_logistic({1, 1, 1}, {true, false, true}).why,
+            "a risk curve needs scores that differ");
+  EXPECT_FALSE(firth_logistic({}, {}));
 }
 
 }  // namespace

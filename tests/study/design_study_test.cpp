@@ -228,6 +228,26 @@ TEST(DesignStudy, HugeAndTinyParametersAreStandardisedOrNamed) {
             "exceeds the largest double: no surface");
 }
 
+// The window's one ranking of the parameters over both sides: by the sum of
+// their sensitivities, equals in the table's order, a side without a
+// surface counting nothing.
+TEST(DesignStudy, OverallRankingSumsBothSides) {
+  DesignStudy d;
+  d.parameters = {"a", "b", "c", "d"};
+  d.left.surface = stats::Surface{};
+  d.left.sensitivity = {0.125, 0.5, 0.25, 0.0};
+  d.right.surface = stats::Surface{};
+  d.right.sensitivity = {0.5, 0.25, 0.125, 0.0};
+  // Sums 0.625, 0.75, 0.375, 0 (exact in binary).
+  EXPECT_EQ(overall_ranking(d), (std::vector<std::size_t>{1, 0, 2, 3}));
+  d.right.sensitivity = {0.625, 0.25, 0.5, 0.0};  // 0.75 each but d: the table's order
+  EXPECT_EQ(overall_ranking(d), (std::vector<std::size_t>{0, 1, 2, 3}));
+  d.right.surface.reset();
+  EXPECT_EQ(overall_ranking(d), (std::vector<std::size_t>{1, 2, 0, 3}));
+  d.left.surface.reset();
+  EXPECT_EQ(overall_ranking(d), (std::vector<std::size_t>{0, 1, 2, 3}));
+}
+
 // The quadratic is considered from twice its coefficients in runs on, and
 // chosen only where it predicts left-out runs better.
 TEST(DesignStudy, TheQuadraticWhenItPredictsBetter) {
