@@ -21,6 +21,7 @@
 
 #include "base/errors.h"
 #include "figures/figure.h"
+#include "figures/figure_codec.h"
 #include "plot/figure_export.h"
 #include "tests/figures/every_element.h"
 #include "tests/temp_dir.h"
