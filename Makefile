@@ -10,7 +10,7 @@ TSAN_BUILD ?= build-tsan
 
 CLI := $(BUILD)/bin/submarining-cli
 
-.PHONY: all deps configure build test package check-sanitize check-tsan run demo bench fuzz clean
+.PHONY: all deps configure build test format-check tidy package check-sanitize check-tsan run demo bench fuzz clean
 
 all: build
 
@@ -26,12 +26,23 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # check-deps fails when the build used a package that install-deps does not bring;
-# check-package when the Debian package lacks a file, or lintian finds an error.
-test: build
+# check-package when the Debian package lacks a file, or lintian finds an error;
+# format-check when a file of ours is not as clang-format writes it.
+test: build format-check
 	scripts/check-deps $(BUILD)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) package
 	scripts/check-package $(BUILD)
+
+# Every C++ file of ours as clang-format writes it (a dry run: nothing is changed).
+FORMATTED := $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+format-check: deps
+	@clang-format --dry-run --Werror $(FORMATTED) && echo "format-check: every C++ file as clang-format writes it"
+
+# clang-tidy's checks (.clang-tidy) over every product folder's files.
+TIDIED := $(shell git ls-files '*.cpp' 2>/dev/null | grep -Ev '^(tests|bench|fuzz)/')
+tidy: build
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet $(addprefix $(CURDIR)/,$(TIDIED))
 
 # The Debian package: $(BUILD)/submarining_<version>_<arch>.deb.
 package: build

@@ -68,7 +68,7 @@ void FrameKit::register_entry(FormEntry which, QLineEdit* e) {
 }
 
 void FrameKit::register_entry(const QString& name, QLineEdit* e,
-                              std::function<void(const std::optional<QString>&)> store) {
+                              const std::function<void(const std::optional<QString>&)>& store) {
   e->setObjectName(name);
   e->setAccessibleName(name);
   entries_[name] = e;

@@ -55,7 +55,7 @@ class FrameKit {
   // entry lives the form holds its text; once it is gone, nothing.
   void register_entry(FormEntry which, QLineEdit* entry);
   void register_entry(const QString& name, QLineEdit* entry,
-                      std::function<void(const std::optional<QString>&)> store);
+                      const std::function<void(const std::optional<QString>&)>& store);
   // The entry registered under a field name, or nullptr when it is gone.
   QLineEdit* entry(const QString& name) const;
   QLineEdit* entry(FormEntry which) const { return entry(form_entry(which).name); }

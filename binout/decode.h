@@ -65,7 +65,9 @@ void decode_as(const unsigned char* src, std::size_t count, bool swap, Out* out,
   }
   if (swap) {
     for (std::size_t i = 0; i < count; ++i) {
-      out[i] = static_cast<Out>(load_raw<Raw>(src + i * sizeof(Raw), true));
+      const Raw v = load_raw<Raw>(src + i * sizeof(Raw), true);
+      // I1 values are signed by the format: their sign extends.
+      out[i] = static_cast<Out>(v);  // NOLINT(bugprone-signed-char-misuse)
     }
     return;
   }
@@ -76,9 +78,13 @@ void decode_as(const unsigned char* src, std::size_t count, bool swap, Out* out,
   for (; i + kBlock <= count; i += kBlock) {
     Raw v[kBlock];
     std::memcpy(v, src + i * sizeof(Raw), sizeof v);
-    for (std::size_t k = 0; k < kBlock; ++k) out[i + k] = static_cast<Out>(v[k]);
+    for (std::size_t k = 0; k < kBlock; ++k)
+      out[i + k] = static_cast<Out>(v[k]);  // NOLINT(bugprone-signed-char-misuse): as above
   }
-  for (; i < count; ++i) out[i] = static_cast<Out>(load_raw<Raw>(src + i * sizeof(Raw), false));
+  for (; i < count; ++i) {
+    const Raw v = load_raw<Raw>(src + i * sizeof(Raw), false);
+    out[i] = static_cast<Out>(v);  // NOLINT(bugprone-signed-char-misuse): as above
+  }
 }
 }  // namespace detail
 

@@ -146,11 +146,11 @@ struct Figure {
 
   Figure() = default;
   Figure(int r, int c) : rows(r), columns(c), cells(static_cast<std::size_t>(r * c)) {}
-  PlotCell& at(int row, int column) {
-    return cells[static_cast<std::size_t>(row * columns + column)];
-  }
-  const PlotCell& at(int row, int column) const {
-    return cells[static_cast<std::size_t>(row * columns + column)];
+  PlotCell& at(int row, int column) { return cells[index(row, column)]; }
+  const PlotCell& at(int row, int column) const { return cells[index(row, column)]; }
+  std::size_t index(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
   }
   bool operator==(const Figure&) const = default;
 };

@@ -79,7 +79,10 @@ void BandCanvas::release(int top, int rows) {
   const std::uintptr_t last = first + static_cast<std::size_t>(rows) * bytes_per_line_;
   const std::uintptr_t begin = std::max(base, first / kHugePage * kHugePage);
   const std::uintptr_t end = std::min(base + size_, (last + kHugePage - 1) / kHugePage * kHugePage);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  // Pages are found by address arithmetic: the pointer is made from it.
+  if (end > begin)
+    madvise(reinterpret_cast<void*>(begin),  // NOLINT(performance-no-int-to-ptr)
+            end - begin, MADV_DONTNEED);
 }
 
 }  // namespace sm

@@ -7,8 +7,8 @@ namespace sm::stats {
 std::uint64_t Sampler::index(std::uint64_t n) {
   // Draws above the largest multiple of n are drawn again: every index has
   // the same chance.
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() -
-                              std::numeric_limits<std::uint64_t>::max() % n;
+  const std::uint64_t limit =
+      std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % n;
   std::uint64_t draw = 0;
   do {
     draw = engine_();

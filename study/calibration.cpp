@@ -44,7 +44,7 @@ SideCalibration side_of(const std::vector<stats::Observation>& obs,
   }
   // Both kinds are observed here: only equal distances leave no curve.
   if (stats::Fitted<stats::LogisticFit> risk = stats::firth_logistic(d, y)) {
-    s.risk = std::move(risk.fit);
+    s.risk = risk.fit;
     s.d50 = stats::median_score(*s.risk);
   } else {
     s.note = "the minimal distances do not differ: no risk curve";

@@ -167,7 +167,7 @@ Comparison compare_results(const ResultFile& baseline, const ResultFile& variant
     change.run = b.run;
     change.left = left.add(b, *it->second, differing);
     change.right = right.add(b, *it->second, differing);
-    c.runs.push_back(std::move(change));
+    c.runs.push_back(change);
   }
   for (std::string& w : warning_lines(differing)) c.warnings.push_back(std::move(w));
   for (const ResultRow& v : variant.rows)

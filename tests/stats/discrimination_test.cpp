@@ -20,7 +20,8 @@ std::vector<Observation> made_up(int n, std::uint32_t seed) {
   std::vector<Observation> obs;
   for (int i = 0; i < n; ++i) {
     const bool positive = engine() % 3 == 0;
-    const double score = std::round((positive ? -4.0 : 3.0) + 8.0 * static_cast<double>(engine() % 1000) / 1000.0);
+    const double score =
+        std::round((positive ? -4.0 : 3.0) + 8.0 * static_cast<double>(engine() % 1000) / 1000.0);
     obs.push_back({score, positive});
   }
   obs.push_back({-1, true});
