@@ -13,6 +13,7 @@
 #include "cli/checked_output.h"
 #include "cli/compare_command.h"
 #include "cli/evaluate_command.h"
+#include "cli/prepare_key_command.h"
 #include "cli/run_evaluation.h"
 #include "demo_batch/demo_batch.h"
 
@@ -92,6 +93,12 @@ int main(int argc, char** argv) try {
   sm::cli::add_compare_options(*compare, compare_options);
   compare_options.command_line.assign(argv, argv + argc);
 
+  sm::cli::PrepareKeyOptions prepare_options;
+  auto* prepare = app.add_subcommand(
+      "prepare-key",
+      "Write the marked keyword file (ASIS nodes, lap-belt set, local frame) from a model deck");
+  sm::cli::add_prepare_key_options(*prepare, prepare_options);
+
   sm::EvaluationRequest request;
   try {
     app.parse(argc, argv);
@@ -122,6 +129,9 @@ int main(int argc, char** argv) try {
     } else if (compare->parsed()) {
       catch_interrupts();
       sm::cli::run_compare(compare_options, std::cout, std::cerr, &interrupted);
+    } else if (prepare->parsed()) {
+      catch_interrupts();
+      sm::cli::run_prepare_key(prepare_options, std::cout, std::cerr, &interrupted);
     }
   } catch (const std::exception& e) {
     const sm::ErrorReport report = sm::error_report(e);

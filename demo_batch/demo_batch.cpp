@@ -12,6 +12,9 @@
 
 #include "base/errors.h"
 #include "binout/lsda.h"
+#include "demo_batch/demo_deck.h"
+#include "formats/marked_keyword.h"
+#include "runs/local_frame.h"
 
 namespace sm {
 
@@ -19,9 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kOrigin = 99999900;
-constexpr std::int64_t kYEnd = 99999901;
-constexpr std::int64_t kZEnd = 99999902;
 constexpr std::int64_t kFirstFiller = 3001;
 
 // splitmix64: a small generator whose sequence is the same everywhere.
@@ -36,11 +36,6 @@ struct Random {
   double uniform(double lo, double hi) {
     return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53;
   }
-};
-
-struct Node {
-  std::int64_t id;
-  double x, y, z;  // initial position, mm
 };
 
 // The design of experiments the demo batch is: four named parameters per
@@ -77,14 +72,14 @@ struct RunMotion {
   double pitch;        // rad the local frame rotates about y at the peak
 };
 
-std::vector<Node> make_nodes(int count, int belt) {
-  std::vector<Node> nodes;
+std::vector<DemoNode> make_nodes(int count, int belt) {
+  std::vector<DemoNode> nodes;
   nodes.reserve(static_cast<std::size_t>(count));
   nodes.push_back({DemoNodes::left_asis, 120.0, 120.0, 480.0});
   nodes.push_back({DemoNodes::right_asis, 120.0, -120.0, 480.0});
-  nodes.push_back({kOrigin, 0.0, 0.0, 400.0});
-  nodes.push_back({kYEnd, 0.0, 100.0, 400.0});
-  nodes.push_back({kZEnd, 0.0, 0.0, 500.0});
+  nodes.push_back({kOriginId, 0.0, 0.0, 400.0});
+  nodes.push_back({kYEndId, 0.0, 100.0, 400.0});
+  nodes.push_back({kZEndId, 0.0, 0.0, 500.0});
   for (int i = 0; i < belt; ++i) {
     // The belt runs across the lap, bowed forward at its ends.
     const double y = -300.0 + 600.0 * i / (belt - 1);
@@ -107,10 +102,10 @@ void write_text(const fs::path& path, const std::string& text) {
 
 // What a real model's include file holds beside the history nodes: its nodes,
 // parts, sections and materials, about 59 KB, all of it skipped by the program.
-std::string model_keywords(const std::vector<Node>& nodes) {
+std::string model_keywords(const std::vector<DemoNode>& nodes) {
   std::string key =
       "*NODE\n$#   nid               x               y               z      tc      rc\n";
-  for (const Node& n : nodes)
+  for (const DemoNode& n : nodes)
     key += fmt::format("{:>8}{:>16.6f}{:>16.6f}{:>16.6f}{:>8}{:>8}\n", n.id, n.x, n.y, n.z, 0, 0);
   Random r{777};
   for (int part = 1; key.size() < 59 * 1024 - 200; ++part) {
@@ -126,26 +121,19 @@ std::string model_keywords(const std::vector<Node>& nodes) {
   return key;
 }
 
-std::string keyword_file(const std::vector<Node>& nodes, int belt, DemoLayout layout) {
+std::string keyword_file(const std::vector<DemoNode>& nodes, int belt, DemoLayout layout) {
   std::string key = "*KEYWORD\n$ Demo human body model: history nodes and the lap-belt set\n";
   if (layout == DemoLayout::Solver) key += model_keywords(nodes);
-  key +=
-      "*DATABASE_HISTORY_NODE_ID\n$#      id                                                       "
-      "      heading\n";
-  key += fmt::format("{:>10}{:>70}\n", DemoNodes::left_asis, "LEFT-ASIS");
-  key += fmt::format("{:>10}{:>70}\n", DemoNodes::right_asis, "RIGHT-ASIS");
-  key += fmt::format("{:>10}{:>70}\n", kOrigin, "CoSy origin");
-  key += fmt::format("{:>10}{:>70}\n", kYEnd, "CoSy y end");
-  key += fmt::format("{:>10}{:>70}\n", kZEnd, "CoSy z end");
-  key += "*SET_NODE_LIST_TITLE\nLapBelt_All_Nodes\n";
-  key += "$#     sid       da1       da2       da3       da4    solver\n";
-  key += "  99999850       0.0       0.0       0.0       0.0MECH\n";
-  key += "$#    nid1      nid2      nid3      nid4      nid5      nid6      nid7      nid8\n";
-  for (int i = 0; i < belt; ++i) {
-    key += fmt::format("{:>10}", nodes[5 + static_cast<std::size_t>(i)].id);
-    if (i % 8 == 7 || i + 1 == belt) key += '\n';
-  }
-  key += "*DATABASE_HISTORY_NODE_SET\n  99999850\n*END\n";
+  key += history_node_keyword();
+  key += history_node_card(DemoNodes::left_asis, kLeftAsisHeading);
+  key += history_node_card(DemoNodes::right_asis, kRightAsisHeading);
+  key += history_node_card(kOriginId, kFrameHeadings[0]);
+  key += history_node_card(kYEndId, kFrameHeadings[1]);
+  key += history_node_card(kZEndId, kFrameHeadings[2]);
+  std::vector<std::int64_t> ids;
+  for (int i = 0; i < belt; ++i) ids.push_back(nodes[5 + static_cast<std::size_t>(i)].id);
+  key += belt_set_cards(ids);
+  key += "*END\n";
   return key;
 }
 
@@ -230,7 +218,7 @@ void write_contacts_and_materials(lsda::Lsda& out, int number, double t, double 
   }
 }
 
-void write_run(const fs::path& folder, const std::vector<Node>& nodes, int states,
+void write_run(const fs::path& folder, const std::vector<DemoNode>& nodes, int states,
                const RunMotion& motion, int run, DemoLayout layout) {
   fs::create_directories(folder);
   const bool solver = layout == DemoLayout::Solver;
@@ -267,12 +255,12 @@ void write_run(const fs::path& folder, const std::vector<Node>& nodes, int state
     const double speed = motion.sled_travel / ((states - 1) * DemoNodes::time_step);
     const double pitch = motion.pitch * shape;
     for (std::size_t i = 0; i < k; ++i) {
-      const Node& n = nodes[i];
+      const DemoNode& n = nodes[i];
       double px = n.x + travel;
       double pz = n.z;
       if (n.id == DemoNodes::left_asis) px -= motion.left_depth * shape;
       if (n.id == DemoNodes::right_asis) px -= motion.right_depth * shape;
-      if (n.id == kZEnd) {  // the frame tilts forward with the pelvis
+      if (n.id == kZEndId) {  // the frame tilts forward with the pelvis
         px += 100.0 * std::sin(pitch);
         pz = 400.0 + 100.0 * std::cos(pitch);
       }
@@ -327,8 +315,12 @@ void write_demo_batch(const std::string& dir, const DemoOptions& options) {
   const fs::path root(dir);
   fs::create_directories(root);
   const int belt = demo_belt_nodes(options.nodes);
-  const std::vector<Node> nodes = make_nodes(options.nodes, belt);
+  const std::vector<DemoNode> nodes = make_nodes(options.nodes, belt);
   write_text(root / "model.key", keyword_file(nodes, belt, options.layout));
+  for (const auto& [name, text] : demo_deck_files(nodes, belt)) {
+    fs::create_directories((root / "model" / name).parent_path());
+    write_text(root / "model" / name, text);
+  }
 
   Random r{options.seed};
   std::string labels = "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n";

@@ -10,13 +10,11 @@
 
 #include "base/errors.h"
 #include "base/utf8.h"
+#include "formats/marked_keyword.h"
 
 namespace sm {
 
 namespace {
-
-constexpr std::string_view kSetMarkers[] = {"LapBelt_All_Nodes", "All LapBelt Nodes",
-                                            "All_LapBeltNodes", "LapBelt_AllNodes"};
 
 // Free-format cards separate fields by commas as well as by blanks; an empty
 // field between two commas is no field.
@@ -61,6 +59,48 @@ bool all_digits(std::string_view f) {
 
 }  // namespace
 
+void KeyFileScanner::line(std::string_view line) {
+  ++line_number_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty() || line.front() == '$') return;
+  const auto parts = fields(line);
+  if (parts.empty()) return;
+  if (line.find(kLeftAsisHeading) != std::string_view::npos)
+    left_ = node_id(parts.front(), kLeftAsisHeading, line_number_, path_);
+  if (line.find(kRightAsisHeading) != std::string_view::npos)
+    right_ = node_id(parts.front(), kRightAsisHeading, line_number_, path_);
+  bool marker = false;
+  for (const auto m : kBeltSetMarkers) marker = marker || line.find(m) != std::string_view::npos;
+  if (marker) {
+    collecting_ = true;
+    return;
+  }
+  if (line.front() == '*') {
+    collecting_ = false;
+    return;
+  }
+  if (!collecting_ || line.find(kBeltSetIdText) != std::string_view::npos) return;
+  for (const auto f : parts) {
+    if (!all_digits(f)) continue;
+    std::int64_t id = 0;
+    const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), id);
+    if (ec != std::errc()) {
+      throw ValueError(
+          fmt::format("{} line {}: the lap-belt node ID {} is too large", path_, line_number_, f));
+    }
+    nodes_.belt.push_back(id);
+  }
+}
+
+KeyFileNodes KeyFileScanner::result() const {
+  if (nodes_.belt.empty()) throw ValueError("Can not find lab belt node ids in the key file.");
+  if (!left_ || !right_) throw ValueError("Can not find one or both ASIS IDs in the key file.");
+  KeyFileNodes nodes = nodes_;
+  nodes.left_asis = *left_;
+  nodes.right_asis = *right_;
+  return nodes;
+}
+
 KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path,
                                              const std::atomic<bool>* cancel) {
   std::ifstream in(file_path, std::ios::binary);
@@ -70,51 +110,26 @@ KeyFileNodes extract_nodes_ids_from_key_file(const std::string& file_path,
     }
     throw IOError(fmt::format("cannot read {}", file_path));
   }
-  KeyFileNodes nodes;
-  std::optional<std::int64_t> left;
-  std::optional<std::int64_t> right;
-  bool collecting = false;
+  KeyFileScanner scanner(file_path);
   std::size_t line_number = 0;
   for (std::string line; std::getline(in, line);) {
     // A model's include of millions of lines takes a while: a cancel is heard.
     if (++line_number % 65536 == 0 && cancel != nullptr && cancel->load())
       throw Cancelled("Evaluation cancelled.");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line.front() == '$') continue;
-    const auto parts = fields(line);
-    if (parts.empty()) continue;
-    if (line.find("LEFT-ASIS") != std::string::npos)
-      left = node_id(parts.front(), "LEFT-ASIS", line_number, file_path);
-    if (line.find("RIGHT-ASIS") != std::string::npos)
-      right = node_id(parts.front(), "RIGHT-ASIS", line_number, file_path);
-    bool marker = false;
-    for (const auto m : kSetMarkers) marker = marker || line.find(m) != std::string::npos;
-    if (marker) {
-      collecting = true;
-      continue;
-    }
-    if (line.front() == '*') {
-      collecting = false;
-      continue;
-    }
-    if (!collecting || line.find("99999850") != std::string::npos) continue;
-    for (const auto f : parts) {
-      if (!all_digits(f)) continue;
-      std::int64_t id = 0;
-      const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), id);
-      if (ec != std::errc()) {
-        throw ValueError(fmt::format("{} line {}: the lap-belt node ID {} is too large", file_path,
-                                     line_number, f));
-      }
-      nodes.belt.push_back(id);
-    }
+    scanner.line(line);
   }
   if (in.bad()) throw IOError(fmt::format("cannot read {}", file_path));
-  if (nodes.belt.empty()) throw ValueError("Can not find lab belt node ids in the key file.");
-  if (!left || !right) throw ValueError("Can not find one or both ASIS IDs in the key file.");
-  nodes.left_asis = *left;
-  nodes.right_asis = *right;
-  return nodes;
+  return scanner.result();
+}
+
+KeyFileNodes key_file_nodes_in_text(std::string_view text, const std::string& name) {
+  KeyFileScanner scanner(name);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    scanner.line(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return scanner.result();
 }
 
 }  // namespace sm

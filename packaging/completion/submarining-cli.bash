@@ -22,7 +22,7 @@ _submarining_cli() {
   local options="" positional=""
   case $command in
     "")
-      COMPREPLY=($(compgen -W "binout demo evaluate compare --help --version" -- "$cur"))
+      COMPREPLY=($(compgen -W "binout demo evaluate compare prepare-key --help --version" -- "$cur"))
       return
       ;;
     binout)
@@ -49,6 +49,11 @@ _submarining_cli() {
       options="--help --indicator --format --figure --report"
       positional=file
       ;;
+    prepare-key)
+      options="--help --belt-parts --left-asis --right-asis --frame-nodes --outlier-distance
+        --out --force"
+      positional=file
+      ;;
   esac
 
   # The value of the option before the cursor.
@@ -73,7 +78,7 @@ _submarining_cli() {
       COMPREPLY=($(compgen -W "demo solver" -- "$cur"))
       return
       ;;
-    --run-dir | --parent-dir | --out | --curves)
+    --run-dir | --parent-dir | --curves)
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
@@ -82,9 +87,19 @@ _submarining_cli() {
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
+    --out)
+      if [[ $command == prepare-key ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+      else
+        COMPREPLY=($(compgen -d -- "$cur"))
+      fi
+      COMPREPLY=($(compgen -f -- "$cur"))
+      return
+      ;;
     --runs | --key-name | --max-time | --label | --neg-threshold | --pos-threshold | \
       --pretensioning-time | --x-min | --x-max | --superplot-name | --scatterplot-name | \
-      --workbook-name | --jobs | --seed | --states | --nodes)
+      --workbook-name | --jobs | --seed | --states | --nodes | --belt-parts | --left-asis | \
+      --right-asis | --frame-nodes | --outlier-distance)
       return  # a number or a name of the user's
       ;;
   esac
