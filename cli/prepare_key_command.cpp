@@ -68,7 +68,8 @@ void run_prepare_key(const PrepareKeyOptions& o, std::ostream& out, std::ostream
   out.flush();
   for (const std::string& w : deck.warnings) err << "warning: " << w << '\n';
   for (const std::string& w : key.warnings) err << "warning: " << w << '\n';
-  err << "saved " << write_marked_key(deck, key, o.out, cancel) << '\n';
+  const std::string written = write_marked_key(deck, key, o.out, cancel);
+  err << "saved " << written << '\n';
 }
 
 }  // namespace sm::cli

@@ -233,11 +233,13 @@ SideCheck side_check(const ModelDeck& deck, const PreparedKey& key) {
   }
   const bool model_left_larger = left_y > right_y;
   const bool asis_left_larger = key.left.y > key.right.y;
-  const auto parts = [](std::size_t n) { return n == 1 ? "part" : "parts"; };
+  const auto parts = [](std::size_t n) {
+    return fmt::format("{} part{}", count_text(n), n == 1 ? "" : "s");
+  };
   const std::string found = fmt::format(
-      "the model's {} {} titled left lie at a mean y of {:.6g}, its {} titled right at {:.6g}",
-      count_text(sided[0].parts), parts(sided[0].parts), left_y, count_text(sided[1].parts),
-      right_y);
+      "the model's parts titled left ({}) lie at a mean y of {:.6g}, those titled right ({}) at "
+      "{:.6g}",
+      parts(sided[0].parts), left_y, parts(sided[1].parts), right_y);
   if (model_left_larger == asis_left_larger) {
     return {fmt::format("the left ASIS lies on the model's left: {}", found), std::nullopt};
   }

@@ -62,8 +62,8 @@ std::vector<const DeckPart*> belt_parts(const ModelDeck& deck, const KeyChoice& 
       if (u != deck.undefined_parts.end()) {
         throw ValueError(fmt::format(
             "the lap-belt part {} is not in the model deck: no *PART defines it, though {} "
-            "elements name it",
-            id, u->second));
+            "element{} name{} it",
+            id, u->second, u->second == 1 ? "" : "s", u->second == 1 ? "s" : ""));
       }
       throw ValueError(fmt::format("the lap-belt part {} is not in the model deck", id));
     }
