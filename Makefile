@@ -95,7 +95,7 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DSUBMARINING_FUZZ=ON -DSUBMARINING_TESTS=OFF -DSUBMARINING_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_binout fuzz_keyword fuzz_csv fuzz_xlsx \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_binout fuzz_keyword fuzz_deck fuzz_csv fuzz_xlsx \
 	  fuzz_run_numbers fuzz_result_file fuzz_design_table fuzz_compare submarining-cli
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

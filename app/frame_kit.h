@@ -40,6 +40,8 @@ class FrameKit {
   FormModel& form() { return form_; }
   const FormModel& form() const { return form_; }
   Dialogs& dialogs() { return *dialogs_; }
+  // For a window of its own that outlives the call (the preprocessor).
+  std::shared_ptr<Dialogs> shared_dialogs() const { return dialogs_; }
   QWidget* owner() const { return owner_; }
 
   QGroupBox* add_frame(const QString& title);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/frame_kit.h"
+#include "app/preprocessor_window.h"
 #include "base/errors.h"
 #include "inputs/run_numbers.h"
 
@@ -86,6 +87,8 @@ void InputFrames::update_key_file_frame() {
     grid->addWidget(e, 2, 0, 1, 2);
     kit_.create_button(
         grid, "Select Key File", [this, e] { kit_.select_file(e); }, 2, 2);
+    kit_.create_button(
+        grid, "Prepare Key File…", [this] { open_preprocessor(); }, 3, 2);
   } else {
     auto* label = wrapped_label(
         "Please input the common name of the key files and ensure that each simulation folder has "
@@ -97,6 +100,17 @@ void InputFrames::update_key_file_frame() {
     kit_.register_entry(FormEntry::KeyCommonName, e);
     grid->addWidget(e, 1, 1, 1, 2);
   }
+}
+
+void InputFrames::open_preprocessor() {
+  // The written file goes into the key-file entry, if the frame still shows it.
+  auto* window = new PreprocessorWindow(
+      kit_.shared_dialogs(),
+      [this](const QString& path) {
+        if (QLineEdit* e = kit_.entry(FormEntry::KeyFile)) e->setText(path);
+      },
+      kit_.owner());
+  window->show();
 }
 
 void InputFrames::create_true_label_frame() {

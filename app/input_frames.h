@@ -43,6 +43,9 @@ class InputFrames {
   std::vector<std::tuple<std::int64_t, QLineEdit*, QLineEdit*>> label_entries() const;
 
  private:
+  // "Prepare Key File…": the preprocessor window, whose file lands in the key-file entry.
+  void open_preprocessor();
+
   FrameKit& kit_;
   Hooks hooks_;
   QGroupBox* simulation_frame_ = nullptr;

@@ -96,8 +96,11 @@ class Reader {
   }
 
   ModelDeck read(const std::string& main_file) {
-    if (!fs::exists(main_file))
+    std::error_code ec;
+    if (!fs::exists(main_file, ec))
       throw FileNotFoundError(fmt::format("No such file or directory: '{}'", main_file));
+    if (!fs::is_regular_file(main_file, ec))
+      throw ValueError(fmt::format("{} is no keyword file: it is not a regular file", main_file));
     read_file(fs::path(main_file), std::nullopt, false, false);
     finish();
     return std::move(deck_);
@@ -473,6 +476,12 @@ class Reader {
     b.continued.clear();
     const std::optional<fs::path> found = search_.find(full, f.folder);
     if (!found) {
+      if (const auto other = search_.find_anything(full, f.folder)) {
+        throw ValueError(
+            fmt::format("{}: the included file '{}' is no keyword file: {} is not a "
+                        "regular file",
+                        deck_.where({f.index, number}), message_text(full), other->string()));
+      }
       throw FileNotFoundError(fmt::format("{}: the included file '{}' is not there (looked in {})",
                                           deck_.where({f.index, number}), message_text(full),
                                           short_list(search_.folders(f.folder), 6)));

@@ -9,9 +9,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Devices and FIFOs are no keyword files: /dev/zero would be read for ever.
 bool is_file(const fs::path& p) {
   std::error_code ec;
-  return fs::exists(p, ec) && !fs::is_directory(p, ec);
+  return fs::is_regular_file(p, ec);
 }
 
 fs::path folder_text(const fs::path& p) { return p.empty() ? fs::path(".") : p; }
@@ -45,6 +46,21 @@ std::vector<fs::path> IncludeSearch::candidates(const fs::path& including_folder
 
 std::optional<fs::path> IncludeSearch::find(const std::string& name,
                                             const fs::path& including_folder) const {
+  return first(name, including_folder, true);
+}
+
+std::optional<fs::path> IncludeSearch::find_anything(const std::string& name,
+                                                     const fs::path& including_folder) const {
+  return first(name, including_folder, false);
+}
+
+std::optional<fs::path> IncludeSearch::first(const std::string& name,
+                                             const fs::path& including_folder,
+                                             bool regular_only) const {
+  const auto wanted = [regular_only](const fs::path& p) {
+    std::error_code ec;
+    return regular_only ? is_file(p) : fs::exists(p, ec);
+  };
   std::vector<std::string> spellings{name};
   if (name.find('\\') != std::string::npos) {
     std::string slashes = name;
@@ -54,12 +70,12 @@ std::optional<fs::path> IncludeSearch::find(const std::string& name,
   for (const std::string& spelling : spellings) {
     const fs::path file(spelling);
     if (file.is_absolute()) {
-      if (is_file(file)) return file.lexically_normal();
+      if (wanted(file)) return file.lexically_normal();
       continue;
     }
     for (const fs::path& folder : candidates(including_folder)) {
       const fs::path p = (folder / file).lexically_normal();
-      if (is_file(p)) return p;
+      if (wanted(p)) return p;
     }
   }
   return std::nullopt;

@@ -20,15 +20,23 @@ class IncludeSearch {
   void add_folder(const std::string& name, const std::filesystem::path& holder_folder,
                   bool relative_to_holder);
 
-  // The first file of that name, or none. A name written with Windows'
-  // backslashes is also looked for with slashes.
+  // The first regular file of that name, or none. A name written with
+  // Windows' backslashes is also looked for with slashes.
   std::optional<std::filesystem::path> find(const std::string& name,
                                             const std::filesystem::path& including_folder) const;
+
+  // The first path of that name that exists as anything (a folder, a
+  // device), to say why it is not read.
+  std::optional<std::filesystem::path> find_anything(
+      const std::string& name, const std::filesystem::path& including_folder) const;
 
   // The folders looked in for a name included from `including_folder`, for messages.
   std::vector<std::string> folders(const std::filesystem::path& including_folder) const;
 
  private:
+  std::optional<std::filesystem::path> first(const std::string& name,
+                                             const std::filesystem::path& including_folder,
+                                             bool regular_only) const;
   std::vector<std::filesystem::path> candidates(
       const std::filesystem::path& including_folder) const;
   std::filesystem::path main_folder_;

@@ -26,7 +26,7 @@ struct Box {
                              -std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity()};
   void add(const std::array<double, 3>& p) {
-    for (int a = 0; a < 3; ++a) {
+    for (std::size_t a = 0; a < 3; ++a) {
       low[a] = std::min(low[a], p[a]);
       high[a] = std::max(high[a], p[a]);
     }
@@ -38,7 +38,7 @@ struct Box {
   bool empty() const { return low[0] > high[0]; }
   double distance_to(const std::array<double, 3>& p) const {
     double sum = 0;
-    for (int a = 0; a < 3; ++a) {
+    for (std::size_t a = 0; a < 3; ++a) {
       const double d = std::max({low[a] - p[a], 0.0, p[a] - high[a]});
       sum += d * d;
     }
@@ -46,7 +46,7 @@ struct Box {
   }
   double distance_to(const Box& b) const {
     double sum = 0;
-    for (int a = 0; a < 3; ++a) {
+    for (std::size_t a = 0; a < 3; ++a) {
       const double d = std::max({low[a] - b.high[a], 0.0, b.low[a] - high[a]});
       sum += d * d;
     }
@@ -81,7 +81,7 @@ std::vector<std::string> outliers(const ModelDeck& deck, const PreparedKey& key)
   for (std::size_t i = 0; i < n; ++i) points[i] = at(*deck.node(key.belt[i]));
   std::array<TwoExtremes, 3> low, high;  // high holds negated values
   for (std::size_t i = 0; i < n; ++i) {
-    for (int a = 0; a < 3; ++a) {
+    for (std::size_t a = 0; a < 3; ++a) {
       low[a].add(points[i][a], i);
       high[a].add(-points[i][a], i);
     }
@@ -92,7 +92,7 @@ std::vector<std::string> outliers(const ModelDeck& deck, const PreparedKey& key)
   std::int64_t farthest_id = 0;
   for (std::size_t i = 0; i < n; ++i) {
     Box others;
-    for (int a = 0; a < 3; ++a) {
+    for (std::size_t a = 0; a < 3; ++a) {
       others.low[a] = low[a].without(i);
       others.high[a] = -high[a].without(i);
     }

@@ -49,6 +49,7 @@
 #include "results/detail_workbook.h"
 #include "results/result_csv.h"
 #include "results/result_json.h"
+#include "tests/app/fake_dialogs.h"
 #include "tests/file_size_limit.h"
 #include "tests/temp_dir.h"
 
@@ -58,36 +59,6 @@ std::shared_ptr<Dialogs> app_dialogs;
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeDialogs : public Dialogs {
- public:
-  std::vector<QString> shown;  // "title|text"
-  bool answer_yes = true;
-  std::optional<QString> chosen;
-  void error(QWidget*, const QString& title, const QString& text) override {
-    shown.push_back(title + "|" + text);
-  }
-  void information(QWidget*, const QString& title, const QString& text) override {
-    shown.push_back(title + "|" + text);
-  }
-  bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
-    shown.push_back(title + "|" + text);
-    return answer_yes;
-  }
-  std::optional<QString> choose_directory(QWidget*) override { return chosen; }
-  std::optional<QString> choose_file(QWidget*, const QStringList& filters) override {
-    EXPECT_EQ(filters.value(0), "All files (*.*)");
-    return chosen;
-  }
-  std::optional<QString> choose_save_file(QWidget*, const QString& filter) override {
-    shown.push_back("save|" + filter);
-    return chosen;
-  }
-  std::optional<QString> choose_figure_file(QWidget*, const QString& suggested) override {
-    shown.push_back("figure|" + suggested);
-    return chosen;
-  }
-};
 
 class Tab : public testing::Test {
  public:

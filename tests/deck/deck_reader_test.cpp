@@ -208,6 +208,10 @@ const DeckCase kIncludes[] = {
     {"AMissingFile",
      {{"main.k", "*NODE\n*INCLUDE\nnodes.k\n"}},
      "error: main.k line 3: the included file 'nodes.k' is not there (looked in .)"},
+    {"ADeviceOrFolder",
+     {{"main.k", "*INCLUDE\n/dev/zero\n*INCLUDE\nsub\n"}, {"sub/a.k", ""}},
+     "error: main.k line 2: the included file '/dev/zero' is no keyword file: /dev/zero is not a "
+     "regular file"},
     {"ACycle",
      {{"main.k", "*INCLUDE\na.k\n"},
       {"a.k", "*INCLUDE\nsub/b.k\n"},
