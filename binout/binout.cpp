@@ -230,10 +230,11 @@ void sort_rows(Gathered& g, const std::vector<const Symbol*>& time_of,
 // record is read for one state only, and the records read from a file fit
 // in it. A crafted symbol table that points many states at one record would
 // otherwise make a small file fill the memory.
-void check_bounded_by_files(const std::vector<Gathered>& gathered) {
+void check_bounded_by_files(const std::vector<Gathered*>& gathered) {
   std::unordered_map<const lsda::Diskfile*, std::uint64_t> bytes;
   std::vector<std::pair<const lsda::Diskfile*, std::uint64_t>> records;
-  for (const Gathered& g : gathered) {
+  for (const Gathered* each : gathered) {
+    const Gathered& g = *each;
     records.clear();
     records.reserve(g.entries.size());
     for (const Symbol* e : g.entries) records.emplace_back(e->file, e->offset);
@@ -261,14 +262,23 @@ void check_bounded_by_files(const std::vector<Gathered>& gathered) {
   }
 }
 
-// Gathers the variables over the states of `dir` in one pass.
-std::vector<Array> gather(const lsda::ReadPlanner& planner, const Symbol& dir,
-                          const std::vector<std::string>& variables,
-                          const std::vector<std::size_t>* columns) {
-  std::vector<Gathered> gathered(variables.size());
+// The variables of one directory's states, as a gather collects them.
+struct Group {
+  std::vector<Gathered> gathered;
+  const std::vector<std::size_t>* columns = nullptr;
+  std::vector<const Symbol*> time_of;  // per state, its time when it holds exactly one value
+  std::vector<double> times;
+  std::vector<bool> used;  // per state, whether a variable is read from it
+};
+
+Group collect(const Symbol& dir, const std::vector<std::string>& variables,
+              const std::vector<std::size_t>* columns) {
+  Group group;
+  group.columns = columns;
+  std::vector<Gathered>& gathered = group.gathered;
+  gathered.resize(variables.size());
   for (std::size_t k = 0; k < variables.size(); ++k) gathered[k].name = variables[k];
-  // Per state, its time when it holds exactly one value.
-  std::vector<const Symbol*> time_of;
+  std::vector<const Symbol*>& time_of = group.time_of;
   time_of.reserve(dir.children().size());
   for (Gathered& g : gathered) {
     g.entries.reserve(dir.children().size());
@@ -288,37 +298,114 @@ std::vector<Array> gather(const lsda::ReadPlanner& planner, const Symbol& dir,
       g.states.push_back(s);
     }
   }
-  check_bounded_by_files(gathered);
-  for (Gathered& g : gathered) allocate(g, columns);
-  // One read per state for all its variables, decoded in place.
-  lsda::BlockReader reader(planner);
-  std::vector<double> times(time_of.size());
-  std::vector<bool> used(time_of.size());
+  group.times.resize(time_of.size());
+  group.used.assign(time_of.size(), false);
   for (const Gathered& g : gathered) {
-    for (const std::size_t s : g.states) used[s] = true;
+    for (const std::size_t s : g.states) group.used[s] = true;
   }
-  // State by state, as solvers write them: the reader then finds its reads
-  // in file order and need not sort them.
-  std::vector<std::size_t> next(gathered.size(), 0);
-  std::size_t targets = time_of.size();
-  for (const Gathered& g : gathered) targets += g.entries.size();
+  return group;
+}
+
+// Where a state's reads begin: of its variables read, the first in the file
+// (files in the order the reader sorts them); no file when none is read.
+using Place = std::pair<const lsda::Diskfile*, std::uint64_t>;
+Place state_place(const Group& group, std::size_t s, const std::vector<std::size_t>& next) {
+  Place place{nullptr, 0};
+  const auto consider = [&](const Symbol* e) {
+    const Place p{e->file, e->offset};
+    if (place.first == nullptr || p < place) place = p;
+  };
+  if (group.time_of[s] != nullptr && group.used[s]) consider(group.time_of[s]);
+  for (std::size_t k = 0; k < group.gathered.size(); ++k) {
+    const Gathered& g = group.gathered[k];
+    if (next[k] < g.states.size() && g.states[next[k]] == s) consider(g.entries[next[k]]);
+  }
+  return place;
+}
+
+// Gathers the variables of several directories' states in one pass over the
+// files: states that lie close together (one directory's beside another's)
+// come in one read.
+std::vector<std::vector<Array>> gather_all(const lsda::ReadPlanner& planner,
+                                           std::vector<Group> groups) {
+  std::vector<Gathered*> all;
+  for (Group& group : groups) {
+    for (Gathered& g : group.gathered) all.push_back(&g);
+  }
+  check_bounded_by_files(all);
+  std::size_t targets = 0;
+  for (Group& group : groups) {
+    for (Gathered& g : group.gathered) allocate(g, group.columns);
+    targets += group.time_of.size();
+    for (const Gathered& g : group.gathered) targets += g.entries.size();
+  }
+  lsda::BlockReader reader(planner);
   reader.reserve(targets);
-  for (std::size_t s = 0; s < time_of.size(); ++s) {
-    if (time_of[s] != nullptr && used[s]) reader.add(time_of[s], &times[s]);
-    for (std::size_t k = 0; k < gathered.size(); ++k) {
-      Gathered& g = gathered[k];
-      if (next[k] < g.states.size() && g.states[next[k]] == s)
-        add_row(g, next[k]++, columns, reader);
+  // State by state, as solvers write them, the groups' states merged in file
+  // order: the reader then finds its reads in file order and need not sort them.
+  std::vector<std::vector<std::size_t>> next;
+  std::vector<std::size_t> state(groups.size(), 0);
+  for (const Group& group : groups) next.emplace_back(group.gathered.size(), 0);
+  std::vector<std::pair<std::uint64_t, int>> adds;  // offset, variable (-1: the time)
+  for (;;) {
+    std::size_t pick = groups.size();
+    Place first{nullptr, 0};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      if (state[i] >= groups[i].time_of.size()) continue;
+      const Place place = state_place(groups[i], state[i], next[i]);
+      if (place.first == nullptr) {  // nothing to read there: taken at once
+        pick = i;
+        break;
+      }
+      if (pick == groups.size() || place < first) {
+        pick = i;
+        first = place;
+      }
+    }
+    if (pick == groups.size()) break;
+    Group& group = groups[pick];
+    const std::size_t s = state[pick]++;
+    // The state's variables in file order (writers order them their own way).
+    adds.clear();
+    if (group.time_of[s] != nullptr && group.used[s])
+      adds.push_back({group.time_of[s]->offset, -1});
+    for (std::size_t k = 0; k < group.gathered.size(); ++k) {
+      const Gathered& g = group.gathered[k];
+      if (next[pick][k] < g.states.size() && g.states[next[pick][k]] == s)
+        adds.push_back({g.entries[next[pick][k]]->offset, static_cast<int>(k)});
+    }
+    std::sort(adds.begin(), adds.end());
+    for (const auto& [offset, k] : adds) {
+      if (k < 0) {
+        reader.add(group.time_of[s], &group.times[s]);
+      } else {
+        Gathered& g = group.gathered[static_cast<std::size_t>(k)];
+        add_row(g, next[pick][static_cast<std::size_t>(k)]++, group.columns, reader);
+      }
     }
   }
   reader.load();
-  std::vector<Array> out;
-  out.reserve(gathered.size());
-  for (Gathered& g : gathered) {
-    sort_rows(g, time_of, times);
-    out.push_back(std::move(g.out));
+  std::vector<std::vector<Array>> out;
+  out.reserve(groups.size());
+  for (Group& group : groups) {
+    std::vector<Array> arrays;
+    arrays.reserve(group.gathered.size());
+    for (Gathered& g : group.gathered) {
+      sort_rows(g, group.time_of, group.times);
+      arrays.push_back(std::move(g.out));
+    }
+    out.push_back(std::move(arrays));
   }
   return out;
+}
+
+// Gathers the variables over the states of `dir` in one pass.
+std::vector<Array> gather(const lsda::ReadPlanner& planner, const Symbol& dir,
+                          const std::vector<std::string>& variables,
+                          const std::vector<std::size_t>* columns) {
+  std::vector<Group> groups;
+  groups.push_back(collect(dir, variables, columns));
+  return std::move(gather_all(planner, std::move(groups)).front());
 }
 
 }  // namespace
@@ -345,6 +432,23 @@ std::vector<Array> Binout::read_states(const std::vector<std::string>& dir_path,
   const Symbol* dir = walk(dir_path, dir_path.size(), &missing);
   if (dir == nullptr) throw ValueError("Cannot find: " + missing);
   return gather(lsda_->planner(), *dir, variables, columns);
+}
+
+std::vector<std::vector<Array>> Binout::read_states(
+    const std::vector<StateRequest>& requests) const {
+  std::vector<Group> groups;
+  groups.reserve(requests.size());
+  for (const StateRequest& r : requests) {
+    std::string missing;
+    const Symbol* dir = walk(r.dir_path, r.dir_path.size(), &missing);
+    if (dir == nullptr) throw ValueError("Cannot find: " + missing);
+    groups.push_back(collect(*dir, r.variables, r.columns));
+  }
+  return gather_all(lsda_->planner(), std::move(groups));
+}
+
+bool Binout::has_directory(const std::vector<std::string>& dir_path) const {
+  return walk(dir_path, dir_path.size(), nullptr) != nullptr;
 }
 
 void Binout::prefetch_states(const std::vector<std::string>& dir_path,

@@ -57,6 +57,18 @@ class Binout {
   std::vector<Array> read_states(const std::vector<std::string>& dir_path,
                                  const std::vector<std::string>& variables,
                                  const std::vector<std::size_t>* columns = nullptr) const;
+  // The same of several directories in one pass over the files (nodout's
+  // coordinates and glstat's energies, say): states of one directory that
+  // lie close to another's come in one read. Per request, its arrays.
+  struct StateRequest {
+    std::vector<std::string> dir_path;
+    std::vector<std::string> variables;
+    const std::vector<std::size_t>* columns = nullptr;
+  };
+  std::vector<std::vector<Array>> read_states(const std::vector<StateRequest>& requests) const;
+  // Whether the tree has a directory at `dir_path`.
+  bool has_directory(const std::vector<std::string>& dir_path) const;
+
   // Asks the system to start reading what read_states of these variables
   // will read, and returns at once. Throws as read_states does when the
   // directory or an entry is unusable.

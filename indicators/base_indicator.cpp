@@ -6,8 +6,10 @@
 
 #include "base/errors.h"
 #include "base/output_transaction.h"
+#include "base/time_text.h"
 #include "figures/scatter_figure.h"
 #include "formats/keyword_file.h"
+#include "health/run_health.h"
 #include "indicators/joint_analysis.h"
 #include "results/detail_workbook.h"
 #include "results/evaluation_warnings.h"
@@ -15,6 +17,7 @@
 #include "runs/run_files.h"
 #include "runs/run_folders.h"
 #include "runs/run_keyword_nodes.h"
+#include "runs/solver_termination.h"
 
 namespace sm {
 
@@ -145,18 +148,6 @@ std::vector<std::string> BaseIndicator::warnings() const {
   return out;
 }
 
-namespace {
-
-// Times stored in single precision read as the solver wrote them (1.9, not
-// 1.899999976158142), others in full.
-std::string time_text(double t) {
-  const auto f = static_cast<float>(t);
-  if (static_cast<double>(f) == t) return fmt::format("{}", f);
-  return fmt::format("{}", t);
-}
-
-}  // namespace
-
 RunData BaseIndicator::load_run(const RunContext& ctx, RunRecord& record) const {
   // The indicators look at these nodes only: reading no other coordinates
   // keeps a run's arrays small.
@@ -175,6 +166,9 @@ RunData BaseIndicator::load_run(const RunContext& ctx, RunRecord& record) const 
          fmt::format("end before the max time {} and are evaluated up to their ends only", max),
          fmt::format("{} (at {})", ctx.run, end)});
   }
+  record.row.health =
+      assess_health(run.glstat ? &*run.glstat : nullptr, read_solver_termination(ctx.folder_path),
+                    run.last_stored_time, *s_.max_time, s_.health_limits);
   if (const std::string gap = binout_numbering_gap(run.files); !gap.empty()) {
     warnings.push_back({fmt::format("run {}: {}", ctx.run, gap),
                         "have a gap in the numbering of their binout files",

@@ -48,6 +48,7 @@ void evaluate_run_for_all(const std::vector<BaseIndicator*>& indicators, std::in
     RunRecord record;
     record.warnings = warnings;
     record.files = files;
+    record.row.health = loaded.row.health;
     indicators[k]->compute_run(ctx, data, derived, record);
     out[k][index] = std::move(record);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "inputs/health_limits.h"
 #include "inputs/true_labels.h"
 
 namespace sm {
@@ -30,6 +31,9 @@ struct AnalysisSettings {
   std::optional<double> x_max;
   // Runs loaded and computed at once; results stay in evaluation order.
   int jobs = 1;
+  // The health check of every run, and the runs the studies leave out by it.
+  HealthLimits health_limits;
+  HealthExclusion health_exclusion = kDefaultHealthExclusion;
 };
 
 }  // namespace sm

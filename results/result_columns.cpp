@@ -21,6 +21,7 @@ const std::vector<ResultColumnInfo>& result_columns() {
       {ResultColumn::RightClass, "Right classfication correct?", "Class R", ColumnKind::Word},
       {ResultColumn::LeftMin, "Minimal left x distance", "Min L", ColumnKind::Distance},
       {ResultColumn::RightMin, "Minimal right x distance", "Min R", ColumnKind::Distance},
+      {ResultColumn::Health, "Health", "Health", ColumnKind::Word, "health"},
   };
   return columns;
 }
@@ -64,6 +65,9 @@ ResultValue result_value(const ResultRow& r, ResultColumn column) {
       break;
     case ResultColumn::RightMin:
       v.distance = r.right_min;
+      break;
+    case ResultColumn::Health:
+      v.word = to_text(r.health.verdict);
       break;
   }
   return v;

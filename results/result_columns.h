@@ -33,6 +33,7 @@ enum class ResultColumn {
   RightClass,
   LeftMin,
   RightMin,
+  Health,
 };
 
 struct ResultColumnInfo {
@@ -40,9 +41,12 @@ struct ResultColumnInfo {
   const char* header;        // in files, reports and the window (typos as specified)
   const char* short_header;  // in the command line's aligned table
   ColumnKind kind;
+  // Its key in JSON when it is not the header.
+  const char* json_key = nullptr;
+  const char* key() const { return json_key != nullptr ? json_key : header; }
 };
 
-// The eleven columns, in the table's order.
+// The columns, in the table's order: the eleven of the result table, then the run's health.
 const std::vector<ResultColumnInfo>& result_columns();
 const ResultColumnInfo& result_column(ResultColumn id);
 

@@ -106,6 +106,25 @@ class RowReader {
       fail(fmt::format("\"{}\" is {}", name, expected));
     return *choice;
   }
+  // Files written before runs had a health have none: their runs are unknown.
+  RunHealth health(const char* name) const {
+    RunHealth h;
+    const auto it = row_.find(name);
+    if (it == row_.end()) return h;
+    const std::optional<Verdict> v =
+        it->is_string() ? verdict_from(it->get_ref<const std::string&>()) : std::nullopt;
+    if (!v)
+      fail(fmt::format("\"{}\" is none of \"ok\", \"suspect\", \"failed\" and \"unknown\"", name));
+    h.verdict = *v;
+    const auto reasons = row_.find("reasons");
+    if (reasons != row_.end() && reasons->is_array()) {
+      for (const Json& reason : *reasons) {
+        if (!reason.is_string()) fail("\"reasons\" holds other than texts");
+        h.reasons.push_back(reason.get<std::string>());
+      }
+    }
+    return h;
+  }
   double number(const char* name) const {
     const Json& v = field(name);
     if (v.is_number()) return v.get<double>();
@@ -168,6 +187,9 @@ ResultRow read_row(const std::string& path, const Json& row, std::size_t index) 
         break;
       case ResultColumn::RightMin:
         out.right_min = r.number(c.header);
+        break;
+      case ResultColumn::Health:
+        out.health = r.health(c.key());
         break;
     }
   }

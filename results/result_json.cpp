@@ -1,6 +1,7 @@
 #include "results/result_json.h"
 
 #include "formats/json_writer.h"
+#include "health/health_json.h"
 #include "results/detail_workbook.h"
 #include "results/result_columns.h"
 
@@ -65,7 +66,12 @@ void write_result_json(std::ostream& out, const std::string& indicator,
     for (const ResultColumnInfo& c : result_columns()) {
       if (!first) out << ", ";
       first = false;
-      key(out, c.header);
+      // The health with its reasons and figures, as `health` gives it.
+      if (c.id == ResultColumn::Health) {
+        write_health_members(out, rows[i].health);
+        continue;
+      }
+      key(out, c.key());
       write_value(out, rows[i], c);
     }
     if (joined != nullptr && i < joined->cells.size()) {

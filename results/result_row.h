@@ -11,6 +11,7 @@
 
 #include "base/side.h"
 #include "formats/table.h"
+#include "health/run_health.h"
 
 namespace sm {
 
@@ -41,6 +42,7 @@ struct ResultRow {
   BandClass left_band = BandClass::None, right_band = BandClass::None;
   Score left_class = Score::None, right_class = Score::None;
   double left_min = 0, right_min = 0;  // model length unit
+  RunHealth health;                    // the run's solver record checked
 
   const Cell& observed(Side s) const { return s == Side::Left ? left_observed : right_observed; }
   Prediction prediction(Side s) const {

@@ -82,13 +82,16 @@ std::vector<std::size_t> columns_of(const std::vector<std::int64_t>& ids,
   return columns;
 }
 
+const std::vector<std::string> kCoordinates = {"x_coordinate", "y_coordinate", "z_coordinate"};
+
 // A run's binout as its load reads it: of nodout, the node IDs, times and
-// coordinates alone. The other databases' symbols and those of nodout's
-// other variables are not built.
-std::unique_ptr<Binout> open_nodout(const std::vector<std::string>& files) {
-  return std::make_unique<Binout>(
-      files, std::vector<std::string>{"nodout"},
-      std::vector<std::string>{"ids", "time", "x_coordinate", "y_coordinate", "z_coordinate"});
+// coordinates alone, and glstat's energies. The other databases' symbols and
+// those of nodout's other variables are not built.
+std::unique_ptr<Binout> open_run(const std::vector<std::string>& files) {
+  std::vector<std::string> variables = {"ids"};
+  for (const std::string& v : glstat_request()) variables.push_back(v);  // "time" among them
+  variables.insert(variables.end(), kCoordinates.begin(), kCoordinates.end());
+  return std::make_unique<Binout>(files, std::vector<std::string>{"nodout", "glstat"}, variables);
 }
 
 }  // namespace
@@ -101,9 +104,11 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
     const bool in_memory = std::all_of(files.begin(), files.end(), lsda::looks_in_memory);
     // Opened even when in memory: the walk over the tables is much of a warm
     // run's time, and here it is done on a core of its own.
-    std::shared_ptr<const Binout> binout = open_nodout(files);
-    if (!in_memory)
-      binout->prefetch_states({"nodout"}, {"x_coordinate", "y_coordinate", "z_coordinate"});
+    std::shared_ptr<const Binout> binout = open_run(files);
+    if (!in_memory) {
+      binout->prefetch_states({"nodout"}, kCoordinates);
+      if (binout->has_directory({"glstat"})) binout->prefetch_states({"glstat"}, glstat_request());
+    }
     return binout;
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
     return nullptr;
@@ -113,7 +118,7 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
 RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids, const Binout* opened) {
   std::unique_ptr<Binout> own;
-  if (opened == nullptr) opened = (own = open_nodout(binout_files(folder_path))).get();
+  if (opened == nullptr) opened = (own = open_run(binout_files(folder_path))).get();
   const Binout& binout = *opened;
   RunData run;
   run.files = binout.filelist();
@@ -131,9 +136,16 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
       run.slot[columns[j]] = static_cast<std::uint32_t>(j);
     run.columns_read = columns.size();
   }
-  auto arrays =
-      binout.read_states({"nodout"}, {"time", "x_coordinate", "y_coordinate", "z_coordinate"},
-                         wanted_ids != nullptr ? &columns : nullptr);
+  // glstat's states lie among nodout's: read in the same pass, a state of
+  // each that lie close together come in one read.
+  std::vector<Binout::StateRequest> requests = {
+      {{"nodout"},
+       {"time", "x_coordinate", "y_coordinate", "z_coordinate"},
+       wanted_ids != nullptr ? &columns : nullptr}};
+  const bool has_glstat = binout.has_directory({"glstat"});
+  if (has_glstat) requests.push_back({{"glstat"}, glstat_request(), nullptr});
+  std::vector<std::vector<Array>> read = binout.read_states(requests);
+  std::vector<Array>& arrays = read[0];
   const lsda::Reals read_times = take_reals(arrays[0], arrays[0].size());
   const std::vector<double> all_times(read_times.begin(), read_times.end());
   const std::size_t steps = step_count(all_times, max_time);
@@ -160,6 +172,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
     }
     *out[k] = std::move(values);
   }
+  if (has_glstat) run.glstat = glstat_record(read[1], &run.times.back(), run.files);
   return run;
 }
 

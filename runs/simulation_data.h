@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "binout/lsda_types.h"
+#include "runs/glstat_record.h"
 
 namespace sm {
 
@@ -23,6 +25,9 @@ struct RunData {
   lsda::Reals x, y, z;             // T rows, model length unit (see slot); as read, not copied
   double last_stored_time = 0;     // before the cut at max_time
   std::vector<std::string> files;  // the binout files read
+  // The solver's global statistics up to the last evaluated time, read in
+  // the same pass; none when the binout holds no glstat.
+  std::optional<GlstatRecord> glstat;
   // Empty when x, y and z hold all N columns; otherwise the position of each
   // column in their rows, kUnread for the columns that were not read.
   static constexpr std::uint32_t kUnread = 0xffffffff;
@@ -41,10 +46,10 @@ struct RunData {
 };
 
 // Opens the run's binout (unless `opened`, the run's binout opened before,
-// is given) and reads time, ids and coordinates in one pass, cut to the step
-// count of max_time. With wanted_ids, only the coordinates of the columns of
-// those IDs (first occurrences) are read; IDs missing from the run are left
-// to the lookups that need them.
+// is given) and reads time, ids and coordinates, and glstat's energies, in
+// one pass, cut to the step count of max_time. With wanted_ids, only the coordinates of the columns
+// of those IDs (first occurrences) are read; IDs missing from the run are left to the lookups that
+// need them.
 RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids = nullptr,
                              const Binout* opened = nullptr);

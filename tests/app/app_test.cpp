@@ -344,9 +344,10 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Result Table");
   QTableWidget* table = window->table();
-  ASSERT_EQ(table->columnCount(), 11);
+  ASSERT_EQ(table->columnCount(), 12);
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(table->horizontalHeaderItem(10)->text(), "Minimal right x distance");
+  EXPECT_EQ(table->horizontalHeaderItem(11)->text(), "Health");
   const std::vector<ResultRow>& rows = tab->latest_evaluation()->rows;
   const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
   EXPECT_EQ(window->summary()->horizontalHeaderItem(1)->text(), "Left Recall");

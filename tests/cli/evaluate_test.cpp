@@ -29,7 +29,8 @@ TEST_F(Evaluate, BatchWritesWorkbookAndPrintsTheTable) {
   // Short headers, a legend below, and a terminal's width.
   EXPECT_EQ(
       r.out.substr(0, r.out.find('\n')),
-      "Run  Obs L  Obs R  Pred L  Pred R  Band L  Band R  Class L  Class R     Min L    Min R");
+      "Run  Obs L  Obs R  Pred L  Pred R  Band L  Band R  Class L  Class R     Min L    Min R  "
+      "Health");
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1)
     lines.push_back(r.out.substr(at, r.out.find('\n', at) - at));
@@ -137,7 +138,9 @@ TEST_F(Evaluate, CsvAndJsonOutputsEqualTheWorkbook) {
         const std::size_t in_csv = *table.column(book.columns[c]);
         EXPECT_EQ(table.rows[i][in_csv], expected) << indicator << " row " << i;
       }
-      EXPECT_EQ(rows[i].size(), 11u);
+      // The eleven columns, and the health with its reasons and figures.
+      EXPECT_EQ(rows[i].size(), 14u);
+      EXPECT_EQ(rows[i].at("health"), "ok");
     }
     for (std::size_t c = 9; c < 13; ++c) {
       EXPECT_EQ(json_cell(summary.at(book.columns[c])), book.rows.back()[c]);

@@ -76,12 +76,14 @@ TEST_F(Outputs, CsvRowsEqualTheWorkbookRows) {
     write_detail_workbook(e.rows, out.file("w.xlsx"));
     const Table csv = read_csv(out.file("t.csv"));
     const Table book = read_xlsx(out.file("w.xlsx"));
-    ASSERT_EQ(csv.columns.size(), 15u);
+    ASSERT_EQ(csv.columns.size(), 16u);
     EXPECT_EQ(csv.columns[5], "Change in sign of X distance on left side critical");
-    EXPECT_EQ(csv.columns[14], "Right Recall");
+    EXPECT_EQ(csv.columns[11], "Health");
+    EXPECT_EQ(csv.columns[15], "Right Recall");
     ASSERT_EQ(csv.rows.size(), book.rows.size());
-    // The workbook's columns within the CSV's: it leaves out the two band columns.
-    const std::size_t from_csv[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14};
+    // The workbook's columns within the CSV's: it leaves out the two band
+    // columns and the health.
+    const std::size_t from_csv[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 12, 13, 14, 15};
     for (std::size_t i = 0; i < book.rows.size(); ++i) {
       for (std::size_t c = 0; c < 13; ++c) {
         EXPECT_EQ(csv.rows[i][from_csv[c]], book.rows[i][c])

@@ -46,6 +46,8 @@ std::vector<ResultRow> rows_of_every_kind() {
   b.left_class = Score::FP;
   b.left_min = 0.1 + 0.2;
   b.right_min = -7;
+  b.health.verdict = Verdict::Suspect;
+  b.health.reasons = {"the history ends at time 1, before the max time 2", "a \"quoted\" reason"};
   return {a, b};
 }
 
@@ -56,17 +58,19 @@ bool same(const ResultRow& a, const ResultRow& b) {
     if ((x.label == nullptr) != (y.label == nullptr)) return false;
     if (x.label != nullptr && *x.label != *y.label) return false;
   }
-  return true;
+  return a.health.reasons == b.health.reasons;
 }
 
 TEST(ResultColumns, TheTableIsInTheOrderOfItsEnumeration) {
-  ASSERT_EQ(result_columns().size(), 11u);
+  ASSERT_EQ(result_columns().size(), 12u);
   for (std::size_t k = 0; k < result_columns().size(); ++k) {
     EXPECT_EQ(static_cast<std::size_t>(result_columns()[k].id), k);
     EXPECT_EQ(&result_column(result_columns()[k].id), &result_columns()[k]);
   }
   EXPECT_EQ(std::string(result_column(ResultColumn::RightClass).header),
             "Right classfication correct?");  // as specified
+  EXPECT_EQ(std::string(result_column(ResultColumn::Health).key()), "health");
+  EXPECT_EQ(std::string(result_column(ResultColumn::Health).header), "Health");
 }
 
 // Every column's value written as JSON and read back as a result file is
@@ -82,8 +86,9 @@ TEST(ResultColumns, EveryColumnThroughJsonAndCsvAndBack) {
   const nlohmann::json j = nlohmann::json::parse(json.str());
   std::vector<std::string> keys;
   for (auto it = j["rows"][0].begin(); it != j["rows"][0].end(); ++it) keys.push_back(it.key());
-  std::vector<std::string> headers;
-  for (const ResultColumnInfo& c : result_columns()) headers.emplace_back(c.header);
+  // The health comes with its reasons and figures, as `health --format json` gives them.
+  std::vector<std::string> headers = {"reasons", "figures"};
+  for (const ResultColumnInfo& c : result_columns()) headers.emplace_back(c.key());
   std::sort(headers.begin(), headers.end());  // the library orders keys by name
   EXPECT_EQ(keys, headers);
   EXPECT_TRUE(j["rows"][1]["Change in sign of X distance on left side critical"].is_null());
