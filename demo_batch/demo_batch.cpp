@@ -13,6 +13,7 @@
 #include "base/errors.h"
 #include "binout/lsda.h"
 #include "demo_batch/demo_deck.h"
+#include "demo_batch/demo_energies.h"
 #include "formats/marked_keyword.h"
 #include "runs/local_frame.h"
 
@@ -177,26 +178,41 @@ void write_solver_metadata(lsda::Lsda& out, const std::vector<std::int64_t>& ids
   out.write("ids", lsda::I4, std::span<const std::int64_t>(materials));
 }
 
-// One state of glstat at time t (the solver layout writes one at every half step).
-void write_glstat(lsda::Lsda& out, int number, double t, double shape, double s, bool solver) {
+// One state of glstat at time t, at progress s of the full run (the solver
+// layout writes one at every half step, with some more variables).
+void write_glstat(lsda::Lsda& out, int number, double t, double s, DemoFault fault, bool solver) {
   out.cd(fmt::format("/glstat/d{:06d}", number));
-  const double time[] = {t};
-  out.write("time", lsda::R4, std::span<const double>(time));
-  const double energies[] = {1e3 * shape, 2e3 * s, 1e3 * shape + 2e3 * s};
-  out.write("kinetic_energy", lsda::R4, std::span<const double>(energies, 1));
-  out.write("internal_energy", lsda::R4, std::span<const double>(energies + 1, 1));
-  out.write("total_energy", lsda::R4, std::span<const double>(energies + 2, 1));
+  const DemoEnergies e = demo_energies(s, fault);
+  const auto one = [&out](const char* name, double value) {
+    const double v[] = {value};
+    out.write(name, lsda::R4, std::span<const double>(v));
+  };
+  one("time", t);
+  one("time_step", e.time_step);
+  one("kinetic_energy", e.kinetic);
+  one("internal_energy", e.internal);
+  one("total_energy", e.total);
+  one("energy_ratio", e.energy_ratio);
+  if (solver) one("energy_ratio_wo_eroded", e.energy_ratio);
+  one("hourglass_energy", e.hourglass);
+  if (solver) one("eroded_internal_energy", 0.0);
+  one("sliding_interface_energy", e.sliding);
+  one("external_work", e.external_work);
+  one("added_mass", e.added_mass);
+  one("percent_increase", e.percent_increase);
   if (!solver) return;
-  const double more[] = {1.0 + 1e-3 * s, 0.0, 5e2 * s, 1e-3, 0.0, 3e2 * shape};
-  for (const auto& [name, k] : {std::pair{"energy_ratio", 0},
-                                {"energy_ratio_wo_eroded", 1},
-                                {"hourglass_energy", 2},
-                                {"time_step", 3},
-                                {"eroded_internal_energy", 4},
-                                {"sliding_interface_energy", 5}})
-    out.write(name, lsda::R4, std::span<const double>(more + k, 1));
   const std::int64_t cycle[] = {number * 40};
   out.write("cycle", lsda::I4, std::span<const std::int64_t>(cycle));
+}
+
+// The solver's message file: how the run ended, as the solver writes it.
+std::string messag_text(int run, bool error) {
+  return fmt::format(
+      " ls-dyna demo sled run {}\n\n"
+      " {}\n",
+      run,
+      error ? "E r r o r   t e r m i n a t i o n                             12/16/26 10:00:00"
+            : "N o r m a l    t e r m i n a t i o n                           12/16/26 10:00:00");
 }
 
 void write_contacts_and_materials(lsda::Lsda& out, int number, double t, double shape) {
@@ -221,6 +237,11 @@ void write_contacts_and_materials(lsda::Lsda& out, int number, double t, double 
 void write_run(const fs::path& folder, const std::vector<DemoNode>& nodes, int states,
                const RunMotion& motion, int run, DemoLayout layout) {
   fs::create_directories(folder);
+  const DemoFault fault = demo_fault(run);
+  // A run stopped by error has written its states up to then only.
+  const int written = fault == DemoFault::ErrorTermination
+                          ? std::max(2, static_cast<int>(kErrorStopShare * states))
+                          : states;
   const bool solver = layout == DemoLayout::Solver;
   const std::size_t k = nodes.size();
   std::vector<std::int64_t> ids(k);
@@ -228,7 +249,7 @@ void write_run(const fs::path& folder, const std::vector<DemoNode>& nodes, int s
   std::vector<double> x(k), y(k), z(k), dx(k), dy(k), dz(k), vx(k), vy(k), vz(k), ax(k), ay(k),
       az(k);
 
-  const int split = states / 2;
+  const int split = written / 2;
   const std::string stem = solver ? "job" : "run";
   std::optional<lsda::Lsda> out;
   out.emplace((folder / (stem + ".binout0000")).string(), "w");
@@ -242,7 +263,7 @@ void write_run(const fs::path& folder, const std::vector<DemoNode>& nodes, int s
     out->write("title", lsda::I1, std::string_view("global statistics"));
   }
 
-  for (int step = 0; step < states; ++step) {
+  for (int step = 0; step < written; ++step) {
     if (step == split) {
       // Continue in the sibling file, as the solver does.
       out->close();
@@ -279,11 +300,12 @@ void write_run(const fs::path& folder, const std::vector<DemoNode>& nodes, int s
     if (solver) {
       // glstat twice per nodout state, then the contacts and materials:
       // their states lie between nodout's, numbered on their own.
-      write_glstat(*out, 2 * step + 1, t, shape, s, true);
-      write_glstat(*out, 2 * step + 2, t + 0.5 * DemoNodes::time_step, shape, s, true);
+      const double half = states > 1 ? 0.5 / (states - 1) : 0.0;
+      write_glstat(*out, 2 * step + 1, t, s, fault, true);
+      write_glstat(*out, 2 * step + 2, t + 0.5 * DemoNodes::time_step, s + half, fault, true);
       write_contacts_and_materials(*out, step + 1, t, shape);
     } else {
-      write_glstat(*out, step + 1, t, shape, s, false);
+      write_glstat(*out, step + 1, t, s, fault, false);
     }
     out->cd("/nodout/" + state);
     out->write("time", lsda::R4, std::span<const double>(time));
@@ -302,6 +324,7 @@ void write_run(const fs::path& folder, const std::vector<DemoNode>& nodes, int s
     if (step % 100 == 99) out->flush();  // the solver flushes a table now and then
   }
   out->close();
+  write_text(folder / "messag", messag_text(run, fault == DemoFault::ErrorTermination));
 }
 
 }  // namespace

@@ -338,7 +338,8 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
   fill_batch("3, 1-2");
   run_and_wait();
   ASSERT_TRUE(dialogs->shown.empty()) << dialogs->shown.front().toStdString();
-  EXPECT_FALSE(find<QPushButton>("warnings")->isVisible());
+  // Run 3 of the demo stops by error before the max time.
+  EXPECT_TRUE(find<QPushButton>("warnings")->isVisible());
   click("Get Result Table");
   auto* window = tab->findChild<ResultTableWindow*>();
   ASSERT_NE(window, nullptr);

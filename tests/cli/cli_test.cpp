@@ -11,6 +11,8 @@
 #include "binout/lsda.h"
 #include "cli/binout_commands.h"
 #include "demo_batch/demo_batch.h"
+#include "demo_batch/demo_energies.h"
+#include "runs/solver_termination.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -153,10 +155,15 @@ TEST(CliDemo, SmallBatchHasRunsKeyAndLabels) {
     EXPECT_TRUE(std::filesystem::exists(folder / "run.binout0000"));
     EXPECT_TRUE(std::filesystem::exists(folder / "run.binout0001"));
     const Binout b((folder / "run.binout*").string());
+    // Run 3 stops by error at 60 % of its states, and its messag says so.
+    const bool stopped = demo_fault(run) == DemoFault::ErrorTermination;
+    const std::size_t states = stopped ? 24 : 40;
     const Array time = std::get<Array>(b.read({"nodout", "time"}));
-    EXPECT_EQ(time.size(), 40u);
+    EXPECT_EQ(time.size(), states);
     const Array x = std::get<Array>(b.read({"nodout", "x_coordinate"}));
-    EXPECT_EQ(x.shape, (std::vector<std::size_t>{40, 40}));
+    EXPECT_EQ(x.shape, (std::vector<std::size_t>{states, 40}));
+    EXPECT_EQ(read_solver_termination(folder.string()).how,
+              stopped ? Termination::Error : Termination::Normal);
     const Array ids = std::get<Array>(b.read({"nodout", "ids"}));
     const auto& id = std::get<lsda::Int64s>(ids.data);
     for (const std::int64_t needed :

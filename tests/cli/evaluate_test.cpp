@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "demo_batch/demo_energies.h"
 #include "formats/tabular_input.h"
 #include "tests/cli/cli_run.h"
 
@@ -140,7 +141,10 @@ TEST_F(Evaluate, CsvAndJsonOutputsEqualTheWorkbook) {
       }
       // The eleven columns, and the health with its reasons and figures.
       EXPECT_EQ(rows[i].size(), 14u);
-      EXPECT_EQ(rows[i].at("health"), "ok");
+      EXPECT_EQ(rows[i].at("health"), demo_fault(rows[i].at("Simulation number").get<int>()) ==
+                                              DemoFault::ErrorTermination
+                                          ? "failed"
+                                          : "ok");
     }
     for (std::size_t c = 9; c < 13; ++c) {
       EXPECT_EQ(json_cell(summary.at(book.columns[c])), book.rows.back()[c]);
@@ -220,11 +224,12 @@ TEST_F(Evaluate, WarningsAndCurvesFolder) {
   EXPECT_EQ(r.err, "saved 2 distance histories in " + out.file("curves") +
                        "\nwarning: run 2 ends at time 2.4, before the max time "
                        "50: it is evaluated up to 2.4 only\n"
-                       "warning: run 3 ends at time 2.4, before the max time 50: "
-                       "it is evaluated up to 2.4 only\n");
+                       "warning: run 3 ends at time 1.4, before the max time 50: "
+                       "it is evaluated up to 1.4 only\n");
   EXPECT_EQ(r.out.rfind("Simulation number,", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(out.file("curves/run_3_distances.csv")));
-  const Result quiet = run("evaluate --parent-dir " + demo() + " --runs 2,3 --key " +
+  // Run 3 of the demo stops by error, short of the others' end.
+  const Result quiet = run("evaluate --parent-dir " + demo() + " --runs 1,2 --key " +
                            demo("/model.key") + " --max-time 2");
   EXPECT_EQ(quiet.err, "");
 }

@@ -147,7 +147,8 @@ TEST_F(Outputs, DistanceHistoriesAndTheirBeltNodes) {
 
 // Each warning for a fixture that has its cause, and none for the plain batch.
 TEST_F(Outputs, WarningsNameTheirCause) {
-  EXPECT_TRUE(evaluate(request(IndicatorKind::NNGlobal)).warnings.empty());
+  // Run 3 of the demo stops by error: its history is short.
+  EXPECT_EQ(evaluate(request(IndicatorKind::NNGlobal)).warnings.size(), 1u);
 
   TempDir t;
   const std::string batch = t.file("batch");
@@ -173,7 +174,7 @@ TEST_F(Outputs, WarningsNameTheirCause) {
   // line where the first was, then the labels.
   EXPECT_EQ(w[0],
             "4 runs end before the max time 100 and are evaluated up to their ends only: 3 (at "
-            "2.9), 1 (at 2.9), 2 (at 2.9), … (1 more)");
+            "1.7), 1 (at 2.9), 2 (at 2.9), … (1 more)");
   EXPECT_EQ(w[1],
             "run 2: the binout files jump from run.binout0000 to run.binout0002; "
             "run.binout0001 is missing");
@@ -185,7 +186,7 @@ TEST_F(Outputs, WarningsNameTheirCause) {
             "(runs 3, 1)");
   // Each run keeps its own sentence.
   EXPECT_EQ(e.records[0].warnings.front().text,
-            "run 3 ends at time 2.9, before the max time 100: it is evaluated up to 2.9 only");
+            "run 3 ends at time 1.7, before the max time 100: it is evaluated up to 1.7 only");
   // The same numbers as without the causes: warnings change no result.
   EvaluationRequest plain = request(IndicatorKind::NNGlobal, 100);
   const Evaluation p = evaluate(plain);
