@@ -12,6 +12,7 @@
 #include "app/off_thread.h"
 #include "app/table_items.h"
 #include "study/calibration_figure.h"
+#include "study/study_runs.h"
 
 namespace sm {
 
@@ -57,7 +58,10 @@ CalibrationWindow::CalibrationWindow(std::shared_ptr<const Evaluation> evaluatio
 void CalibrationWindow::show_calibration(IndicatorCalibration c) {
   calibration_ = std::move(c);
   const IndicatorCalibration& cal = *calibration_;
-  state_->setText(QString("%1 against the observed labels").arg(QString::fromStdString(cal.name)));
+  QString state = QString("%1 against the observed labels").arg(QString::fromStdString(cal.name));
+  if (const auto line = left_out_line(cal.left_out, cal.exclusion))
+    state += "\n" + QString::fromStdString(*line);
+  state_->setText(state);
   table_->setRowCount(3);
   int row = 0;
   for (const CalibrationSide side :

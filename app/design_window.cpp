@@ -15,6 +15,7 @@
 #include "app/off_thread.h"
 #include "app/table_items.h"
 #include "study/design_figure.h"
+#include "study/study_runs.h"
 
 namespace sm {
 
@@ -85,8 +86,10 @@ void DesignWindow::show_study(Studied studied) {
                       s.surface->kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear",
                       s.surface->r2, s.surface->q2 ? fmt::format("{:.3f}", *s.surface->q2) : "n/a");
   }
-  // Rows of runs the evaluation did not have are said, not dropped unseen.
+  // Rows of runs the evaluation did not have are said, not dropped unseen;
+  // so are runs left out by their health.
   for (const std::string& w : studied.warnings) state += "\nWarning: " + w;
+  if (const auto line = left_out_line(d.left_out, d.exclusion)) state += "\n" + *line;
   state_->setText(QString::fromStdString(state));
   // The parameters by their sensitivity over both sides, largest first.
   const std::size_t p = d.parameters.size();

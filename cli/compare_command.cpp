@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/compare_output.h"
+#include "cli/health_options.h"
 #include "indicators/evaluation.h"
 #include "outputs/comparison_outputs.h"
 #include "report/command_line.h"
@@ -34,6 +35,7 @@ void add_compare_options(CLI::App& c, CompareOptions& o) {
   c.add_option("--figure", o.figure,
                "Figure of variant against baseline minimal distance per side (.png, .pdf or .svg)");
   c.add_option("--report", o.report, "HTML report of the comparison");
+  add_health_exclusion_option(c, o.health_exclusion);
 }
 
 void run_compare(const CompareOptions& o, std::ostream& out, std::ostream& err,
@@ -43,7 +45,7 @@ void run_compare(const CompareOptions& o, std::ostream& out, std::ostream& err,
       o.indicator ? std::optional<std::string>(indicator_info(*o.indicator).name) : std::nullopt;
   const ResultFile baseline = read_result_file(o.baseline, indicator, cancel);
   const ResultFile variant = read_result_file(o.variant, indicator, cancel);
-  const Comparison comparison = compare_results(baseline, variant);
+  const Comparison comparison = compare_results(baseline, variant, o.health_exclusion);
   InputFiles inputs;
   inputs.add(o.baseline, "the baseline");
   inputs.add(o.variant, "the variant");

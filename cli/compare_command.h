@@ -10,6 +10,7 @@
 
 #include "cli/output_format.h"
 #include "indicators/indicator_table.h"
+#include "inputs/health_limits.h"
 
 namespace sm::cli {
 
@@ -20,6 +21,7 @@ struct CompareOptions {
   OutputFormat format = OutputFormat::Table;
   std::string figure, report;             // none when empty
   std::vector<std::string> command_line;  // as typed, for the report
+  HealthExclusion health_exclusion = kDefaultHealthExclusion;
 };
 
 void add_compare_options(CLI::App& command, CompareOptions& options);

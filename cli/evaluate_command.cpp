@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/threads.h"
+#include "cli/health_options.h"
 #include "inputs/run_numbers.h"
 
 namespace sm::cli {
@@ -122,6 +123,8 @@ void add_evaluate_options(CLI::App& c, EvaluateOptions& o) {
                "Figure of the parameters' study: distances against each parameter and the risk "
                "map (.png, .pdf or .svg)")
       ->needs(doe);
+  add_health_limit_options(c, o.health_limits);
+  add_health_exclusion_option(c, o.health_exclusion);
 }
 
 EvaluationRequest make_request(const EvaluateOptions& o) {
@@ -154,6 +157,8 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
     s.diff_keyfile_common_name = o.key_name;
   }
   s.max_time = o.max_time;
+  s.health_limits = o.health_limits;
+  s.health_exclusion = o.health_exclusion;
   if (!o.labels.empty()) s.true_data_file = o.labels;
   // Labels as the window builds them from its entries: empty where none was typed.
   const std::vector<std::int64_t> label_runs = one ? std::vector<std::int64_t>{0} : runs;

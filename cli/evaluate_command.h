@@ -41,6 +41,8 @@ struct EvaluateOptions {
   std::string calibration_figure;         // its figure; none when empty
   std::string doe;                        // a parameter table joined to the runs; none when empty
   std::string doe_json, doe_figure;       // the parameters' study: JSON, figure
+  HealthLimits health_limits;
+  HealthExclusion health_exclusion = kDefaultHealthExclusion;
 };
 
 void add_evaluate_options(CLI::App& command, EvaluateOptions& options);

@@ -13,6 +13,7 @@
 #include "cli/checked_output.h"
 #include "cli/compare_command.h"
 #include "cli/evaluate_command.h"
+#include "cli/health_command.h"
 #include "cli/prepare_key_command.h"
 #include "cli/run_evaluation.h"
 #include "demo_batch/demo_batch.h"
@@ -93,6 +94,11 @@ int main(int argc, char** argv) try {
   sm::cli::add_compare_options(*compare, compare_options);
   compare_options.command_line.assign(argv, argv + argc);
 
+  sm::cli::HealthOptions health_options;
+  auto* health = app.add_subcommand(
+      "health", "Check the solver record (glstat, messag, d3hsp) of a run or a batch");
+  sm::cli::add_health_options(*health, health_options);
+
   sm::cli::PrepareKeyOptions prepare_options;
   auto* prepare = app.add_subcommand(
       "prepare-key",
@@ -129,6 +135,9 @@ int main(int argc, char** argv) try {
     } else if (compare->parsed()) {
       catch_interrupts();
       sm::cli::run_compare(compare_options, std::cout, std::cerr, &interrupted);
+    } else if (health->parsed()) {
+      catch_interrupts();
+      sm::cli::run_health(health_options, std::cout, &interrupted);
     } else if (prepare->parsed()) {
       catch_interrupts();
       sm::cli::run_prepare_key(prepare_options, std::cout, std::cerr, &interrupted);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace sm {
 
@@ -20,6 +21,17 @@ struct HealthLimits {
   double time_step_share = 0.10;
   bool operator==(const HealthLimits&) const = default;
 };
+
+// Each limit once: its command-line option, its name in the window and the
+// report, and what it checks; the options, the window's entries, the
+// report's settings and the reproducing command take them from here.
+struct HealthLimitInfo {
+  double HealthLimits::*member;
+  const char* option;  // "--health-energy-ratio"
+  const char* name;    // "Energy ratio tolerance"
+  const char* help;    // what a run beyond it is
+};
+const std::vector<HealthLimitInfo>& health_limit_table();
 
 // Runs the calibration, the design study and the comparison leave out.
 enum class HealthExclusion { None, Failed, Suspect };

@@ -72,6 +72,13 @@ std::vector<std::string> equivalent_command(const EvaluationRequest& r) {
       if (t) c.insert(c.end(), {"--pretensioning-time", fmt::format("{}={}", run, *t)});
   }
   if (!r.design_file.empty()) c.insert(c.end(), {"--doe", r.design_file});
+  const HealthLimits defaults;
+  for (const HealthLimitInfo& l : health_limit_table()) {
+    if (s.health_limits.*l.member != defaults.*l.member)
+      c.insert(c.end(), {l.option, fmt::format("{}", s.health_limits.*l.member)});
+  }
+  if (s.health_exclusion != kDefaultHealthExclusion)
+    c.insert(c.end(), {"--health-exclude", to_text(s.health_exclusion)});
   if (s.x_min) c.insert(c.end(), {"--x-min", fmt::format("{}", *s.x_min)});
   if (s.x_max) c.insert(c.end(), {"--x-max", fmt::format("{}", *s.x_max)});
   const std::string out = s.save_direc.value_or("");

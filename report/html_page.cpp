@@ -16,7 +16,7 @@ body{font-family:"DejaVu Sans",Arial,sans-serif;margin:2em;color:#222}
 h1{font-size:1.5em}h2{font-size:1.2em;margin-top:2em;border-bottom:1px solid #ccc}
 table{border-collapse:collapse;font-size:.9em}th,td{border:1px solid #ccc;padding:.2em .5em;text-align:left}
 #result-table th{cursor:pointer;background:#f2f2f2}#result-table th:hover{background:#e0e0e0}
-tr.miss td{background:#fde2e2}td.num{text-align:right;font-variant-numeric:tabular-nums}
+tr.miss td{background:#fde2e2}tr.unhealthy td{color:#8a4b00;font-style:italic}td.num{text-align:right;font-variant-numeric:tabular-nums}
 figure{margin:1em 0}figure img{max-width:100%;border:1px solid #ddd}
 pre{white-space:pre-wrap;background:#f7f7f7;padding:.5em}#filter{margin:.5em 0;padding:.2em;width:20em}
 )";

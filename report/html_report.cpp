@@ -9,8 +9,10 @@
 #include "base/version.h"
 #include "report/html_page.h"
 #include "results/detail_workbook.h"
+#include "results/health_table.h"
 #include "results/result_columns.h"
 #include "results/result_json.h"
+#include "study/study_runs.h"
 
 namespace sm {
 
@@ -79,7 +81,13 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ResultRow& r = rows[i];
     const bool miss = is_miss(r.left_class) || is_miss(r.right_class);
-    h << (miss ? "<tr class=\"miss\">" : "<tr>");
+    const bool unhealthy =
+        r.health.verdict == Verdict::Failed || r.health.verdict == Verdict::Suspect;
+    h << "<tr";
+    if (miss || unhealthy)
+      h << " class=\"" << (miss ? "miss" : "") << (miss && unhealthy ? " " : "")
+        << (unhealthy ? "unhealthy" : "") << "\"";
+    h << ">";
     for (const ResultColumnInfo& c : result_columns()) {
       const ResultValue v = result_value(r, c.id);
       switch (c.kind) {
@@ -109,6 +117,37 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
     h << "</tr>\n";
   }
   h << "</tbody>\n</table>\n</section>\n";
+}
+
+// Every run that is not ok, with its reasons; the limits; the runs the studies left out.
+void health(std::ostringstream& h, const Evaluation& e) {
+  const AnalysisSettings& s = e.request.settings;
+  std::vector<CheckedRun> runs;
+  for (const ResultRow& r : e.rows) runs.push_back({r.run, r.health});
+  h << "<section id=\"health\">\n<h2>Run health</h2>\n<p>" << escaped(health_counts(runs))
+    << ". A run is checked against its solver record: glstat up to the evaluated time and the "
+       "solver's text files (d3hsp, messag).</p>\n";
+  std::size_t shown = 0;
+  for (const CheckedRun& r : runs) shown += r.health.verdict != Verdict::Ok ? 1 : 0;
+  if (shown > 0) {
+    h << "<table id=\"health-table\">\n<thead><tr><th data-type=\"number\">Run</th>"
+         "<th>Health</th><th>Reasons</th></tr></thead>\n<tbody>\n";
+    for (const CheckedRun& r : runs) {
+      if (r.health.verdict == Verdict::Ok) continue;
+      h << "<tr><td class=\"num\">" << r.run << "</td><td>" << to_text(r.health.verdict)
+        << "</td><td>" << escaped(reasons_text(r.health)) << "</td></tr>\n";
+    }
+    h << "</tbody>\n</table>\n";
+  }
+  const StudyRuns used = study_runs(e.rows, s.health_exclusion);
+  if (const auto line = left_out_line(used.left_out_runs, s.health_exclusion)) {
+    h << "<p id=\"health-left-out\">" << escaped(*line)
+      << ". The result table above keeps them.</p>\n";
+  } else {
+    h << "<p id=\"health-left-out\">The studies use every run (health exclusion: "
+      << to_text(s.health_exclusion) << ").</p>\n";
+  }
+  h << "</section>\n";
 }
 
 void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std::string& png) {
@@ -259,6 +298,9 @@ void settings(std::ostringstream& h, const EvaluationRequest& r) {
   row("Superplot file", r.names.superplot);
   row("Scatter-plot file", r.names.scatterplot);
   row("Workbook file", r.names.workbook);
+  for (const HealthLimitInfo& l : health_limit_table())
+    row(l.name, fmt::format("{}", s.health_limits.*l.member));
+  row("Runs the studies leave out", to_text(s.health_exclusion));
   h << "</table>\n</section>\n";
 }
 
@@ -309,6 +351,7 @@ std::string html_report(const ReportContent& c) {
   h << "</section>\n";
   const JoinedColumns joined = design_columns(e);
   results(h, e.rows, joined);
+  health(h, e);
   h << "<section id=\"figures\">\n<h2>Figures</h2>\n";
   figure(h, png_of(c, ReportFigure::Superplot), "Superplot");
   figure(h, png_of(c, ReportFigure::Scatter), "Scatter plots");

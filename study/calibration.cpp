@@ -1,6 +1,7 @@
 #include "study/calibration.h"
 
 #include "base/errors.h"
+#include "study/study_runs.h"
 
 namespace sm {
 
@@ -75,7 +76,11 @@ IndicatorCalibration calibrate(const Evaluation& e) {
   c.name = e.indicator_name;
   std::vector<stats::Observation> left, right, both;
   std::vector<bool> left_rule, right_rule, both_rule;
-  for (const ResultRow& r : e.rows) {
+  c.exclusion = e.request.settings.health_exclusion;
+  const StudyRuns used = study_runs(e.rows, c.exclusion);
+  c.left_out = used.left_out_runs;
+  for (const std::size_t i : used.kept) {
+    const ResultRow& r = e.rows[i];
     if (const auto y = observed(r.left_observed)) {
       left.push_back({r.left_min, *y});
       left_rule.push_back(r.left_prediction == Prediction::Yes);

@@ -45,9 +45,13 @@ struct IndicatorCalibration {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   std::string name;  // "Nearest Node Global"
   SideCalibration left, right, both;
+  // The runs left out by their health, and by which exclusion.
+  std::vector<std::int64_t> left_out;
+  HealthExclusion exclusion = kDefaultHealthExclusion;
   const SideCalibration& side(CalibrationSide s) const;
 };
 
+// Over the runs the evaluation's health exclusion keeps (study_runs.h).
 IndicatorCalibration calibrate(const Evaluation& evaluation);
 
 // Whether any row carries an observed label ("Yes" or "No") on either side.

@@ -54,7 +54,10 @@ std::string calibration_json(const std::vector<IndicatorCalibration>& calibratio
     for (const CalibrationSide s :
          {CalibrationSide::Left, CalibrationSide::Right, CalibrationSide::Both})
       sides[side_key(s)] = side_json(c.side(s));
-    indicators.push_back({{"indicator", indicator_info(c.kind).key}, {"sides", std::move(sides)}});
+    indicators.push_back({{"indicator", indicator_info(c.kind).key},
+                          {"health_exclusion", to_text(c.exclusion)},
+                          {"left_out", c.left_out},
+                          {"sides", std::move(sides)}});
   }
   return json_text(Json{{"indicators", std::move(indicators)}});
 }

@@ -11,6 +11,7 @@
 #include "results/detail_workbook.h"
 #include "results/evaluation_warnings.h"
 #include "stats/mcnemar.h"
+#include "study/study_runs.h"
 
 namespace sm {
 
@@ -138,8 +139,10 @@ ResultFile evaluation_results(const Evaluation& e) {
   return f;
 }
 
-Comparison compare_results(const ResultFile& baseline, const ResultFile& variant) {
+Comparison compare_results(const ResultFile& baseline, const ResultFile& variant,
+                           HealthExclusion exclusion) {
   Comparison c;
+  c.exclusion = exclusion;
   c.baseline = side_of(baseline);
   c.variant = side_of(variant);
   if (baseline.indicator != variant.indicator) {
@@ -163,6 +166,10 @@ Comparison compare_results(const ResultFile& baseline, const ResultFile& variant
       c.only_in_baseline.push_back(b.run);
       continue;
     }
+    if (left_out(b.health.verdict, exclusion) || left_out(it->second->health.verdict, exclusion)) {
+      c.left_out.push_back(b.run);
+      continue;
+    }
     RunChange change;
     change.run = b.run;
     change.left = left.add(b, *it->second, differing);
@@ -170,6 +177,7 @@ Comparison compare_results(const ResultFile& baseline, const ResultFile& variant
     c.runs.push_back(change);
   }
   for (std::string& w : warning_lines(differing)) c.warnings.push_back(std::move(w));
+  if (const auto line = left_out_line(c.left_out, exclusion)) c.warnings.push_back(*line);
   for (const ResultRow& v : variant.rows)
     if (!in_baseline.contains(v.run)) c.only_in_variant.push_back(v.run);
   c.left = left.finish(c.warnings);

@@ -56,11 +56,16 @@ struct Comparison {
   std::vector<RunChange> runs;  // in the baseline's order
   std::vector<std::int64_t> only_in_baseline, only_in_variant;
   SideSummary left, right;
+  // Runs left out by their health in either file, and by which exclusion.
+  std::vector<std::int64_t> left_out;
+  HealthExclusion exclusion = kDefaultHealthExclusion;
   std::vector<std::string> warnings;
 };
 
-// A value error when the two are of different indicators.
-Comparison compare_results(const ResultFile& baseline, const ResultFile& variant);
+// A value error when the two are of different indicators. Runs whose health
+// in either file the exclusion names are left out (study_runs.h), in one warning.
+Comparison compare_results(const ResultFile& baseline, const ResultFile& variant,
+                           HealthExclusion exclusion = kDefaultHealthExclusion);
 
 // The results of an evaluation in the window, compared as a file's are.
 ResultFile evaluation_results(const Evaluation& evaluation);

@@ -67,6 +67,8 @@ std::string comparison_json(const Comparison& c) {
   j["runs"] = std::move(runs);
   j["only_in_baseline"] = c.only_in_baseline;
   j["only_in_variant"] = c.only_in_variant;
+  j["health_exclusion"] = to_text(c.exclusion);
+  j["left_out"] = c.left_out;
   j["sides"] = {{"left", summary_json(c.left)}, {"right", summary_json(c.right)}};
   j["warnings"] = c.warnings;
   return json_text(j);

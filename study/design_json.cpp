@@ -62,6 +62,8 @@ std::string design_json(const DesignStudy& d) {
   j["parameters"] = d.parameters;
   j["not_fitted"] = d.not_fitted;
   j["runs"] = d.runs.size();
+  j["health_exclusion"] = to_text(d.exclusion);
+  j["left_out"] = d.left_out;
   j["left"] = side_json(d, d.left);
   j["right"] = side_json(d, d.right);
   return json_text(j);

@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "stats/standardisation.h"
+#include "study/study_runs.h"
 
 namespace sm {
 
@@ -112,12 +113,17 @@ DesignStudy study_design(const Evaluation& e, const JoinedDesign& joined) {
   d.indicator_name = e.indicator_name;
   d.parameters = joined.parameters;
   d.not_fitted = joined.texts;
-  d.values = joined.values;
-  d.rows = e.rows;
   const AnalysisSettings& s = e.request.settings;
+  d.exclusion = s.health_exclusion;
+  const StudyRuns used = study_runs(e.rows, d.exclusion);
+  d.left_out = used.left_out_runs;
+  for (const std::size_t i : used.kept) {
+    d.rows.push_back(e.rows[i]);
+    if (i < joined.values.size()) d.values.push_back(joined.values[i]);
+  }
   if (s.has_critical_area && s.neg_threshold && s.pos_threshold)
     d.band = std::pair{*s.neg_threshold, *s.pos_threshold};
-  for (const ResultRow& r : e.rows) d.runs.push_back(r.run);
+  for (const ResultRow& r : d.rows) d.runs.push_back(r.run);
   const std::size_t n = d.runs.size();
   const std::size_t p = d.parameters.size();
   d.means.assign(p, 0);
@@ -132,7 +138,7 @@ DesignStudy study_design(const Evaluation& e, const JoinedDesign& joined) {
     d.spread_problems[j] = stats::spread_problem(c, d.parameters[j]);
   }
   std::vector<double> left, right;
-  for (const ResultRow& r : e.rows) {
+  for (const ResultRow& r : d.rows) {
     left.push_back(r.left_min);
     right.push_back(r.right_min);
   }

@@ -41,12 +41,16 @@ struct DesignStudy {
   std::vector<ResultRow> rows;                    // the result rows, for predictions and labels
   std::optional<std::pair<double, double>> band;  // the critical band, when it is on
   DesignSide left, right;
+  // The runs left out by their health, and by which exclusion.
+  std::vector<std::int64_t> left_out;
+  HealthExclusion exclusion = kDefaultHealthExclusion;
 };
 
 // A value error when the evaluation has no parameter table joined.
 DesignStudy study_design(const Evaluation& evaluation);
 // The study of the evaluation's runs with a parameter table joined to them
-// (a table other than its request's, say).
+// (a table other than its request's, say). Over the runs the evaluation's
+// health exclusion keeps (study_runs.h).
 DesignStudy study_design(const Evaluation& evaluation, const JoinedDesign& design);
 // The table at `path` read and joined to the evaluation's runs, then
 // studied; the join's warnings go to `warnings`.

@@ -22,7 +22,7 @@ _submarining_cli() {
   local options="" positional=""
   case $command in
     "")
-      COMPREPLY=($(compgen -W "binout demo evaluate compare prepare-key --help --version" -- "$cur"))
+      COMPREPLY=($(compgen -W "binout demo evaluate compare health prepare-key --help --version" -- "$cur"))
       return
       ;;
     binout)
@@ -43,11 +43,17 @@ _submarining_cli() {
         --max-time --labels --label --neg-threshold --pos-threshold --z-select --pretensioning
         --pretensioning-time --x-min --x-max --out --superplot-name --scatterplot-name
         --workbook-name --jobs --format --quiet --curves --report --hash-inputs --calibration
-        --calibration-figure --doe --doe-json --doe-figure"
+        --calibration-figure --doe --doe-json --doe-figure --health-energy-ratio
+        --health-hourglass --health-sliding --health-added-mass --health-time-step
+        --health-exclude"
       ;;
     compare)
-      options="--help --indicator --format --figure --report"
+      options="--help --indicator --format --figure --report --health-exclude"
       positional=file
+      ;;
+    health)
+      options="--help --run-dir --parent-dir --runs --max-time --format --health-energy-ratio
+        --health-hourglass --health-sliding --health-added-mass --health-time-step"
       ;;
     prepare-key)
       options="--help --belt-parts --left-asis --right-asis --frame-nodes --outlier-distance
@@ -78,6 +84,10 @@ _submarining_cli() {
       COMPREPLY=($(compgen -W "demo solver" -- "$cur"))
       return
       ;;
+    --health-exclude)
+      COMPREPLY=($(compgen -W "none failed suspect" -- "$cur"))
+      return
+      ;;
     --run-dir | --parent-dir | --curves)
       COMPREPLY=($(compgen -d -- "$cur"))
       return
@@ -99,7 +109,8 @@ _submarining_cli() {
     --runs | --key-name | --max-time | --label | --neg-threshold | --pos-threshold | \
       --pretensioning-time | --x-min | --x-max | --superplot-name | --scatterplot-name | \
       --workbook-name | --jobs | --seed | --states | --nodes | --belt-parts | --left-asis | \
-      --right-asis | --frame-nodes | --outlier-distance)
+      --right-asis | --frame-nodes | --outlier-distance | --health-energy-ratio | \
+      --health-hourglass | --health-sliding | --health-added-mass | --health-time-step)
       return  # a number or a name of the user's
       ;;
   esac

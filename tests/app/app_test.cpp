@@ -713,7 +713,10 @@ TEST_F(Evaluation, DesignParametersWindow) {
   }
   const QString state = window->findChild<QLabel*>("design_state")->text();
   EXPECT_TRUE(state.contains("not fitted (not numbers): seat")) << state.toStdString();
-  EXPECT_TRUE(state.contains("Left side: 3 runs are too few for a surface")) << state.toStdString();
+  // Run 3 of the demo stops by error: the study leaves it out and says so.
+  EXPECT_TRUE(state.contains("Left side: 2 runs are too few for a surface")) << state.toStdString();
+  EXPECT_TRUE(state.contains("1 run is left out of the studies by its health (failed): 3"))
+      << state.toStdString();
   EXPECT_TRUE(state.contains("has a row for run 9, which was not evaluated"));
   EXPECT_EQ(window->plot()->axisRects().size(), 6);
   EXPECT_TRUE(dialogs->shown.empty());

@@ -361,7 +361,15 @@ TEST_F(Evaluate, CompareTwoEvaluations) {
   const auto bj = nlohmann::json::parse(b.out)["rows"];
   const auto vj = nlohmann::json::parse(v.out)["rows"];
 
-  const std::string files = "'" + out.file("b.json") + "' '" + out.file("v.html") + "'";
+  // Run 3 stops by error: left out by default and said so; kept with --health-exclude none.
+  const std::string both = "'" + out.file("b.json") + "' '" + out.file("v.html") + "'";
+  const Result healthy = run("compare " + both + " --format json");
+  ASSERT_EQ(healthy.status, 0) << healthy.err;
+  EXPECT_EQ(nlohmann::json::parse(healthy.out)["left_out"], nlohmann::json::array({3}));
+  EXPECT_NE(healthy.err.find("warning: 1 run is left out of the studies by its health (failed): 3"),
+            std::string::npos)
+      << healthy.err;
+  const std::string files = both + " --health-exclude none";
   const Result table = run("compare " + files);
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(table.out.rfind("Run ", 0), 0u) << table.out;
@@ -455,10 +463,11 @@ TEST_F(Evaluate, DesignParameters) {
   const auto j = nlohmann::json::parse(test::read_file(out.file("d/doe.json")));
   EXPECT_EQ(j["parameters"], nlohmann::json::array({"angle"}));
   EXPECT_EQ(j["not_fitted"], nlohmann::json::array({"seat"}));
-  EXPECT_EQ(j["runs"], 3);
-  // Three runs carry no surface: said, not fitted.
+  // Run 3 stops by error and is left out: two runs carry no surface, said, not fitted.
+  EXPECT_EQ(j["runs"], 2);
+  EXPECT_EQ(j["left_out"], nlohmann::json::array({3}));
   EXPECT_EQ(j["left"]["note"],
-            "3 runs are too few for a surface: the linear one of 2 coefficients needs at least 4");
+            "2 runs are too few for a surface: the linear one of 2 coefficients needs at least 4");
   EXPECT_TRUE(j["left"]["spearman"]["angle"]["rho"].is_number());
   EXPECT_EQ(test::read_file(out.file("d/doe.png")).substr(1, 3), "PNG");
 

@@ -181,8 +181,9 @@ def main(cli):
             driver.get(pathlib.Path(comparison).as_uri())
             if driver.title != "Submarining comparison: Nearest Node Global":
                 failures.append("comparison title changed to %r" % driver.title)
-            if len(rows()) != 9:
-                failures.append("comparison rows: %d, not 9" % len(rows()))
+            # Run 3 of the demo stops by error: the comparison leaves it out.
+            if len(rows()) != 8:
+                failures.append("comparison rows: %d, not 8" % len(rows()))
             delta = driver.find_elements(By.CSS_SELECTOR, "#result-table thead th")[3]
             delta.click()
             deltas = [float(r.find_elements(By.TAG_NAME, "td")[3].text) for r in rows()]

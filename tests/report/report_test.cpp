@@ -164,7 +164,8 @@ TEST_F(Report, DesignParametersSectionAndColumns) {
   for (const char* id : {"parameters-left", "parameters-right"})
     EXPECT_NE(html.find(std::string("id=\"") + id + "\"", section), std::string::npos) << id;
   EXPECT_NE(html.find("Not fitted (not numbers): seat.", section), std::string::npos);
-  EXPECT_NE(html.find("3 runs are too few for a surface", section), std::string::npos);
+  // Run 3 of the demo stops by error: left out.
+  EXPECT_NE(html.find("2 runs are too few for a surface", section), std::string::npos);
   EXPECT_NE(html.find("alt=\"Design parameters\"", section), std::string::npos);
   // The parameter and the text columns after the result columns, as text.
   const std::string head =

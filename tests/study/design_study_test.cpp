@@ -65,7 +65,9 @@ TEST(DesignStudy, TheDemosStrongParametersRankFirst) {
   }
 
   const Json j = Json::parse(design_json(d));
-  EXPECT_EQ(j["runs"], 40);
+  // Runs 3 of the 40 stops by error: left out.
+  EXPECT_EQ(j["runs"], 39);
+  EXPECT_EQ(j["left_out"], Json::array({3}));
   EXPECT_EQ(j["not_fitted"], Json::array());
   EXPECT_EQ(j["left"]["ranking"][0], d.left.ranking[0]);
   EXPECT_EQ(j["left"]["terms"][0], "1");
@@ -84,7 +86,7 @@ TEST(DesignStudy, TheDemosStrongParametersRankFirst) {
     EXPECT_EQ(map.heatmap->values.size(), 3600u);
     ASSERT_EQ(map.lines.size(), 3u);  // the boundary and the band's two lines
     EXPECT_GT(map.lines[0].x.size(), 2u);
-    EXPECT_EQ(map.scatters[0].x.size() + map.scatters[1].x.size(), 40u);
+    EXPECT_EQ(map.scatters[0].x.size() + map.scatters[1].x.size(), 39u);
   }
 }
 
