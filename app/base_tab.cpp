@@ -74,6 +74,7 @@ void BaseTab::create_critical_area_frame() { options_->create_critical_area_fram
 void BaseTab::update_critical_area() { options_->update_critical_area(); }
 void BaseTab::create_z_selection_frame() { options_->create_z_selection_frame(); }
 void BaseTab::create_x_range_frame() { options_->create_x_range_frame(); }
+void BaseTab::create_health_frame() { options_->create_health_frame(); }
 void BaseTab::create_save_fig_frame() { options_->create_save_fig_frame(); }
 
 QLineEdit* BaseTab::entry(const QString& name) const { return kit_->entry(name); }

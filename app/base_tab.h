@@ -84,6 +84,7 @@ class BaseTab : public QWidget {
   void update_critical_area();
   void create_z_selection_frame();
   void create_x_range_frame();
+  void create_health_frame();
   void create_save_fig_frame();
   void create_run_frame();
 

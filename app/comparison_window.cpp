@@ -94,7 +94,8 @@ ComparisonWindow::ComparisonWindow(std::shared_ptr<const Evaluation> variant,
       [variant = std::move(variant), file = std::move(baseline_file)] {
         // A file of several indicators gives the one evaluated here.
         return compare_results(read_result_file(file, variant->indicator_name),
-                               evaluation_results(*variant));
+                               evaluation_results(*variant),
+                               variant->request.settings.health_exclusion);
       },
       [this](Comparison c) { show_comparison(std::move(c)); },
       [this](const std::exception_ptr& failure) {

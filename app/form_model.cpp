@@ -10,6 +10,18 @@ QString choice_text(YesNo choice) { return choice == YesNo::Yes ? "Yes" : "No"; 
 
 QString choice_text(ZSelection choice) { return choice == ZSelection::Max ? "max" : "min"; }
 
+QString choice_text(HealthExclusion choice) {
+  switch (choice) {
+    case HealthExclusion::None:
+      return "no run";
+    case HealthExclusion::Failed:
+      return "failed runs (default)";
+    case HealthExclusion::Suspect:
+      return "failed and suspect runs";
+  }
+  return "";
+}
+
 FormEntryInfo form_entry(FormEntry entry) {
   switch (entry) {
     case FormEntry::OneRunFolder:

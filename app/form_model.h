@@ -19,8 +19,10 @@ enum class RunType { OneRun, MultipleRuns };
 enum class YesNo { Yes, No };
 enum class ZSelection { Max, Min };  // the belt node farthest (max) or nearest in z
 
-// "One Simulation Run", "Multiple Simulation Runs"; "Yes", "No"; "max", "min".
+// "One Simulation Run", "Multiple Simulation Runs"; "Yes", "No"; "max", "min";
+// the health exclusion's choices as the window words them.
 QString choice_text(RunType choice);
+QString choice_text(HealthExclusion choice);
 QString choice_text(YesNo choice);
 QString choice_text(ZSelection choice);
 
@@ -57,6 +59,12 @@ struct FormModel {
   std::optional<QString> pretensioning_file, one_run_pretensioning;  // Vezid tabs
 
   int jobs = 1;  // runs evaluated at once
+
+  // The health check: the limits as typed, one per row of
+  // health_limit_table() (nothing for one not on the form), and the runs the
+  // studies leave out.
+  std::vector<std::optional<QString>> health_limits;
+  HealthExclusion health_exclusion = kDefaultHealthExclusion;
 
   bool one_run() const { return sim_run_type == RunType::OneRun; }
   bool has_pretensioning() const { return indicator_info(kind).needs_pretensioning; }

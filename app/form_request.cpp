@@ -128,6 +128,16 @@ FormRequest request_from_form(const FormModel& f) {
     *target = static_cast<double>(*v);
   }
   r.use_max_z = f.z_selection_var == ZSelection::Max;
+  const auto& limits = health_limit_table();
+  for (std::size_t k = 0; k < limits.size() && k < f.health_limits.size(); ++k) {
+    if (!f.health_limits[k]) continue;  // not on the form: the default
+    const auto v = real(f.health_limits[k]);
+    if (!v || *v < 0)
+      return not_converted(fmt::format("the {} is not a number of at least 0: {}", limits[k].name,
+                                       typed(f.health_limits[k])));
+    s.health_limits.*limits[k].member = *v;
+  }
+  s.health_exclusion = f.health_exclusion;
   s.jobs = f.jobs;
   if (f.has_pretensioning()) {
     if (std::string why = add_pretensioning(f, r); !why.empty()) return not_converted(why);

@@ -1,5 +1,7 @@
 #include "app/option_frames.h"
 
+#include <fmt/format.h>
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -88,6 +90,48 @@ void OptionFrames::create_x_range_frame() {
       0, Qt::AlignLeft);
   kit_.create_label_entry(grid, "x_min:", "", 1, 1, FormEntry::XMin);
   kit_.create_label_entry(grid, "x_max:", "", 1, 3, FormEntry::XMax);
+}
+
+void OptionFrames::create_health_frame() {
+  QGridLayout* grid = FrameKit::grid_of(kit_.add_frame("Run health"));
+  grid->setColumnStretch(0, 1);
+  grid->addWidget(
+      wrapped_label("Each run's solver record (glstat, messag, d3hsp) is checked: a run "
+                    "beyond one of these limits is suspect, one stopped by error "
+                    "failed."),
+      0, 0, 1, 4);
+  const HealthLimits defaults;
+  const auto& table = health_limit_table();
+  kit_.form().health_limits.assign(table.size(), std::nullopt);
+  int row = 1;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const HealthLimitInfo& l = table[k];
+    auto* label = new QLabel(QString(l.name) + ":");
+    label->setToolTip(l.help);
+    auto* e = new QLineEdit(QString::fromStdString(fmt::format("{}", defaults.*l.member)));
+    label->setBuddy(e);
+    // "--health-energy-ratio" names the entry "health_energy_ratio_entry".
+    QString name = QString(l.option).mid(2).replace('-', '_') + "_entry";
+    kit_.register_entry(name, e, [this, k](const std::optional<QString>& text) {
+      if (k < kit_.form().health_limits.size()) kit_.form().health_limits[k] = text;
+    });
+    grid->addWidget(label, row, 0);
+    grid->addWidget(e, row++, 1);
+  }
+  grid->addWidget(new QLabel("Leave out of the calibration, design and comparison:"), row, 0);
+  auto* group = new QButtonGroup(grid->parentWidget());
+  int column = 1;
+  for (const HealthExclusion v :
+       {HealthExclusion::None, HealthExclusion::Failed, HealthExclusion::Suspect}) {
+    auto* b = new QRadioButton(choice_text(v));
+    b->setObjectName(QString("health_exclude_") + to_text(v));
+    b->setChecked(v == kit_.form().health_exclusion);
+    group->addButton(b);
+    grid->addWidget(b, row, column++);
+    kit_.lock_while_busy(b);
+    QObject::connect(b, &QRadioButton::clicked, kit_.owner(),
+                     [this, v] { kit_.form().health_exclusion = v; });
+  }
 }
 
 void OptionFrames::create_save_fig_frame() {

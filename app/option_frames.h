@@ -1,5 +1,5 @@
-// The "Max time", "Critical area", z-selection, "X range (optional)" and save
-// frames of a tab. Their entries' texts and choices go to the form model;
+// The "Max time", "Critical area", z-selection, "X range (optional)", "Run
+// health" and save frames of a tab. Their entries' texts and choices go to the form model;
 // the run action converts them.
 #pragma once
 
@@ -19,6 +19,9 @@ class OptionFrames {
   void update_critical_area();
   void create_z_selection_frame();
   void create_x_range_frame();
+  // "Run health": the limits of the health check (their defaults filled in)
+  // and which runs the studies leave out.
+  void create_health_frame();
   // The three file names start as `superplot`, `scatterplot`, `workbook`.
   void create_save_fig_frame();
 

@@ -26,6 +26,7 @@
 #include "report/command_line.h"
 #include "results/detail_workbook.h"
 #include "results/distance_curves.h"
+#include "results/health_table.h"
 #include "results/result_columns.h"
 #include "results/result_csv.h"
 
@@ -52,6 +53,21 @@ QTableWidgetItem* value_item(const ResultRow& row, const ResultColumnInfo& colum
   return text_item(QString());
 }
 
+// Failed runs red, suspect ones amber, unknown ones grey: as the report marks them.
+QColor health_colour(Verdict v) {
+  switch (v) {
+    case Verdict::Failed:
+      return QColor(0xfd, 0xd0, 0xd0);
+    case Verdict::Suspect:
+      return QColor(0xfd, 0xec, 0xc8);
+    case Verdict::Unknown:
+      return QColor(0xe8, 0xe8, 0xe8);
+    case Verdict::Ok:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluation,
@@ -74,6 +90,15 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
     for (int c = 0; c < static_cast<int>(columns.size()); ++c)
       table_->setItem(i, c, value_item(r, columns[static_cast<std::size_t>(c)]));
     table_->item(i, 0)->setData(kRowRole, i);
+    // A run whose solver record is not ok is marked, its reasons at hand.
+    if (r.health.verdict != Verdict::Ok) {
+      const QString reasons = QString::fromStdString(reasons_text(r.health));
+      for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        QTableWidgetItem* item = table_->item(i, c);
+        item->setBackground(health_colour(r.health.verdict));
+        item->setToolTip(QString("Health: %1. %2").arg(to_text(r.health.verdict), reasons));
+      }
+    }
   }
   table_->setSortingEnabled(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);

@@ -93,13 +93,19 @@ void RunViewWindow::build() {
   facts_->setAccessibleName("run_facts");
   facts_->setMinimumWidth(330);
   histories_ = new FigureView;
-  histories_->setMinimumSize(520, 260);
+  histories_->setMinimumSize(420, 260);
+  energies_ = new FigureView;
+  energies_->setAccessibleName("energies");
+  energies_->setMinimumSize(420, 260);
   side_ = new FigureView;
   side_->setAccessibleName("side_view");
   side_->setMinimumSize(520, 320);
   connect(side_, &FigureView::laid_out, this, [this] { follow_side_shape(); });
+  auto* over_time = new QHBoxLayout;
+  over_time->addWidget(histories_, 1);
+  over_time->addWidget(energies_, 1);
   auto* plots = new QVBoxLayout;
-  plots->addWidget(histories_, 1);
+  plots->addLayout(over_time, 1);
   plots->addWidget(side_, 1);
   auto* top_row = new QHBoxLayout(content_);
   top_row->addWidget(facts_);
@@ -144,7 +150,7 @@ void RunViewWindow::build() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(content_, 1);
   layout->addLayout(controls);
-  resize(1100, 720);
+  resize(1400, 760);
 }
 
 QString RunViewWindow::facts() const { return facts_->toPlainText(); }
@@ -169,6 +175,11 @@ void RunViewWindow::draw_histories() {
   if (geometry_ && step_ < geometry_->times.size()) cursor = geometry_->times[step_];
   cursor_time_ = cursor.value_or(0);
   histories_->show_cell(run_histories_cell(record(), look(), cursor));
+  // Before the run is read there is nothing to show of its energies yet.
+  if (geometry_) {
+    energies_->show_cell(
+        run_energies_cell(geometry_->glstat ? &*geometry_->glstat : nullptr, cursor));
+  }
 }
 
 void RunViewWindow::on_loaded(RunGeometry geometry, const std::string& folder,

@@ -54,6 +54,7 @@ class RunViewWindow : public QWidget {
   double cursor_time() const { return cursor_time_; }
   QCustomPlot* histories() const { return histories_->plot(); }
   QCustomPlot* side_view() const { return side_->plot(); }
+  QCustomPlot* energies() const { return energies_->plot(); }
   // "Save": what is shown, as PNG, PDF or SVG, drawn off the window's thread
   // with progress and "Cancel".
   void save();
@@ -90,6 +91,7 @@ class RunViewWindow : public QWidget {
   double cursor_time_ = 0;
   QTextEdit* facts_ = nullptr;
   FigureView* histories_ = nullptr;
+  FigureView* energies_ = nullptr;  // beside the histories
   FigureView* side_ = nullptr;
   QSlider* slider_ = nullptr;
   QLabel* time_label_ = nullptr;

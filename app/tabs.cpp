@@ -26,6 +26,7 @@ void IndicatorTab::create_widgets() {
   create_save_fig_frame();
   create_x_range_frame();
   if (kind() == IndicatorKind::NNGlobal) create_z_selection_frame();
+  create_health_frame();
   create_run_frame();
   create_result_frame();
 }

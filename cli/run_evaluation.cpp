@@ -65,6 +65,7 @@ void run_evaluation(const EvaluationRequest& request, const EvaluateOptions& opt
   for (const std::string& study : written.studies) err << "saved " << study << '\n';
   // The warnings are about the runs and their inputs: the same for every indicator.
   for (const std::string& w : results.front().warnings) err << "warning: " << w << '\n';
+  for (const std::string& w : written.warnings) err << "warning: " << w << '\n';
   if (results.size() == 1) {
     const Evaluation& result = results.front();
     const JoinedColumns columns = design_columns(result);

@@ -83,6 +83,56 @@ PlotCell run_histories_cell(const RunRecord& r, const RunViewLook& look,
   return cell;
 }
 
+PlotCell run_energies_cell(const GlstatRecord* g, std::optional<double> cursor_time) {
+  PlotCell cell;
+  label_axes(cell, "Time", "Energy");
+  cell.title = "Energies";
+  cell.title_size_pt = kLabelPt;
+  if (g == nullptr || g->time.empty()) {
+    cell.texts.push_back({"The binout holds no glstat", 0.5, 0.5, CornerText::Center,
+                          CornerText::Center, kLabelPt, Color::named("black")});
+    return cell;
+  }
+  using V = GlstatVariable;
+  const struct {
+    V variable;
+    const char* label;
+    Color colour;
+    LineStyle style;
+  } curves[] = {
+      {V::Total, "Total", Color::named("black"), LineStyle::Solid},
+      {V::Internal, "Internal", Color::rgb(0.12, 0.47, 0.71), LineStyle::Solid},
+      {V::Kinetic, "Kinetic", Color::rgb(0.84, 0.15, 0.16), LineStyle::Solid},
+      {V::Hourglass, "Hourglass", Color::rgb(1.0, 0.5, 0.05), LineStyle::Solid},
+      {V::Sliding, "Sliding interface", Color::rgb(0.17, 0.63, 0.17), LineStyle::Solid},
+      {V::ExternalWork, "External work", Color::rgb(0.58, 0.4, 0.74), LineStyle::Dashed},
+  };
+  for (const auto& c : curves) {
+    if (!g->has(c.variable)) continue;
+    Line line{g->time, (*g)[c.variable], c.style, c.colour, c.label};
+    line.width_pt = 1.2;
+    cell.lines.push_back(std::move(line));
+  }
+  if (g->has(V::EnergyRatio)) {
+    const std::vector<double>& ratio = (*g)[V::EnergyRatio];
+    const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
+    std::string text = fmt::format("energy ratio {:.4g} to {:.4g}", *low, *high);
+    if (cursor_time) {
+      // The state at or just before the cursor.
+      const auto at = std::upper_bound(g->time.begin(), g->time.end(), *cursor_time);
+      const std::size_t k =
+          at == g->time.begin() ? 0 : static_cast<std::size_t>(at - g->time.begin()) - 1;
+      text += fmt::format("; {:.4g} at the cursor", ratio[k]);
+    }
+    cell.texts.push_back(
+        {text, 0.02, 0.98, CornerText::Left, CornerText::Top, kTickPt, Color::named("black")});
+  }
+  if (cursor_time) cell.ref_lines.push_back({false, *cursor_time, LineStyle::Solid, kCursor, 0.5});
+  cell.legend.shown = true;
+  cell.legend.place = Legend::LowerRight;
+  return cell;
+}
+
 double drawn_distance(const RunRecord& r, const RunGeometry& g, Side side, std::size_t step) {
   const auto& nodes = r.nodes(side);
   if (step >= nodes.size() || step >= g.times.size()) return 0;
@@ -188,7 +238,7 @@ std::string run_facts(const RunRecord& r, const std::string& folder,
 Figure run_view_figure(const RunRecord& record, const RunGeometry& geometry,
                        const RunViewLook& look, const SideReach& reach, double side_aspect,
                        const std::string& facts, double width_in, double height_in) {
-  Figure f(2, 1);
+  Figure f(3, 1);
   f.width_in = width_in;
   f.height_in = height_in;
   f.dpi = 100;
@@ -197,7 +247,8 @@ Figure run_view_figure(const RunRecord& record, const RunGeometry& geometry,
   const std::optional<double> cursor =
       look.step < geometry.times.size() ? std::optional(geometry.times[look.step]) : std::nullopt;
   f.at(0, 0) = run_histories_cell(record, look, cursor);
-  f.at(1, 0) = run_side_cell(record, geometry, look, reach, side_aspect);
+  f.at(1, 0) = run_energies_cell(geometry.glstat ? &*geometry.glstat : nullptr, cursor);
+  f.at(2, 0) = run_side_cell(record, geometry, look, reach, side_aspect);
   return f;
 }
 

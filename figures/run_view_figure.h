@@ -36,6 +36,12 @@ SideReach side_reach(const RunGeometry& geometry, bool top_view);
 PlotCell run_histories_cell(const RunRecord& record, const RunViewLook& look,
                             std::optional<double> cursor_time);
 
+// The energies over time (total, internal, kinetic, hourglass, sliding
+// interface energy, external work, where glstat holds them), the energy
+// ratio's range and its value at the cursor written in a corner, the cursor
+// at the time of the step shown; a note when the run has no glstat.
+PlotCell run_energies_cell(const GlstatRecord* glstat, std::optional<double> cursor_time);
+
 // The side (or top) view at the step, centred on the pelvis with equal
 // scales in a drawing area `aspect` times as wide as high.
 PlotCell run_side_cell(const RunRecord& record, const RunGeometry& geometry,
@@ -53,7 +59,7 @@ double drawn_distance(const RunRecord& record, const RunGeometry& geometry, Side
                       std::size_t step);
 
 // The whole view, `width_in` x `height_in` inches: the facts beside the
-// histories over the side view (`side_aspect` as in run_side_cell).
+// histories, the energies and the side view (`side_aspect` as in run_side_cell).
 Figure run_view_figure(const RunRecord& record, const RunGeometry& geometry,
                        const RunViewLook& look, const SideReach& reach, double side_aspect,
                        const std::string& facts, double width_in, double height_in);

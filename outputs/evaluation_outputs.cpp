@@ -148,6 +148,7 @@ WrittenOutputs EvaluationOutputs::write(const std::vector<Evaluation>& evaluatio
   // The runs' own files are known now.
   transaction_.protect(evaluations.front().inputs);
   const Studies studies = make_studies(evaluations, plan_);
+  written.warnings = studies.warnings;
 
   std::vector<FigureFile> figures;
   std::vector<Figure> made;  // the study figures, alive while they are drawn

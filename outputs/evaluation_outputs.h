@@ -36,6 +36,7 @@ struct WrittenOutputs {
   std::size_t curves = 0;                         // the distance histories written
   std::string report;                             // when one was written
   std::vector<std::string> studies;               // the studies' files, in the plan's order
+  std::vector<std::string> warnings;              // of the studies (runs left out by their health)
 };
 
 class EvaluationOutputs {

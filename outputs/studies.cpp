@@ -1,5 +1,7 @@
 #include "outputs/studies.h"
 
+#include "study/study_runs.h"
+
 namespace sm {
 
 Studies make_studies(const std::vector<Evaluation>& evaluations, const OutputPlan& plan) {
@@ -13,6 +15,12 @@ Studies make_studies(const std::vector<Evaluation>& evaluations, const OutputPla
     const Evaluation& e = evaluations[k];
     if (calibration || (report && has_observed_labels(e.rows))) s.calibration[k] = calibrate(e);
     if (design || (report && e.design)) s.design[k] = study_design(e);
+  }
+  for (std::size_t k = 0; k < evaluations.size() && s.warnings.empty(); ++k) {
+    if (!s.calibration[k] && !s.design[k]) continue;
+    const auto& left_out = s.calibration[k] ? s.calibration[k]->left_out : s.design[k]->left_out;
+    const HealthExclusion e = evaluations[k].request.settings.health_exclusion;
+    if (const auto line = left_out_line(left_out, e)) s.warnings.push_back(*line);
   }
   return s;
 }

@@ -17,6 +17,9 @@ struct Studies {
   // of the plan shows them.
   std::vector<std::optional<IndicatorCalibration>> calibration;
   std::vector<std::optional<DesignStudy>> design;
+  // The runs the studies left out by their health, one line (the same for
+  // every indicator: the health is the run's).
+  std::vector<std::string> warnings;
 };
 
 // The calibration of every evaluation when the plan asks for the

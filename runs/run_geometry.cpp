@@ -34,6 +34,7 @@ RunGeometry load_run_geometry(const std::string& folder, double max_time, const 
   const auto asis = get_ASIS_indices(run.ids, nodes.left_asis, nodes.right_asis);
   const std::vector<std::size_t> belt = get_belt_node_indices(run.ids, nodes.belt);
   RunGeometry g;
+  g.glstat = run.glstat;
   g.times = run.times;
   g.local = local;
   std::vector<std::size_t> columns;  // each belt column once

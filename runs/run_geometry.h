@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/side.h"
 #include "formats/keyword_file.h"
+#include "runs/glstat_record.h"
 
 namespace sm {
 
@@ -23,6 +25,8 @@ struct RunGeometry {
   // Per step: the belt nodes (belt_ids.size() each) and the two ASIS points.
   std::vector<Point3> belt;
   std::vector<Point3> left_asis, right_asis;
+  // The solver's energies up to the evaluated time; none without glstat.
+  std::optional<GlstatRecord> glstat;
 
   const Point3& belt_at(std::size_t step, std::size_t k) const {
     return belt[step * belt_ids.size() + k];

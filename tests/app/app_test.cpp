@@ -103,7 +103,7 @@ TEST_F(Tab, FramesInOrderAndInitialState) {
                          "Critical area", "True Label (optional)",
                          "Save results (optional, recommended if more than 9 simulation runs)",
                          "X range (optional)",
-                         "Z-selection: belt node choice within lateral candidate set",
+                         "Z-selection: belt node choice within lateral candidate set", "Run health",
                          "Start Evaluation", "Result"}));
   EXPECT_EQ(tab->status_text(), "Welcome!");
   EXPECT_EQ(tab->status_role(), "secondary");
