@@ -29,21 +29,26 @@ void add_health_options(CLI::App& c, HealthOptions& o) {
        "Output on standard output: table, csv or json")
       ->check(CLI::IsMember(output_format_names()));
   add_health_limit_options(c, o.limits);
+  // Checked while the command line is parsed: bad usage exits 2, as CLI11's own.
+  c.callback([&o] {
+    if (o.run_dir.empty() && o.parent_dir.empty())
+      throw CLI::ValidationError("--run-dir", "give --run-dir, or --parent-dir with --runs");
+    if (!o.parent_dir.empty()) {
+      try {
+        (void)parse_input(o.runs);
+      } catch (const ValueError& e) {
+        throw CLI::ValidationError("--runs", e.what());
+      }
+    }
+  });
 }
 
 void run_health(const HealthOptions& o, std::ostream& out, const std::atomic<bool>* cancel) {
-  if (o.run_dir.empty() && o.parent_dir.empty())
-    throw CLI::ValidationError("--run-dir", "give --run-dir, or --parent-dir with --runs");
   std::vector<std::pair<std::int64_t, std::string>> folders;
   if (!o.run_dir.empty()) {
     folders.emplace_back(0, o.run_dir);
   } else {
-    std::vector<std::int64_t> runs;
-    try {
-      runs = parse_input(o.runs);
-    } catch (const ValueError& e) {
-      throw CLI::ValidationError("--runs", e.what());
-    }
+    std::vector<std::int64_t> runs = parse_input(o.runs);
     std::stable_sort(runs.begin(), runs.end());
     const RunFolders found(o.parent_dir);
     for (const std::int64_t run : runs) folders.emplace_back(run, found.find(run));

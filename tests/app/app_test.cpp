@@ -205,8 +205,15 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("neg_thresholdy_entry", "-5.5");
   type("x_max_entry", "-5");
   click("z_selection_min");
+  // The health limits start at their defaults; a typed one and the exclusion reach the request.
+  EXPECT_EQ(tab->entry("health_added_mass_entry")->text(), "5");
+  type("health_energy_ratio_entry", "0.2");
+  click("health_exclude_suspect");
   auto r = tab->gather_request();
   ASSERT_TRUE(r);
+  EXPECT_EQ(r->settings.health_limits.energy_ratio, 0.2);
+  EXPECT_EQ(r->settings.health_limits.hourglass_share, HealthLimits{}.hourglass_share);
+  EXPECT_EQ(r->settings.health_exclusion, HealthExclusion::Suspect);
   EXPECT_EQ(r->settings.max_time, 100);
   EXPECT_EQ(r->settings.neg_threshold, -5.5);
   EXPECT_FALSE(r->settings.x_min);
@@ -215,6 +222,9 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   EXPECT_EQ(r->settings.true_data->rows.size(), 1u);
   CapturedErrors errors;
   for (const auto& [entry, text, report] : std::vector<std::tuple<QString, QString, std::string>>{
+           // Each one is converted before the ones above it, which stay as typed.
+           {"health_time_step_entry", "-1",
+            "the Time step share is not a number of at least 0: \"-1\""},
            {"x_min_entry", "5.0", "x_min is not a whole number: \"5.0\""},
            {"pos_thresholdy_entry", "", "the positive threshold is not a number: \"\""},
            {"max_time_entry", "abc", "the max time is not a number: \"abc\""}}) {
@@ -229,6 +239,7 @@ TEST_F(Tab, SettingsReachTheRequestAndConversionFailuresAreSilent) {
   type("max_time_entry", "1");
   type("x_min_entry", "");
   type("pos_thresholdy_entry", "5");
+  type("health_time_step_entry", "0.1");
   run_and_wait();
   EXPECT_EQ(tab->status_text(),
             "Start Evaluation: the typed labels cannot be read: confirm the simulation indices "
@@ -472,11 +483,21 @@ TEST_F(Evaluation, RunViewFromBothPlacesWithTheTablesNumbers) {
   // Runs in ascending order.
   EXPECT_EQ(table->item(0, 0)->text(), "1");
   EXPECT_EQ(table->item(2, 0)->text(), "3");
+  // Run 3 of the demo stops by error: its row is marked, its reasons at hand.
+  EXPECT_EQ(table->item(2, 11)->text(), "failed");
+  EXPECT_TRUE(
+      table->item(2, 0)->toolTip().startsWith("Health: failed. the solver says error "
+                                              "termination"))
+      << table->item(2, 0)->toolTip().toStdString();
+  EXPECT_TRUE(table->item(0, 0)->toolTip().isEmpty());
   table->setCurrentCell(1, 0);
   RunViewWindow* view = table_window->open_run();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->loaded(); }, 20000));
   EXPECT_EQ(view->windowTitle(), "Run 2");
+  // The energies beside the histories: the six of the demo's glstat, the ratio in a corner.
+  EXPECT_EQ(view->energies()->graphCount(), 6);
+  EXPECT_EQ(view->energies()->graph(0)->name(), "Total");
   const std::size_t row = 1;  // the window evaluates in ascending order
   const RunRecord& record = evaluation->records[row];
   ASSERT_EQ(record.row.run, 2);

@@ -138,3 +138,52 @@ TEST(Calibration, JsonNumbersAreTheFitsAndReadBack) {
 
 }  // namespace
 }  // namespace sm
+
+namespace sm {
+namespace {
+
+// A failed run left out changes the AUC as the pairs of the runs kept say;
+// "none" keeps it, "suspect" leaves out the suspect run too.
+TEST(Calibration, RunsLeftOutByTheirHealth) {
+  std::vector<ResultRow> rows = {
+      row(1, std::string("Yes"), Cell{}, -4, 0), row(2, std::string("Yes"), Cell{}, 1, 0),
+      row(3, std::string("No"), Cell{}, -3, 0),  // failed: a yes-like distance of a No
+      row(4, std::string("No"), Cell{}, 2, 0),   row(5, std::string("No"), Cell{}, 0.5, 0),
+      row(6, std::string("Yes"), Cell{}, 3, 0),  // suspect
+  };
+  rows[2].health.verdict = Verdict::Failed;
+  rows[5].health.verdict = Verdict::Suspect;
+  const auto observations = [&](std::initializer_list<std::size_t> kept) {
+    std::vector<std::pair<double, bool>> obs;
+    for (const std::size_t i : kept)
+      obs.emplace_back(rows[i].left_min, *text_of(rows[i].left_observed) == "Yes");
+    return obs;
+  };
+  const struct {
+    HealthExclusion exclusion;
+    std::vector<std::pair<double, bool>> kept;
+    std::vector<std::int64_t> left_out;
+  } cases[] = {
+      {HealthExclusion::Failed, observations({0, 1, 3, 4, 5}), {3}},
+      {HealthExclusion::None, observations({0, 1, 2, 3, 4, 5}), {}},
+      {HealthExclusion::Suspect, observations({0, 1, 3, 4}), {3, 6}},
+  };
+  for (const auto& c : cases) {
+    Evaluation e = evaluation(rows);
+    e.request.settings.health_exclusion = c.exclusion;
+    const IndicatorCalibration cal = calibrate(e);
+    EXPECT_EQ(cal.left_out, c.left_out) << to_text(c.exclusion);
+    EXPECT_EQ(cal.left.runs, static_cast<int>(c.kept.size())) << to_text(c.exclusion);
+    EXPECT_DOUBLE_EQ(cal.left.auc, pairs_auc(c.kept)) << to_text(c.exclusion);
+  }
+  // By hand: of the kept runs' 3 x 2 pairs of a Yes and a No, 3 have the Yes
+  // nearer (-4 < 2, -4 < 0.5, 1 < 2); with the failed run 3 (No at -3) kept,
+  // 4 of 3 x 3.
+  Evaluation e = evaluation(rows);
+  EXPECT_DOUBLE_EQ(calibrate(e).left.auc, 3.0 / 6.0);
+  e.request.settings.health_exclusion = HealthExclusion::None;
+  EXPECT_DOUBLE_EQ(calibrate(e).left.auc, 4.0 / 9.0);
+}
+
+}  // namespace
+}  // namespace sm
