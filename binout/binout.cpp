@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -307,13 +308,13 @@ Group collect(const Symbol& dir, const std::vector<std::string>& variables,
 }
 
 // Where a state's reads begin: of its variables read, the first in the file
-// (files in the order the reader sorts them); no file when none is read.
-using Place = std::pair<const lsda::Diskfile*, std::uint64_t>;
+// (files in their order, as the reader sorts them); none when none is read.
+using Place = std::optional<std::pair<std::size_t, std::uint64_t>>;
 Place state_place(const Group& group, std::size_t s, const std::vector<std::size_t>& next) {
-  Place place{nullptr, 0};
+  Place place;
   const auto consider = [&](const Symbol* e) {
-    const Place p{e->file, e->offset};
-    if (place.first == nullptr || p < place) place = p;
+    const std::pair<std::size_t, std::uint64_t> p{e->file->order(), e->offset};
+    if (!place || p < *place) place = p;
   };
   if (group.time_of[s] != nullptr && group.used[s]) consider(group.time_of[s]);
   for (std::size_t k = 0; k < group.gathered.size(); ++k) {
@@ -349,15 +350,15 @@ std::vector<std::vector<Array>> gather_all(const lsda::ReadPlanner& planner,
   std::vector<std::pair<std::uint64_t, int>> adds;  // offset, variable (-1: the time)
   for (;;) {
     std::size_t pick = groups.size();
-    Place first{nullptr, 0};
+    Place first;
     for (std::size_t i = 0; i < groups.size(); ++i) {
       if (state[i] >= groups[i].time_of.size()) continue;
       const Place place = state_place(groups[i], state[i], next[i]);
-      if (place.first == nullptr) {  // nothing to read there: taken at once
+      if (!place) {  // nothing to read there: taken at once
         pick = i;
         break;
       }
-      if (pick == groups.size() || place < first) {
+      if (pick == groups.size() || *place < *first) {
         pick = i;
         first = place;
       }

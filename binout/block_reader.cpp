@@ -87,10 +87,11 @@ void BlockReader::decode(const Target& t, const unsigned char* values) const {
 }
 
 std::vector<ByteRange> BlockReader::ranges(std::vector<Target>& targets) {
+  // File by file in their order, then by offset.
   const auto before = [](const Target& a, const Target& b) {
     const Symbol* x = a.entry;
     const Symbol* y = b.entry;
-    return x->file != y->file ? x->file < y->file : x->offset < y->offset;
+    return x->file != y->file ? x->file->order() < y->file->order() : x->offset < y->offset;
   };
   // Solvers write states in time order, so this is mostly already sorted.
   if (!std::is_sorted(targets.begin(), targets.end(), before))

@@ -43,6 +43,10 @@ class Diskfile {
   Diskfile& operator=(const Diskfile&) = delete;
 
   const std::string& name() const { return name_; }
+  // Its place among the files of one tree (0000, 0001, ...): reads go in
+  // this order, file by file.
+  std::size_t order() const { return order_; }
+  void set_order(std::size_t order) { order_ = order; }
   OpenMode mode() const { return mode_; }
   int lengthsize() const { return lengthsize_; }
   int offsetsize() const { return offsetsize_; }
@@ -127,6 +131,7 @@ class Diskfile {
   [[noreturn]] void fail_system(std::string_view action) const;
 
   std::string name_;
+  std::size_t order_ = 0;
   OpenMode mode_ = OpenMode::Read;
   int fd_ = -1;
   mutable std::string window_;  // bytes of the file from window_pos_ on

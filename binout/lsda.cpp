@@ -76,12 +76,14 @@ Lsda::Lsda(const std::vector<std::string>& files, const std::string& mode, const
     }
     make_dirs_ = true;
     files_.push_back(std::make_unique<Diskfile>(files.front(), mode, layout));
+    files_.back()->set_order(files_.size() - 1);
     fw_ = files_.back().get();
     return;
   }
   make_dirs_ = mode_ == OpenMode::ReadAppend;
   for (const std::string& name : with_continuations(files)) {
     files_.push_back(std::make_unique<Diskfile>(name, mode));
+    files_.back()->set_order(files_.size() - 1);
     planner_.add(*files_.back());
     files_.back()->read_header();
   }

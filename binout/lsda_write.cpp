@@ -298,6 +298,7 @@ std::optional<int> Lsda::nextfile() {
   }
   const std::string new_name = fmt::format("{}%{:03d}", stem, number);
   files_.push_back(std::make_unique<Diskfile>(new_name, to_text(mode_), layout_));
+  files_.back()->set_order(files_.size() - 1);
   fw_ = files_.back().get();
   lastpath_.reset();
   return number;

@@ -22,19 +22,33 @@ std::vector<double> reals_of(const Array& a) {
   return out;
 }
 
+// The variables of a use, in GlstatVariable's order. The health check reads
+// no kinetic energy and no added mass (its percentage says it).
+std::vector<GlstatVariable> used_variables(GlstatUse use) {
+  std::vector<GlstatVariable> out;
+  for (std::size_t k = 0; k < kGlstatVariables; ++k) {
+    const auto v = static_cast<GlstatVariable>(k);
+    if (use == GlstatUse::Health &&
+        (v == GlstatVariable::Kinetic || v == GlstatVariable::AddedMass))
+      continue;
+    out.push_back(v);
+  }
+  return out;
+}
+
 }  // namespace
 
-std::vector<std::string> glstat_request() {
+std::vector<std::string> glstat_request(GlstatUse use) {
   std::vector<std::string> names{"time"};
-  for (std::size_t k = 0; k < kGlstatVariables; ++k)
-    names.emplace_back(glstat_name(static_cast<GlstatVariable>(k)));
+  for (const GlstatVariable v : used_variables(use)) names.emplace_back(glstat_name(v));
   return names;
 }
 
-GlstatRecord glstat_record(std::vector<Array>& arrays, const double* until,
+GlstatRecord glstat_record(std::vector<Array>& arrays, GlstatUse use, const double* until,
                            const std::vector<std::string>& files) {
   const std::string where = short_list(files);
-  const std::vector<std::string> names = glstat_request();
+  const std::vector<std::string> names = glstat_request(use);
+  const std::vector<GlstatVariable> variables = used_variables(use);
   for (std::size_t k = 0; k < arrays.size(); ++k) {
     const Array& a = arrays[k];
     if (a.size() != 0 && (a.ndim() != 1 || a.size() != a.rows())) {
@@ -53,7 +67,7 @@ GlstatRecord glstat_record(std::vector<Array>& arrays, const double* until,
         static_cast<std::size_t>(std::upper_bound(time.begin(), time.end(), *until) - time.begin());
   time.resize(keep);
   r.time = std::move(time);
-  for (std::size_t k = 0; k < kGlstatVariables; ++k) {
+  for (std::size_t k = 0; k < variables.size(); ++k) {
     const Array& a = arrays[k + 1];
     if (a.size() == 0) continue;
     if (a.rows() != r.stored_states) {
@@ -64,7 +78,7 @@ GlstatRecord glstat_record(std::vector<Array>& arrays, const double* until,
     }
     std::vector<double> v = reals_of(a);
     v.resize(keep);
-    r.values[k] = std::move(v);
+    r.values[static_cast<std::size_t>(variables[k])] = std::move(v);
   }
   return r;
 }

@@ -47,14 +47,20 @@ namespace sm {
 
 struct Array;
 
-// The variables a glstat read asks for: "time", then every GlstatVariable's name.
-std::vector<std::string> glstat_request();
+// What a read of glstat is for: the health check of an evaluation needs
+// fewer of its variables than the run view's plot of the energies; a
+// variable is a symbol per state to build and a value per state to read.
+enum class GlstatUse { Health, Plot };
 
-// The record of the arrays a read of glstat_request() gave, cut to the states
+// The variables a glstat read asks for: "time", then the names of the
+// GlstatVariables the use needs, in their order.
+std::vector<std::string> glstat_request(GlstatUse use);
+
+// The record of the arrays a read of glstat_request(use) gave, cut to the states
 // at `until` or before (all without it). A format error naming `files` when
 // the arrays do not hold one value per state, or a variable holds other
 // states than the times do.
-GlstatRecord glstat_record(std::vector<Array>& arrays, const double* until,
+GlstatRecord glstat_record(std::vector<Array>& arrays, GlstatUse use, const double* until,
                            const std::vector<std::string>& files);
 
 }  // namespace sm

@@ -30,7 +30,8 @@ RunGeometry load_run_geometry(const std::string& folder, double max_time, const 
   std::vector<std::int64_t> wanted = {nodes.left_asis, nodes.right_asis, kOriginId, kYEndId,
                                       kZEndId};
   wanted.insert(wanted.end(), nodes.belt.begin(), nodes.belt.end());
-  const RunData run = load_simulation_data(folder, max_time, &wanted);
+  // The run view plots the energies: all of glstat's.
+  const RunData run = load_simulation_data(folder, max_time, &wanted, nullptr, GlstatUse::Plot);
   const auto asis = get_ASIS_indices(run.ids, nodes.left_asis, nodes.right_asis);
   const std::vector<std::size_t> belt = get_belt_node_indices(run.ids, nodes.belt);
   RunGeometry g;

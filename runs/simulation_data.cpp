@@ -87,9 +87,9 @@ const std::vector<std::string> kCoordinates = {"x_coordinate", "y_coordinate", "
 // A run's binout as its load reads it: of nodout, the node IDs, times and
 // coordinates alone, and glstat's energies. The other databases' symbols and
 // those of nodout's other variables are not built.
-std::unique_ptr<Binout> open_run(const std::vector<std::string>& files) {
+std::unique_ptr<Binout> open_run(const std::vector<std::string>& files, GlstatUse use) {
   std::vector<std::string> variables = {"ids"};
-  for (const std::string& v : glstat_request()) variables.push_back(v);  // "time" among them
+  for (const std::string& v : glstat_request(use)) variables.push_back(v);  // "time" among them
   variables.insert(variables.end(), kCoordinates.begin(), kCoordinates.end());
   return std::make_unique<Binout>(files, std::vector<std::string>{"nodout", "glstat"}, variables);
 }
@@ -104,10 +104,11 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
     const bool in_memory = std::all_of(files.begin(), files.end(), lsda::looks_in_memory);
     // Opened even when in memory: the walk over the tables is much of a warm
     // run's time, and here it is done on a core of its own.
-    std::shared_ptr<const Binout> binout = open_run(files);
+    std::shared_ptr<const Binout> binout = open_run(files, GlstatUse::Health);
     if (!in_memory) {
       binout->prefetch_states({"nodout"}, kCoordinates);
-      if (binout->has_directory({"glstat"})) binout->prefetch_states({"glstat"}, glstat_request());
+      if (binout->has_directory({"glstat"}))
+        binout->prefetch_states({"glstat"}, glstat_request(GlstatUse::Health));
     }
     return binout;
   } catch (...) {  // NOLINT(bugprone-empty-catch): the load reports it
@@ -116,9 +117,10 @@ std::shared_ptr<const Binout> prefetch_simulation_data(const std::string& folder
 }
 
 RunData load_simulation_data(const std::string& folder_path, double max_time,
-                             const std::vector<std::int64_t>* wanted_ids, const Binout* opened) {
+                             const std::vector<std::int64_t>* wanted_ids, const Binout* opened,
+                             GlstatUse use) {
   std::unique_ptr<Binout> own;
-  if (opened == nullptr) opened = (own = open_run(binout_files(folder_path))).get();
+  if (opened == nullptr) opened = (own = open_run(binout_files(folder_path), use)).get();
   const Binout& binout = *opened;
   RunData run;
   run.files = binout.filelist();
@@ -143,7 +145,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
        {"time", "x_coordinate", "y_coordinate", "z_coordinate"},
        wanted_ids != nullptr ? &columns : nullptr}};
   const bool has_glstat = binout.has_directory({"glstat"});
-  if (has_glstat) requests.push_back({{"glstat"}, glstat_request(), nullptr});
+  if (has_glstat) requests.push_back({{"glstat"}, glstat_request(use), nullptr});
   std::vector<std::vector<Array>> read = binout.read_states(requests);
   std::vector<Array>& arrays = read[0];
   const lsda::Reals read_times = take_reals(arrays[0], arrays[0].size());
@@ -172,7 +174,7 @@ RunData load_simulation_data(const std::string& folder_path, double max_time,
     }
     *out[k] = std::move(values);
   }
-  if (has_glstat) run.glstat = glstat_record(read[1], &run.times.back(), run.files);
+  if (has_glstat) run.glstat = glstat_record(read[1], use, &run.times.back(), run.files);
   return run;
 }
 

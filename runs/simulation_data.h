@@ -50,9 +50,11 @@ struct RunData {
 // one pass, cut to the step count of max_time. With wanted_ids, only the coordinates of the columns
 // of those IDs (first occurrences) are read; IDs missing from the run are left to the lookups that
 // need them.
+// glstat's variables are those `use` needs; an `opened` binout was opened
+// for the evaluation's (the health check's).
 RunData load_simulation_data(const std::string& folder_path, double max_time,
                              const std::vector<std::int64_t>* wanted_ids = nullptr,
-                             const Binout* opened = nullptr);
+                             const Binout* opened = nullptr, GlstatUse use = GlstatUse::Health);
 
 // Opens the run's binout and, unless its files are in memory already, asks
 // the system to start reading what load_simulation_data will read; returns

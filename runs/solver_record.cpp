@@ -16,15 +16,16 @@ std::vector<double> reals(const Array& a) {
 
 }  // namespace
 
-SolverRecord load_solver_record(const std::string& folder, std::optional<double> max_time) {
+SolverRecord load_solver_record(const std::string& folder, std::optional<double> max_time,
+                                GlstatUse use) {
   SolverRecord r;
   r.files = binout_files(folder);
-  const Binout binout(r.files, {"nodout", "glstat"}, glstat_request());  // "time" among them
+  const Binout binout(r.files, {"nodout", "glstat"}, glstat_request(use));  // "time" among them
   std::vector<Binout::StateRequest> requests;
   const bool nodout = binout.has_directory({"nodout"});
   const bool glstat = binout.has_directory({"glstat"});
   if (nodout) requests.push_back({{"nodout"}, {"time"}, nullptr});
-  if (glstat) requests.push_back({{"glstat"}, glstat_request(), nullptr});
+  if (glstat) requests.push_back({{"glstat"}, glstat_request(use), nullptr});
   if (requests.empty()) return r;
   std::vector<std::vector<Array>> read = binout.read_states(requests);
   double until = 0;
@@ -45,7 +46,7 @@ SolverRecord load_solver_record(const std::string& folder, std::optional<double>
       until = *max_time;
       cut = &until;
     }
-    r.glstat = glstat_record(read.back(), cut, r.files);
+    r.glstat = glstat_record(read.back(), use, cut, r.files);
     if (!r.history_end) r.history_end = r.glstat->last_stored_time;
   }
   return r;

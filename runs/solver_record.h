@@ -19,6 +19,7 @@ struct SolverRecord {
 // The run's binout: glstat up to the last state an evaluation with
 // `max_time` evaluates (all without it), and nodout's times. Errors as a
 // load of the run gives them (no binout file, a damaged one).
-SolverRecord load_solver_record(const std::string& folder, std::optional<double> max_time);
+SolverRecord load_solver_record(const std::string& folder, std::optional<double> max_time,
+                                GlstatUse use = GlstatUse::Health);
 
 }  // namespace sm

@@ -324,7 +324,7 @@ std::map<std::string, double> ascii_glstat(const std::string& path) {
 // error termination).
 TEST(RunHealth, TheRealGlstatReadsAsTheSolverPrintsIt) {
   const std::string folder = std::string(SUBMARINING_TEST_DATA) + "/real-binout/plate-r14";
-  const SolverRecord r = load_solver_record(folder, std::nullopt);
+  const SolverRecord r = load_solver_record(folder, std::nullopt, GlstatUse::Plot);
   ASSERT_TRUE(r.glstat);
   const GlstatRecord& g = *r.glstat;
   const std::map<std::string, double> printed = ascii_glstat(folder + "/glstat");
