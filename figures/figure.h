@@ -1,6 +1,7 @@
 // The figures as plain data: what to draw, not how. The plot library renders it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,6 +63,10 @@ struct Scatter {
   std::string label;  // legend entry when the cell has a legend
   enum Marker { Disc, Circle, Square } marker = Disc;
   double size_pt = 6;
+  // Per point, the run it shows and what a pointer over it is told (an SVG
+  // <title>); none for points that are no run's.
+  std::vector<std::int64_t> runs = {};
+  std::vector<std::string> titles = {};
   bool operator==(const Scatter&) const = default;
 };
 

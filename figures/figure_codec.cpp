@@ -229,6 +229,10 @@ void write_cell(Writer& w, const PlotCell& c) {
     w.text(s.label);
     w.u8(static_cast<std::uint8_t>(s.marker));
     w.f64(s.size_pt);
+    w.count(s.runs.size());
+    for (const std::int64_t run : s.runs) w.f64(static_cast<double>(run));
+    w.count(s.titles.size());
+    for (const std::string& t : s.titles) w.text(t);
   }
   w.count(c.texts.size());
   for (const CornerText& t : c.texts) {
@@ -298,6 +302,18 @@ PlotCell read_cell(Reader& r) {
     s.label = r.text();
     s.marker = r.choice(Scatter::Square);
     s.size_pt = r.size_pt("a marker");
+    s.runs.resize(r.count(8));
+    for (std::int64_t& run : s.runs) {
+      const double v = r.f64();
+      if (!(std::abs(v) <= 9.007199254740992e15) || v != std::trunc(v))
+        Reader::fail("a point's run is no whole number");
+      run = static_cast<std::int64_t>(v);
+    }
+    s.titles.resize(r.count(4));
+    for (std::string& t : s.titles) t = r.text();
+    if ((!s.runs.empty() && s.runs.size() != s.x.size()) ||
+        (!s.titles.empty() && s.titles.size() != s.x.size()))
+      Reader::fail("a scatter's point names do not match its points");
   }
   c.texts.resize(r.count(8));
   for (CornerText& t : c.texts) {

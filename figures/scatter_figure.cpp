@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 
+#include "results/shown_number.h"
+
 namespace sm {
 
 namespace {
@@ -46,6 +48,8 @@ std::vector<Scatter> points(const std::vector<ResultRow>& rows, Side side,
     }
     s->x.push_back(*px);
     s->y.push_back(static_cast<double>(r.run));
+    s->runs.push_back(r.run);
+    s->titles.push_back(fmt::format("Run {}: {}", r.run, shown_number(*px)));
   }
   return out;
 }

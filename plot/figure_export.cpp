@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <cerrno>
@@ -31,7 +32,11 @@ namespace fs = std::filesystem;
 Figure clipped_to_limits(Figure figure) {
   for (PlotCell& cell : figure.cells) {
     for (Scatter& s : cell.scatters) {
-      Scatter kept{{}, {}, s.color, s.label};
+      Scatter kept = s;
+      kept.x.clear();
+      kept.y.clear();
+      kept.runs.clear();
+      kept.titles.clear();
       for (std::size_t i = 0; i < s.x.size(); ++i) {
         const bool in_x =
             !cell.x.limits || (s.x[i] >= cell.x.limits->first && s.x[i] <= cell.x.limits->second);
@@ -40,12 +45,66 @@ Figure clipped_to_limits(Figure figure) {
         if (in_x && in_y) {
           kept.x.push_back(s.x[i]);
           kept.y.push_back(s.y[i]);
+          if (i < s.runs.size()) kept.runs.push_back(s.runs[i]);
+          if (i < s.titles.size()) kept.titles.push_back(s.titles[i]);
         }
       }
       s = std::move(kept);
     }
   }
   return figure;
+}
+
+std::string xml_text(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Over each named point of the figure, a circle a pointer finds: invisible,
+// with the point's run (data-run) and its title. The drawer lays the points
+// out; the circles are where it put them.
+std::string point_layer(QCustomPlot& plot) {
+  std::string layer;
+  for (int i = 0; i < plot.graphCount(); ++i) {
+    QCPGraph* g = plot.graph(i);
+    const auto tag = g->property(kScatterProperty).value<quintptr>();
+    if (tag == 0) continue;
+    const Scatter& s = *reinterpret_cast<const Scatter*>(tag);
+    if (s.runs.empty() && s.titles.empty()) continue;
+    const QRect area = g->keyAxis()->axisRect()->rect();
+    const double r = std::max(3.0, g->scatterStyle().size() / 2 + 1);
+    for (std::size_t k = 0; k < s.x.size(); ++k) {
+      const double px = g->keyAxis()->coordToPixel(s.x[k]);
+      const double py = g->valueAxis()->coordToPixel(s.y[k]);
+      if (!area.adjusted(-1, -1, 1, 1).contains(QPoint(qRound(px), qRound(py)))) continue;
+      layer += fmt::format("<circle cx=\"{:.2f}\" cy=\"{:.2f}\" r=\"{:.1f}\" fill=\"#000\" "
+                           "fill-opacity=\"0\"",
+                           px, py, r);
+      if (k < s.runs.size()) layer += fmt::format(" data-run=\"{}\"", s.runs[k]);
+      layer += ">";
+      if (k < s.titles.size()) layer += "<title>" + xml_text(s.titles[k]) + "</title>";
+      layer += "</circle>\n";
+    }
+  }
+  return layer.empty() ? layer : "<g class=\"points\">\n" + layer + "</g>\n";
 }
 
 // The file a vector writer writes into. Every byte is written, short writes
@@ -128,8 +187,11 @@ void write_figure(const Figure& model, FigureFormat format, const QString& file,
       painted = painter.end();
     }
   } else {
+    // Drawn into memory first: the points' layer goes in before its end.
+    QBuffer drawn;
+    drawn.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setOutputDevice(&out.device());
+    svg.setOutputDevice(&drawn);
     svg.setSize(QSize(w, h));
     svg.setViewBox(QRect(0, 0, w, h));
     svg.setResolution(qRound(logical));
@@ -139,6 +201,11 @@ void write_figure(const Figure& model, FigureFormat format, const QString& file,
       plot->toPainter(&painter, w, h);
       painted = painter.end();
     }
+    QByteArray bytes = drawn.data();
+    const std::string layer = point_layer(*plot);
+    const qsizetype end = bytes.lastIndexOf("</svg>");
+    if (!layer.empty() && end >= 0) bytes.insert(end, layer.data(), static_cast<qsizetype>(layer.size()));
+    if (out.device().write(bytes) != bytes.size()) painted = false;
   }
   out.finish(painted);
 }

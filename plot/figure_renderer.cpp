@@ -254,6 +254,7 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
     QCPGraph* g = plot.addGraph(xa, ya);
     g->setData(QVector<double>(s.x.begin(), s.x.end()), QVector<double>(s.y.begin(), s.y.end()));
     g->setLineStyle(QCPGraph::lsNone);
+    g->setProperty(kScatterProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&s)));
     const QColor colour = qcolor(s.color);
     switch (s.marker) {
       case Scatter::Disc:

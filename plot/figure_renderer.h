@@ -25,6 +25,10 @@ struct RenderContext {
   }
 };
 
+// The property of a scatter's graph that holds the model's Scatter (its
+// address), for what is drawn over the points afterwards.
+inline constexpr const char* kScatterProperty = "sm_scatter";
+
 // Clears `plot` and lays out the figure: title, a grid of axis rects with
 // their curves, reference lines, texts, scatter points and legends, for a
 // plot drawn at the figure's size in inches times the context's scale.

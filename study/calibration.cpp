@@ -23,9 +23,10 @@ std::optional<bool> observed(const Cell& cell) {
 }
 
 SideCalibration side_of(const std::vector<stats::Observation>& obs,
-                        const std::vector<bool>& predicted) {
+                        const std::vector<bool>& predicted, std::vector<std::int64_t> runs) {
   SideCalibration s;
   s.observations = obs;
+  s.observed_runs = std::move(runs);
   s.runs = static_cast<int>(obs.size());
   for (const stats::Observation& o : obs) s.positives += o.positive ? 1 : 0;
   if (s.positives < 2 || s.runs - s.positives < 2) {
@@ -76,6 +77,7 @@ IndicatorCalibration calibrate(const Evaluation& e) {
   c.name = e.indicator_name;
   std::vector<stats::Observation> left, right, both;
   std::vector<bool> left_rule, right_rule, both_rule;
+  std::vector<std::int64_t> left_runs, right_runs;
   c.exclusion = e.request.settings.health_exclusion;
   const StudyRuns used = study_runs(e.rows, c.exclusion);
   c.left_out = used.left_out_runs;
@@ -84,19 +86,23 @@ IndicatorCalibration calibrate(const Evaluation& e) {
     if (const auto y = observed(r.left_observed)) {
       left.push_back({r.left_min, *y});
       left_rule.push_back(r.left_prediction == Prediction::Yes);
+      left_runs.push_back(r.run);
     }
     if (const auto y = observed(r.right_observed)) {
       right.push_back({r.right_min, *y});
       right_rule.push_back(r.right_prediction == Prediction::Yes);
+      right_runs.push_back(r.run);
     }
   }
   both = left;
   both.insert(both.end(), right.begin(), right.end());
   both_rule = left_rule;
   both_rule.insert(both_rule.end(), right_rule.begin(), right_rule.end());
-  c.left = side_of(left, left_rule);
-  c.right = side_of(right, right_rule);
-  c.both = side_of(both, both_rule);
+  std::vector<std::int64_t> both_runs = left_runs;
+  both_runs.insert(both_runs.end(), right_runs.begin(), right_runs.end());
+  c.left = side_of(left, left_rule, std::move(left_runs));
+  c.right = side_of(right, right_rule, std::move(right_runs));
+  c.both = side_of(both, both_rule, std::move(both_runs));
   return c;
 }
 

@@ -32,6 +32,7 @@ struct SideCalibration {
   // nothing below is; or when the distances do not differ: then no risk.
   std::optional<std::string> note;
   std::vector<stats::Observation> observations;  // score: the minimal distance
+  std::vector<std::int64_t> observed_runs;       // the run of each observation
   double auc = 0;
   stats::Interval auc_interval;
   std::vector<stats::RocPoint> roc;

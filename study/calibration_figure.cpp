@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "results/shown_number.h"
+
 namespace sm {
 
 namespace {
@@ -72,9 +74,17 @@ PlotCell risk_cell(const IndicatorCalibration& c, CalibrationSide side) {
   Scatter yes{{}, {}, Color::named("red"), "observed: Yes"};
   Scatter no{{}, {}, Color::named("green"), "observed: No"};
   yes.size_pt = no.size_pt = 4;
-  for (const stats::Observation& o : s.observations) {
-    (o.positive ? yes : no).x.push_back(o.score);
-    (o.positive ? yes : no).y.push_back(o.positive ? 1.0 : 0.0);
+  for (std::size_t i = 0; i < s.observations.size(); ++i) {
+    const stats::Observation& o = s.observations[i];
+    Scatter& into = o.positive ? yes : no;
+    into.x.push_back(o.score);
+    into.y.push_back(o.positive ? 1.0 : 0.0);
+    if (i < s.observed_runs.size()) {
+      into.runs.push_back(s.observed_runs[i]);
+      into.titles.push_back(fmt::format("Run {}: minimal x distance {}, observed {}",
+                                        s.observed_runs[i], shown_number(o.score),
+                                        o.positive ? "Yes" : "No"));
+    }
   }
   if (!s.risk) {
     note(cell, s.note.value_or("no risk curve"));

@@ -1,5 +1,7 @@
 #include "study/comparison_figure.h"
 
+#include "results/shown_number.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -38,6 +40,9 @@ PlotCell side_cell(const Comparison& c, bool left) {
     Scatter& into = !d.flipped ? same : d.prediction_variant == Prediction::Yes ? to_yes : to_no;
     into.x.push_back(d.baseline);
     into.y.push_back(d.variant);
+    into.runs.push_back(r.run);
+    into.titles.push_back(fmt::format("Run {}: baseline {}, variant {}", r.run,
+                                      shown_number(d.baseline), shown_number(d.variant)));
     low = std::min({low, d.baseline, d.variant});
     high = std::max({high, d.baseline, d.variant});
   }

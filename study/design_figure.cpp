@@ -1,5 +1,7 @@
 #include "study/design_figure.h"
 
+#include "results/shown_number.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -32,7 +34,7 @@ bool observed_yes(const Cell& cell) { return observed_label(cell) == Observed::Y
 
 // The runs at (x, y): by predicted class, those observed to submarine ringed.
 void runs_at(PlotCell& cell, const DesignStudy& d, bool left, const std::vector<double>& x,
-             const std::vector<double>& y) {
+             const std::vector<double>& y, const std::string& x_name, const std::string& y_name) {
   Scatter yes{{}, {}, Color::named("red"), "predicted: yes"};
   Scatter no{{}, {}, Color::named("green"), "predicted: no"};
   Scatter observed{{}, {}, Color::named("black"), "observed: Yes", Scatter::Circle, 8};
@@ -40,8 +42,14 @@ void runs_at(PlotCell& cell, const DesignStudy& d, bool left, const std::vector<
   for (std::size_t i = 0; i < d.rows.size(); ++i) {
     const ResultRow& r = d.rows[i];
     const bool predicted = (left ? r.left_prediction : r.right_prediction) == Prediction::Yes;
-    (predicted ? yes : no).x.push_back(x[i]);
-    (predicted ? yes : no).y.push_back(y[i]);
+    const std::string title = fmt::format("Run {}: {} {}, {} {}, predicted {}", r.run, x_name,
+                                          shown_number(x[i]), y_name, shown_number(y[i]),
+                                          predicted ? "yes" : "no");
+    Scatter& into = predicted ? yes : no;
+    into.x.push_back(x[i]);
+    into.y.push_back(y[i]);
+    into.runs.push_back(r.run);
+    into.titles.push_back(title);
     if (observed_yes(left ? r.left_observed : r.right_observed)) {
       observed.x.push_back(x[i]);
       observed.y.push_back(y[i]);
@@ -70,7 +78,7 @@ PlotCell against_parameter(const DesignStudy& d, bool left, std::size_t j) {
        fmt::format("{}: {}{}", left ? "Left" : "Right", d.parameters[j],
                    r ? fmt::format(" (rho {:.2f})", r->rho) : std::string()),
        d.parameters[j], "Minimal x distance");
-  runs_at(cell, d, left, column(d, j), s.response);
+  runs_at(cell, d, left, column(d, j), s.response, d.parameters[j], "minimal x distance");
   cell.ref_lines.push_back({true, 0.0, LineStyle::Dashed, Color::named("blue"), 0.6});
   cell.legend.shown = j == 0;
   cell.legend.place = Legend::UpperRight;
@@ -107,7 +115,7 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left) {
       curve.y.push_back(f.predict(x));
     }
     cell.lines.push_back(curve);
-    runs_at(cell, d, left, column(d, a), s.response);
+    runs_at(cell, d, left, column(d, a), s.response, d.parameters[a], "minimal x distance");
     cell.ref_lines.push_back({true, 0.0, LineStyle::Solid, Color::named("black"), 0.8});
     return cell;
   }
@@ -150,7 +158,7 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left) {
     }
   }
   cell.heatmap = std::move(map);
-  runs_at(cell, d, left, column(d, a), column(d, b));
+  runs_at(cell, d, left, column(d, a), column(d, b), d.parameters[a], d.parameters[b]);
   cell.x.limits = std::pair{f.low[a], f.high[a]};
   cell.y.limits = std::pair{f.low[b], f.high[b]};
   cell.legend.shown = true;
