@@ -16,14 +16,6 @@
 
 namespace sm {
 
-namespace {
-
-QString number(double v, const char* format = "{:.3f}") {
-  return QString::fromStdString(std::isfinite(v) ? fmt::format(fmt::runtime(format), v) : "n/a");
-}
-
-}  // namespace
-
 CalibrationWindow::CalibrationWindow(std::shared_ptr<const Evaluation> evaluation,
                                      std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -76,18 +68,18 @@ void CalibrationWindow::show_calibration(IndicatorCalibration c) {
     } else {
       table_->setItem(row, 3,
                       text_item(QString("%1 (%2 to %3)")
-                                    .arg(number(s.auc), number(s.auc_interval.low),
-                                         number(s.auc_interval.high))));
+                                    .arg(shown_text(s.auc), shown_text(s.auc_interval.low),
+                                         shown_text(s.auc_interval.high))));
       table_->setItem(row, 4,
                       text_item(QString("%1 (sensitivity %2, specificity %3)")
-                                    .arg(number(s.best.threshold, "{:.4g}"),
-                                         number(s.best.sensitivity), number(s.best.specificity))));
+                                    .arg(shown_text(s.best.threshold),
+                                         shown_text(s.best.sensitivity), shown_text(s.best.specificity))));
       table_->setItem(
           row, 5,
           text_item(s.d50 ? QString("%1 (%2 to %3)")
-                                .arg(number(s.d50->d50, "{:.4g}"),
-                                     number(s.d50->interval.low, "{:.4g}"),
-                                     number(s.d50->interval.high, "{:.4g}"))
+                                .arg(shown_text(s.d50->d50),
+                                     shown_text(s.d50->interval.low),
+                                     shown_text(s.d50->interval.high))
                           : QString::fromStdString(s.note.value_or("flat risk curve"))));
     }
     ++row;

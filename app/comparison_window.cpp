@@ -15,6 +15,7 @@
 #include "app/off_thread.h"
 #include "app/table_items.h"
 #include "outputs/comparison_outputs.h"
+#include "results/shown_number.h"
 #include "results/result_file.h"
 #include "study/comparison_figure.h"
 
@@ -22,12 +23,8 @@ namespace sm {
 
 namespace {
 
-QTableWidgetItem* number(double v, const char* format = "{:.6g}") {
-  return number_item(v, QString::fromStdString(fmt::format(fmt::runtime(format), v)));
-}
-
 std::string optional_number(const std::optional<double>& v) {
-  return v ? fmt::format("{:.3f}", *v) : std::string("n/a");
+  return v ? shown_number(*v) : std::string("n/a");
 }
 
 std::string runs_list(const std::vector<std::int64_t>& runs) {
@@ -41,10 +38,11 @@ std::string side_summary(const char* side, const SideSummary& s) {
   std::string text =
       fmt::format("{}: {} runs in both, flipped no to yes {}, yes to no {}, mean delta {}", side,
                   s.runs, s.flips_no_to_yes, s.flips_yes_to_no,
-                  s.mean_delta ? fmt::format("{:.4g}", *s.mean_delta) : "n/a");
+                  s.mean_delta ? shown_number(*s.mean_delta) : "n/a");
   if (s.max_abs_delta)
     text +=
-        fmt::format(", largest |delta| {:.4g} (run {})", *s.max_abs_delta, *s.max_abs_delta_run);
+        fmt::format(", largest |delta| {} (run {})", shown_number(*s.max_abs_delta),
+                    *s.max_abs_delta_run);
   if (s.precision_baseline) {
     text += fmt::format("; precision {} to {}, recall {} to {}; McNemar b {}, c {}, exact p {:.4g}",
                         optional_number(s.precision_baseline), optional_number(s.precision_variant),
@@ -123,12 +121,12 @@ void ComparisonWindow::show_comparison(Comparison c) {
   for (std::size_t i = 0; i < d.runs.size(); ++i) {
     const RunChange& r = d.runs[i];
     const int row = static_cast<int>(i);
-    table_->setItem(row, 0, number(static_cast<double>(r.run), "{}"));
+    table_->setItem(row, 0, number_item(static_cast<double>(r.run), QString::number(r.run)));
     int column = 1;
     for (const SideChange* s : {&r.left, &r.right}) {
-      table_->setItem(row, column++, number(s->baseline));
-      table_->setItem(row, column++, number(s->variant));
-      table_->setItem(row, column++, number(s->delta, "{:+.6g}"));
+      table_->setItem(row, column++, number_item(s->baseline));
+      table_->setItem(row, column++, number_item(s->variant));
+      table_->setItem(row, column++, number_item(s->delta));
       table_->setItem(row, column++,
                       text_item(s->flipped ? QString("%1 to %2")
                                                  .arg(to_text(s->prediction_baseline),

@@ -14,6 +14,7 @@
 #include "app/error_dialog.h"
 #include "app/off_thread.h"
 #include "app/table_items.h"
+#include "results/shown_number.h"
 #include "study/design_figure.h"
 #include "study/study_runs.h"
 
@@ -23,8 +24,10 @@ namespace {
 
 QString rho(const std::optional<stats::RankCorrelation>& r) {
   if (!r) return "n/a";
-  std::string text = fmt::format("{:.3f}", r->rho);
-  if (r->interval) text += fmt::format(" ({:.2f} to {:.2f})", r->interval->low, r->interval->high);
+  std::string text = shown_number(r->rho);
+  if (r->interval)
+    text += fmt::format(" ({} to {})", shown_number(r->interval->low),
+                        shown_number(r->interval->high));
   return QString::fromStdString(text);
 }
 
@@ -82,9 +85,10 @@ void DesignWindow::show_study(Studied studied) {
     if (s.note) state += fmt::format("\n{} side: {}", left ? "Left" : "Right", *s.note);
     if (s.surface)
       state +=
-          fmt::format("\n{} side: {} surface, R² {:.3f}, Q² {}", left ? "Left" : "Right",
+          fmt::format("\n{} side: {} surface, R² {}, Q² {}", left ? "Left" : "Right",
                       s.surface->kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear",
-                      s.surface->r2, s.surface->q2 ? fmt::format("{:.3f}", *s.surface->q2) : "n/a");
+                      shown_number(s.surface->r2),
+                      s.surface->q2 ? shown_number(*s.surface->q2) : "n/a");
   }
   // Rows of runs the evaluation did not have are said, not dropped unseen;
   // so are runs left out by their health.
@@ -102,8 +106,7 @@ void DesignWindow::show_study(Studied studied) {
     table_->setItem(row, 1, text_item(rho(d.left.spearman[j])));
     table_->setItem(row, 2, text_item(rho(d.right.spearman[j])));
     const auto sensitivity = [&](const DesignSide& s) {
-      return s.surface ? QString::fromStdString(fmt::format("{:.3f}", s.sensitivity[j]))
-                       : QString("n/a");
+      return s.surface ? shown_text(s.sensitivity[j]) : QString("n/a");
     };
     table_->setItem(row, 3, text_item(sensitivity(d.left)));
     table_->setItem(row, 4, text_item(sensitivity(d.right)));

@@ -96,7 +96,8 @@ ResultTableWindow::ResultTableWindow(std::shared_ptr<const Evaluation> evaluatio
       for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         QTableWidgetItem* item = table_->item(i, c);
         item->setBackground(health_colour(r.health.verdict));
-        item->setToolTip(QString("Health: %1. %2").arg(to_text(r.health.verdict), reasons));
+        const QString health = QString("Health: %1. %2").arg(to_text(r.health.verdict), reasons);
+        item->setToolTip(item->toolTip().isEmpty() ? health : item->toolTip() + "\n" + health);
       }
     }
   }
@@ -182,10 +183,12 @@ bool ResultTableWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString ResultTableWindow::selection_text() const {
-  // Visual row -> visual column -> text, so that a sorted view copies as shown.
+  // Visual row -> visual column -> text, so that a sorted view copies in its order.
   std::map<int, std::map<int, QString>> cells;
   for (const QModelIndex& index : table_->selectionModel()->selectedIndexes()) {
-    cells[index.row()][index.column()] = index.data(Qt::DisplayRole).toString();
+    // Numbers with every digit, not as rounded for reading.
+    const QTableWidgetItem* item = table_->itemFromIndex(index);
+    cells[index.row()][index.column()] = item ? copied_text(*item) : QString();
   }
   std::set<int> columns;
   for (const auto& [row, by_column] : cells) {

@@ -3,6 +3,7 @@
 #include <QTableWidgetItem>
 
 #include "results/result_csv.h"
+#include "results/shown_number.h"
 
 namespace sm {
 
@@ -10,6 +11,8 @@ namespace {
 
 // The value a number cell keeps beside its text.
 constexpr int kValueRole = Qt::UserRole + 7;
+// Its every digit, where what is shown is rounded.
+constexpr int kFullRole = Qt::UserRole + 8;
 
 class ResultItem : public QTableWidgetItem {
  public:
@@ -43,7 +46,18 @@ QTableWidgetItem* number_item(double value, const QString& shown) {
 }
 
 QTableWidgetItem* number_item(double value) {
-  return number_item(value, QString::fromStdString(real_text(value)));
+  QTableWidgetItem* item = number_item(value, shown_text(value));
+  const QString full = QString::fromStdString(real_text(value));
+  item->setData(kFullRole, full);
+  item->setToolTip(full);
+  return item;
+}
+
+QString shown_text(double value) { return QString::fromStdString(shown_number(value)); }
+
+QString copied_text(const QTableWidgetItem& item) {
+  const QVariant full = item.data(kFullRole);
+  return full.isValid() ? full.toString() : item.text();
 }
 
 }  // namespace sm

@@ -212,10 +212,6 @@ EvaluationRequest make_request(const EvaluateOptions& o) {
             option));
     }
   }
-  if (o.all_indicators && (!o.doe_json.empty() || !o.doe_figure.empty()))
-    throw ValueError(
-        "--doe-json and --doe-figure study one indicator's minimal distances; with --indicator "
-        "all, name the indicator to study.");
   r.design_file = o.doe;
   if (!o.superplot_name.empty()) r.names.superplot = o.superplot_name;
   if (!o.scatterplot_name.empty()) r.names.scatterplot = o.scatterplot_name;

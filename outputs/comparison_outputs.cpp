@@ -31,13 +31,13 @@ std::vector<std::string> save_comparison_outputs(
   std::string report_temp;
   if (!report_path.empty()) {
     report_temp = out.add(report_path, "the comparison report");
-    drawn.push_back({&figure, images.file("figure.png"), "the comparison report's figure"});
+    drawn.push_back({&figure, images.file("figure.svg"), "the comparison report's figure"});
   }
   draw_figures(drawn, cancel);
   if (!report_path.empty()) {
     ComparisonReportContent content;
     content.comparison = &comparison;
-    content.figure_png = read_whole_file(images.file("figure.png"));
+    content.figure_svg = read_whole_file(images.file("figure.svg"));
     for (const ComparedSide* side : {&comparison.baseline, &comparison.variant})
       if (!side->file.empty()) content.inputs.push_back(file_facts(side->file, true));
     content.command = command;

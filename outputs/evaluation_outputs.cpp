@@ -69,9 +69,6 @@ EvaluationOutputs::EvaluationOutputs(OutputPlan plan, const EvaluationRequest& r
                                      const std::vector<IndicatorKind>& kinds, OutputControl control)
     : plan_(std::move(plan)), control_(std::move(control)) {
   const bool several = kinds.size() > 1;
-  if (several && !plan_.report.empty())
-    throw ValueError(
-        "A report is of one indicator; evaluate the indicators one at a time for one.");
   transaction_.protect(request_inputs(request));
   // "the superplot", or "the superplot of Vezid Local" when there are several.
   const auto named = [several](const std::string& what, IndicatorKind kind) {
@@ -168,30 +165,44 @@ WrittenOutputs EvaluationOutputs::write(const std::vector<Evaluation>& evaluatio
         figures.push_back({&made.back(), p.temp, p.target});
         break;
       }
-      case Output::DesignFigure:
-        made.push_back(design_figure(*studies.design.front()));
+      case Output::DesignFigure: {
+        std::vector<DesignStudy> all;
+        for (const auto& d : studies.design)
+          if (d) all.push_back(*d);
+        made.push_back(design_figure(all));
         figures.push_back({&made.back(), p.temp, p.target});
         break;
+      }
       default:
         break;
     }
   }
   // The report's figures are drawn with the others, smaller, into a folder
-  // of our own that goes when the writing ends.
-  const Evaluation& first = evaluations.front();
-  const IndicatorCalibration* calibration =
-      studies.calibration.front() && has_observed_labels(first.rows) ? &*studies.calibration.front()
-                                                                     : nullptr;
-  const DesignStudy* design =
-      studies.design.front() && first.design ? &*studies.design.front() : nullptr;
+  // of our own that goes when the writing ends; every indicator's for a
+  // report of several.
+  const auto calibration_of = [&](std::size_t k) -> const IndicatorCalibration* {
+    return studies.calibration[k] && has_observed_labels(evaluations[k].rows)
+               ? &*studies.calibration[k]
+               : nullptr;
+  };
+  const auto design_of = [&](std::size_t k) -> const DesignStudy* {
+    return studies.design[k] && evaluations[k].design ? &*studies.design[k] : nullptr;
+  };
   std::optional<TemporaryFolder> report_images;
-  std::vector<std::pair<ReportFigure, Figure>> shown;
+  std::vector<std::vector<std::pair<ReportFigure, Figure>>> shown(evaluations.size());
+  const auto image_file = [&](std::size_t k, std::size_t j) {
+    const ReportFigure which = shown[k][j].first;
+    return report_images->file(fmt::format(
+        "{}-{}.{}", k, j, report_figure_format(which) == FigureFormat::Png ? "png" : "svg"));
+  };
   if (!plan_.report.empty() && control_.draw) {
     report_images.emplace();
-    shown = report_figures(first, calibration, design);
-    for (std::size_t k = 0; k < shown.size(); ++k)
-      figures.push_back({&shown[k].second, report_images->file(fmt::format("{}.png", k)),
-                         report_figure_name(shown[k].first)});
+    for (std::size_t k = 0; k < evaluations.size(); ++k) {
+      shown[k] = report_figures(evaluations[k], calibration_of(k), design_of(k));
+      for (std::size_t j = 0; j < shown[k].size(); ++j)
+        figures.push_back({&shown[k][j].second, image_file(k, j),
+                           report_figure_name(shown[k][j].first)});
+    }
   }
   if (!figures.empty()) control_.draw(figures, control_.cancel);
   cancelled();
@@ -212,19 +223,27 @@ WrittenOutputs EvaluationOutputs::write(const std::vector<Evaluation>& evaluatio
         write_file(p.temp, calibration_json(all), p.target);
         break;
       }
-      case Output::Design:
-        write_file(p.temp, design_json(*studies.design.front()), p.target);
+      case Output::Design: {
+        std::vector<DesignStudy> all;
+        for (const auto& d : studies.design)
+          if (d) all.push_back(*d);
+        write_file(p.temp, all.size() == 1 ? design_json(all.front()) : design_json(all),
+                   p.target);
         break;
+      }
       case Output::Report: {
         ReportContent content;
-        content.evaluation = &first;
-        for (std::size_t k = 0; report_images && k < shown.size(); ++k)
-          content.png[shown[k].first] =
-              read_whole_file(report_images->file(fmt::format("{}.png", k)));
-        content.calibration = calibration;
-        content.design = design;
-        content.inputs = gather_input_facts(first.request, plan_.hash_inputs, plan_.hash_jobs,
-                                            control_.hashing, control_.cancel);
+        for (std::size_t k = 0; k < evaluations.size(); ++k) {
+          IndicatorPart part;
+          part.evaluation = &evaluations[k];
+          for (std::size_t j = 0; report_images && j < shown[k].size(); ++j)
+            part.figures[shown[k][j].first] = read_whole_file(image_file(k, j));
+          part.calibration = calibration_of(k);
+          part.design = design_of(k);
+          content.indicators.push_back(std::move(part));
+        }
+        content.inputs = gather_input_facts(evaluations.front().request, plan_.hash_inputs,
+                                            plan_.hash_jobs, control_.hashing, control_.cancel);
         content.command = plan_.report_command;
         content.written_at = now_iso8601();
         write_file(p.temp, html_report(content), p.target);

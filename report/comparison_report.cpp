@@ -6,6 +6,7 @@
 
 #include "base/version.h"
 #include "report/html_page.h"
+#include "results/shown_number.h"
 #include "study/comparison_json.h"
 
 namespace sm {
@@ -13,10 +14,10 @@ namespace sm {
 namespace {
 
 std::string optional_number(const std::optional<double>& v) {
-  return v ? number(*v) : std::string("n/a");
+  return v ? shown_number(*v) : std::string("n/a");
 }
 
-std::string p_value(double p) { return p < 0.001 ? fmt::format("{:.2e}", p) : number(p); }
+std::string p_value(double p) { return p < 0.001 ? fmt::format("{:.2e}", p) : shown_number(p); }
 
 void input_line(std::ostringstream& h, const char* role, const ComparedSide& s) {
   h << "<li>" << role << ": "
@@ -45,7 +46,7 @@ void summary(std::ostringstream& h, const ComparisonReportContent& content) {
   line("Mean delta", [](const SideSummary& s) { return optional_number(s.mean_delta); });
   line("Largest |delta|", [](const SideSummary& s) {
     return s.max_abs_delta
-               ? fmt::format("{} (run {})", number(*s.max_abs_delta), *s.max_abs_delta_run)
+               ? fmt::format("{} (run {})", shown_number(*s.max_abs_delta), *s.max_abs_delta_run)
                : std::string("n/a");
   });
   line("Precision, baseline",
@@ -66,7 +67,8 @@ void summary(std::ostringstream& h, const ComparisonReportContent& content) {
 void runs(std::ostringstream& h, const Comparison& c) {
   h << "<section id=\"runs\">\n<h2>Runs</h2>\n"
        "<input id=\"filter\" type=\"search\" placeholder=\"Show rows with, e.g. flipped\" "
-       "aria-label=\"Show only rows that contain\">\n<table id=\"result-table\">\n<thead><tr>"
+       "aria-label=\"Show only rows that contain\">\n<div class=\"wide\"><table "
+       "id=\"result-table\" class=\"result-table\" data-filter=\"filter\">\n<thead><tr>"
        "<th data-type=\"number\">Simulation number</th>";
   for (const char* side : {"Left", "Right"}) {
     for (const char* what : {"baseline", "variant", "delta"})
@@ -77,11 +79,11 @@ void runs(std::ostringstream& h, const Comparison& c) {
   }
   h << "</tr></thead>\n<tbody>\n";
   for (const RunChange& r : c.runs) {
-    h << (r.left.flipped || r.right.flipped ? "<tr class=\"miss\">" : "<tr>")
-      << "<td class=\"num\">" << r.run << "</td>";
+    h << "<tr data-run=\"" << r.run << "\""
+      << (r.left.flipped || r.right.flipped ? " class=\"miss\">" : ">") << "<td class=\"num\">"
+      << r.run << "</td>";
     for (const SideChange* s : {&r.left, &r.right}) {
-      for (const double v : {s->baseline, s->variant, s->delta})
-        h << "<td class=\"num\">" << fmt::format("{}", v) << "</td>";
+      for (const double v : {s->baseline, s->variant, s->delta}) h << number_cell(v);
       for (const std::string& t :
            {std::string(to_text(s->prediction_baseline)),
             std::string(to_text(s->prediction_variant)), std::string(s->flipped ? "flipped" : ""),
@@ -90,7 +92,7 @@ void runs(std::ostringstream& h, const Comparison& c) {
     }
     h << "</tr>\n";
   }
-  h << "</tbody>\n</table>\n</section>\n";
+  h << "</tbody>\n</table></div>\n</section>\n";
 }
 
 void only(std::ostringstream& h, const Comparison& c) {
@@ -149,7 +151,7 @@ std::string comparison_report(const ComparisonReportContent& content) {
   runs(h, c);
   only(h, c);
   h << "<section id=\"figures\">\n<h2>Figure</h2>\n";
-  figure(h, content.figure_png, "Variant against baseline");
+  svg_figure(h, content.figure_svg, "Variant against baseline", "result-table");
   h << "</section>\n";
   inputs(h, content);
   page_end(h, "comparison-data", comparison_json(c));

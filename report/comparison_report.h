@@ -14,7 +14,7 @@ namespace sm {
 
 struct ComparisonReportContent {
   const Comparison* comparison = nullptr;
-  std::string figure_png;  // none when empty
+  std::string figure_svg;  // the drawer's SVG of the comparison figure; none when empty
   // The files compared (path, size, time, SHA-256): the baseline's, then
   // the variant's when it is a file.
   std::vector<FileFacts> inputs;

@@ -14,10 +14,6 @@ std::string escaped(const std::string& text);
 
 std::string base64(const std::string& bytes);
 
-// A number with three decimals (or `format`); "n/a" when it is none.
-std::string number(double v, const char* format = "{:.3f}");
-std::string ratio(double v);
-
 // The page up to the start of its body: the policy, the title, the style.
 void page_start(std::ostringstream& h, const std::string& title);
 
@@ -27,6 +23,20 @@ void page_end(std::ostringstream& h, const std::string& data_id, const std::stri
 
 // A figure from PNG bytes, "(not drawn)" when there are none.
 void figure(std::ostringstream& h, const std::string& png, const std::string& name);
+
+// A table cell of a number shown for reading (shown_number), its every digit
+// in data-value (what sorting orders by) and in its title.
+std::string number_cell(double value);
+// An interval's cell "low – high" so shown, its ends' every digit in
+// data-low and data-high and in its title.
+std::string interval_cell(double low, double high);
+
+// A figure from the drawer's SVG, inline, as wide as the page allows: its
+// text stays text, each run's point tells its run on hover and, clicked,
+// scrolls the run's row of the table `table_id` into view. "(not drawn)"
+// without bytes.
+void svg_figure(std::ostringstream& h, const std::string& svg, const std::string& name,
+                const std::string& table_id);
 
 // JSON that can stand inside a <script> element: "<", ">", "&", U+2028 and
 // U+2029 written as \u escapes (the same JSON once parsed).

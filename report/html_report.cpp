@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "base/version.h"
 #include "report/html_page.h"
 #include "results/detail_workbook.h"
+#include "results/shown_number.h"
 #include "results/health_table.h"
 #include "results/result_columns.h"
 #include "results/result_json.h"
@@ -18,13 +20,38 @@ namespace sm {
 
 namespace {
 
-std::string png_of(const ReportContent& c, ReportFigure figure) {
-  const auto it = c.png.find(figure);
-  return it == c.png.end() ? std::string() : it->second;
+std::string bytes_of(const IndicatorPart& part, ReportFigure figure) {
+  const auto it = part.figures.find(figure);
+  return it == part.figures.end() ? std::string() : it->second;
+}
+
+// Ids of one indicator's sections: as they are in a report of one, prefixed
+// by the indicator's key in a report of several.
+struct Ids {
+  std::string prefix;  // "" or "nn-global-"
+  std::string table;   // "result-table" or "result-table-nn-global"
+  std::string filter;
+  std::string of(const char* name) const { return prefix + name; }
+};
+
+Ids ids_of(const IndicatorPart& part, bool several) {
+  if (!several) return {"", "result-table", "filter"};
+  const std::string key = indicator_info(part.evaluation->request.kind).key;
+  return {key + "-", "result-table-" + key, "filter-" + key};
+}
+
+// A figure in its format: a PNG as an image, an SVG inline.
+void report_figure_html(std::ostringstream& h, const std::string& bytes, ReportFigure which,
+                        const std::string& name, const std::string& table) {
+  if (report_figure_format(which) == FigureFormat::Png) {
+    figure(h, bytes, name);
+  } else {
+    svg_figure(h, bytes, name, table);
+  }
 }
 
 void summary(std::ostringstream& h, const ReportContent& c) {
-  const Evaluation& e = *c.evaluation;
+  const Evaluation& e = *c.indicators.front().evaluation;
   const auto& rows = e.rows;
   h << "<section id=\"summary\">\n<h1>Submarining report: " << escaped(e.indicator_name)
     << "</h1>\n<p>Written " << escaped(c.written_at) << " by submarining "
@@ -58,16 +85,19 @@ void summary(std::ostringstream& h, const ReportContent& c) {
   line("TP", std::to_string(sides[0].tp), std::to_string(sides[1].tp));
   line("FN", std::to_string(sides[0].fn), std::to_string(sides[1].fn));
   line("FP", std::to_string(sides[0].fp), std::to_string(sides[1].fp));
-  line("Precision", ratio(sides[0].precision), ratio(sides[1].precision));
-  line("Recall", ratio(sides[0].recall), ratio(sides[1].recall));
+  line("Precision", shown_number(sides[0].precision), shown_number(sides[1].precision));
+  line("Recall", shown_number(sides[0].recall), shown_number(sides[1].recall));
   h << "</table>\n</section>\n";
 }
 
 void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
-             const JoinedColumns& joined) {
-  h << "<section id=\"results\">\n<h2>Results</h2>\n"
-       "<input id=\"filter\" type=\"search\" placeholder=\"Show rows with, e.g. FN\" "
-       "aria-label=\"Show only rows that contain\">\n<table id=\"result-table\">\n<thead><tr>";
+             const JoinedColumns& joined, const Ids& ids, const char* heading) {
+  h << "<section id=\"" << ids.of("results") << "\">\n<" << heading << ">Results</" << heading
+    << ">\n<input id=\"" << ids.filter
+    << "\" type=\"search\" placeholder=\"Show rows with, e.g. FN\" "
+       "aria-label=\"Show only rows that contain\">\n<div class=\"wide\"><table id=\""
+    << ids.table << "\" class=\"result-table\" data-filter=\"" << ids.filter
+    << "\">\n<thead><tr>";
   for (const ResultColumnInfo& c : result_columns()) {
     h << "<th" << (is_numeric(c.kind) ? " data-type=\"number\"" : "") << ">" << escaped(c.header)
       << "</th>";
@@ -83,7 +113,7 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
     const bool miss = is_miss(r.left_class) || is_miss(r.right_class);
     const bool unhealthy =
         r.health.verdict == Verdict::Failed || r.health.verdict == Verdict::Suspect;
-    h << "<tr";
+    h << "<tr data-run=\"" << r.run << "\"";
     if (miss || unhealthy)
       h << " class=\"" << (miss ? "miss" : "") << (miss && unhealthy ? " " : "")
         << (unhealthy ? "unhealthy" : "") << "\"";
@@ -101,14 +131,14 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
           h << "<td>" << escaped(v.word) << "</td>";
           break;
         case ColumnKind::Distance:
-          h << "<td class=\"num\">" << fmt::format("{}", v.distance) << "</td>";
+          h << number_cell(v.distance);
           break;
       }
     }
     if (i < joined.cells.size()) {
       for (const Cell& c : joined.cells[i]) {
         if (const double* v = number_of(c)) {
-          h << "<td class=\"num\">" << fmt::format("{}", *v) << "</td>";
+          h << number_cell(*v);
         } else {
           h << "<td>" << escaped(cell_text(c)) << "</td>";
         }
@@ -116,7 +146,7 @@ void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
     }
     h << "</tr>\n";
   }
-  h << "</tbody>\n</table>\n</section>\n";
+  h << "</tbody>\n</table></div>\n</section>\n";
 }
 
 // Every run that is not ok, with its reasons; the limits; the runs the studies left out.
@@ -150,13 +180,16 @@ void health(std::ostringstream& h, const Evaluation& e) {
   h << "</section>\n";
 }
 
-void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std::string& png) {
-  h << "<section id=\"calibration\">\n<h2>Calibration against the observed labels</h2>\n"
+void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std::string& svg,
+                 const Ids& ids, const char* heading) {
+  h << "<section id=\"" << ids.of("calibration") << "\">\n<" << heading
+    << ">Calibration against the observed labels</" << heading << ">\n"
        "<p>Per side, the runs with an observed label: how well the minimal distance separates "
        "observed submarining (ROC, AUC with its 95 % bootstrap interval), the best threshold "
        "(the rule \"yes when the distance is at most it\" with the largest Youden index) beside "
        "the indicator's own rule, and the risk curve by Firth's logistic regression with the "
-       "distance at 50 % risk.</p>\n<table id=\"calibration-table\">\n<thead><tr><th>Side</th>"
+       "distance at 50 % risk.</p>\n<table id=\""
+    << ids.of("calibration-table") << "\">\n<thead><tr><th>Side</th>"
        "<th>Runs</th><th>Yes</th><th>AUC</th><th>95 % interval</th><th>Best threshold</th>"
        "<th>Sensitivity</th><th>Specificity</th><th>Rule: sensitivity</th>"
        "<th>Rule: specificity</th><th>d50</th><th>95 % interval</th></tr></thead>\n<tbody>\n";
@@ -169,31 +202,26 @@ void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std
       h << "<td colspan=\"9\">" << escaped(s.note.value_or("")) << "</td></tr>\n";
       continue;
     }
-    const auto cell = [&h](const std::string& text) {
-      h << "<td class=\"num\">" << text << "</td>";
-    };
-    cell(number(s.auc));
-    cell(number(s.auc_interval.low) + " – " + number(s.auc_interval.high));
-    cell(number(s.best.threshold, "{:.4g}"));
-    cell(number(s.best.sensitivity));
-    cell(number(s.best.specificity));
-    cell(number(s.rule.sensitivity));
-    cell(number(s.rule.specificity));
+    h << number_cell(s.auc) << interval_cell(s.auc_interval.low, s.auc_interval.high);
+    h << number_cell(s.best.threshold) << number_cell(s.best.sensitivity)
+      << number_cell(s.best.specificity) << number_cell(s.rule.sensitivity)
+      << number_cell(s.rule.specificity);
     if (s.d50) {
-      cell(number(s.d50->d50, "{:.4g}"));
-      cell(number(s.d50->interval.low, "{:.4g}") + " – " + number(s.d50->interval.high, "{:.4g}"));
+      h << number_cell(s.d50->d50) << interval_cell(s.d50->interval.low, s.d50->interval.high);
     } else {
       h << "<td colspan=\"2\">" << escaped(s.note.value_or("flat risk curve")) << "</td>";
     }
     h << "</tr>\n";
   }
   h << "</tbody>\n</table>\n";
-  figure(h, png, "Calibration");
+  report_figure_html(h, svg, ReportFigure::Calibration, "Calibration", ids.table);
   h << "</section>\n";
 }
 
-void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& png) {
-  h << "<section id=\"parameters\">\n<h2>Design parameters</h2>\n<p>Which parameters of the "
+void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& svg,
+                const Ids& ids, const char* heading) {
+  h << "<section id=\"" << ids.of("parameters") << "\">\n<" << heading
+    << ">Design parameters</" << heading << ">\n<p>Which parameters of the "
        "design drive the minimal distances: per parameter Spearman's rank correlation with its "
        "95 % interval, and its total-effect share of the response surface's variance (its "
        "total Sobol' index, the parameters uniform over the range the runs span), by which they "
@@ -208,9 +236,9 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
   h << "</p>\n";
   const auto interval = [](const std::optional<stats::RankCorrelation>& r) {
     if (!r) return std::string("n/a");
-    std::string text = number(r->rho);
+    std::string text = shown_number(r->rho);
     if (r->interval)
-      text += " (" + number(r->interval->low) + " – " + number(r->interval->high) + ")";
+      text += " (" + shown_number(r->interval->low) + " – " + shown_number(r->interval->high) + ")";
     return text;
   };
   for (const bool left : {true, false}) {
@@ -219,15 +247,15 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
     if (s.surface) {
       const stats::Surface& f = *s.surface;
       h << "<p>Surface: " << (f.kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear")
-        << ", R² " << number(f.r2) << ", adjusted R² "
-        << (f.r2_adjusted ? number(*f.r2_adjusted) : "n/a") << ", Q² "
-        << (f.q2 ? number(*f.q2) : "n/a") << " (linear "
-        << (s.q2_linear ? number(*s.q2_linear) : "n/a") << ", quadratic "
-        << (s.q2_quadratic ? number(*s.q2_quadratic) : "not considered") << ").</p>\n";
+        << ", R² " << shown_number(f.r2) << ", adjusted R² "
+        << (f.r2_adjusted ? shown_number(*f.r2_adjusted) : "n/a") << ", Q² "
+        << (f.q2 ? shown_number(*f.q2) : "n/a") << " (linear "
+        << (s.q2_linear ? shown_number(*s.q2_linear) : "n/a") << ", quadratic "
+        << (s.q2_quadratic ? shown_number(*s.q2_quadratic) : "not considered") << ").</p>\n";
     } else {
       h << "<p>" << escaped(s.note.value_or("no surface")) << ".</p>\n";
     }
-    h << "<table class=\"parameter-table\" id=\"parameters-" << (left ? "left" : "right")
+    h << "<table class=\"parameter-table\" id=\"" << ids.of("parameters-") << (left ? "left" : "right")
       << "\">\n<thead><tr><th>Rank</th><th>Parameter</th><th>Spearman ρ (95 % interval)</th>"
          "<th>Sensitivity</th></tr></thead>\n<tbody>\n";
     // By rank when there is a surface, else in the table's order.
@@ -242,16 +270,17 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
       h << "<tr><td class=\"num\">"
         << (s.ranking.empty() ? std::string("-") : std::to_string(k + 1)) << "</td><td>"
         << escaped(d.parameters[j]) << "</td><td class=\"num\">" << interval(s.spearman[j])
-        << "</td><td class=\"num\">" << (s.surface ? number(s.sensitivity[j]) : std::string("n/a"))
+        << "</td><td class=\"num\">" << (s.surface ? shown_number(s.sensitivity[j]) : std::string("n/a"))
         << "</td></tr>\n";
     }
     h << "</tbody>\n</table>\n";
   }
-  figure(h, png, "Design parameters");
+  report_figure_html(h, svg, ReportFigure::Design, "Design parameters", ids.table);
   h << "</section>\n";
 }
 
-void settings(std::ostringstream& h, const EvaluationRequest& r) {
+void settings(std::ostringstream& h, const EvaluationRequest& r,
+              const std::vector<IndicatorKind>& kinds) {
   const AnalysisSettings& s = r.settings;
   h << "<section id=\"settings\">\n<h2>Settings</h2>\n<table>\n";
   const auto row = [&](const char* name, const std::string& value) {
@@ -261,8 +290,14 @@ void settings(std::ostringstream& h, const EvaluationRequest& r) {
   const auto real = [](const std::optional<double>& v) {
     return v ? fmt::format("{}", *v) : std::string("-");
   };
-  const IndicatorInfo& indicator = indicator_info(r.kind);
-  row("Indicator", indicator.name);
+  std::string names;
+  bool z_selection = false, pretensioning = false;
+  for (const IndicatorKind k : kinds) {
+    names += (names.empty() ? "" : ", ") + std::string(indicator_info(k).name);
+    z_selection = z_selection || indicator_info(k).has_z_selection;
+    pretensioning = pretensioning || indicator_info(k).needs_pretensioning;
+  }
+  row(kinds.size() > 1 ? "Indicators" : "Indicator", names);
   row("Run mode",
       s.one_sim_run.value_or(false) ? "One Simulation Run" : "Multiple Simulation Runs");
   row("Run folder", text(s.one_sim_direc));
@@ -282,9 +317,8 @@ void settings(std::ostringstream& h, const EvaluationRequest& r) {
   row("Positive threshold", real(s.pos_threshold));
   row("x_min", real(s.x_min));
   row("x_max", real(s.x_max));
-  if (indicator.has_z_selection)
-    row("Z-selection", r.use_max_z ? "max (most inferior)" : "min (closest in z)");
-  if (indicator.needs_pretensioning) {
+  if (z_selection) row("Z-selection", r.use_max_z ? "max (most inferior)" : "min (closest in z)");
+  if (pretensioning) {
     row("Pretensioning-time workbook", text(r.pretensioning_time_excel_file));
     std::string times;
     if (!r.pretensioning_time_excel_file && r.pretensioning_time) {
@@ -333,13 +367,66 @@ void inputs(std::ostringstream& h, const ReportContent& c) {
     << "</pre>\n</section>\n";
 }
 
-}  // namespace
 
-std::string html_report(const ReportContent& c) {
-  const Evaluation& e = *c.evaluation;
-  std::ostringstream h;
-  page_start(h, "Submarining report: " + e.indicator_name);
-  summary(h, c);
+// Per indicator and side: what the calibration says of it and how its own
+// rule did; the first table of a report of several.
+void overview(std::ostringstream& h, const ReportContent& c) {
+  const Evaluation& first = *c.indicators.front().evaluation;
+  h << "<section id=\"overview\">\n<h1>Submarining report: every indicator</h1>\n<p>Written "
+    << escaped(c.written_at) << " by submarining " << escaped(program_version()) << " (commit "
+    << escaped(program_commit()) << "). " << first.rows.size()
+    << (first.rows.size() == 1 ? " run" : " runs") << ", " << c.indicators.size()
+    << " indicators from one reading of each.</p>\n<nav><ul>\n";
+  for (const IndicatorPart& part : c.indicators) {
+    const IndicatorInfo& info = indicator_info(part.evaluation->request.kind);
+    h << "<li><a href=\"#" << info.key << "\">" << escaped(info.name) << "</a></li>\n";
+  }
+  h << "<li><a href=\"#health\">Run health</a></li>\n<li><a href=\"#settings\">Settings</a></li>"
+       "\n<li><a href=\"#inputs\">Inputs</a></li>\n</ul></nav>\n"
+       "<p>Per indicator and side: the runs with an observed label, the AUC of the minimal "
+       "distance with its 95 % interval, the best threshold (largest Youden index), the distance "
+       "at 50 % risk, and the precision and recall of the indicator's own rule.</p>\n"
+       "<div class=\"wide\"><table id=\"overview-table\">\n<thead><tr><th>Indicator</th>"
+       "<th>Side</th><th data-type=\"number\">Runs</th><th data-type=\"number\">AUC</th>"
+       "<th>95 % interval</th><th data-type=\"number\">Best threshold</th>"
+       "<th data-type=\"number\">d50</th><th data-type=\"number\">Precision</th>"
+       "<th data-type=\"number\">Recall</th></tr></thead>\n<tbody>\n";
+  for (const IndicatorPart& part : c.indicators) {
+    const Evaluation& e = *part.evaluation;
+    const IndicatorInfo& info = indicator_info(e.request.kind);
+    for (const Side side : kBothSides) {
+      h << "<tr data-indicator=\"" << info.key << "\" data-side=\"" << side_key(side)
+        << "\"><td><a href=\"#" << info.key << "\">" << escaped(info.name) << "</a></td><td>"
+        << side_key(side) << "</td>";
+      const SideCalibration* s = nullptr;
+      if (part.calibration != nullptr)
+        s = &part.calibration->side(side == Side::Left ? CalibrationSide::Left
+                                                       : CalibrationSide::Right);
+      if (s != nullptr) {
+        h << "<td class=\"num\">" << s->runs << "</td>";
+      } else {
+        h << "<td class=\"num\">-</td>";
+      }
+      if (s != nullptr && !s->roc.empty()) {
+        h << number_cell(s->auc) << interval_cell(s->auc_interval.low, s->auc_interval.high)
+          << number_cell(s->best.threshold);
+        if (s->d50) {
+          h << number_cell(s->d50->d50);
+        } else {
+          h << "<td>-</td>";
+        }
+      } else {
+        h << "<td colspan=\"4\">"
+          << escaped(s != nullptr ? s->note.value_or("") : "no observed labels") << "</td>";
+      }
+      const auto [precision, recall] = calculate_precision_recall(e.rows, side);
+      h << number_cell(precision) << number_cell(recall) << "</tr>\n";
+    }
+  }
+  h << "</tbody>\n</table></div>\n</section>\n";
+}
+
+void warnings(std::ostringstream& h, const Evaluation& e) {
   h << "<section id=\"warnings\">\n<h2>Warnings</h2>\n";
   if (e.warnings.empty()) {
     h << "<p>None</p>\n";
@@ -349,19 +436,80 @@ std::string html_report(const ReportContent& c) {
     h << "</ul>\n";
   }
   h << "</section>\n";
+}
+
+// One indicator's results, figures and studies.
+void indicator_sections(std::ostringstream& h, const IndicatorPart& part, const Ids& ids,
+                        const char* heading) {
+  const Evaluation& e = *part.evaluation;
   const JoinedColumns joined = design_columns(e);
-  results(h, e.rows, joined);
-  health(h, e);
-  h << "<section id=\"figures\">\n<h2>Figures</h2>\n";
-  figure(h, png_of(c, ReportFigure::Superplot), "Superplot");
-  figure(h, png_of(c, ReportFigure::Scatter), "Scatter plots");
+  results(h, e.rows, joined, ids, heading);
+  h << "<section id=\"" << ids.of("figures") << "\">\n<" << heading << ">Figures</" << heading
+    << ">\n";
+  report_figure_html(h, bytes_of(part, ReportFigure::Superplot), ReportFigure::Superplot,
+                     "Superplot", ids.table);
+  report_figure_html(h, bytes_of(part, ReportFigure::Scatter), ReportFigure::Scatter,
+                     "Scatter plots", ids.table);
   h << "</section>\n";
-  if (c.calibration) calibration(h, *c.calibration, png_of(c, ReportFigure::Calibration));
-  if (c.design) parameters(h, *c.design, png_of(c, ReportFigure::Design));
-  settings(h, e.request);
+  if (part.calibration)
+    calibration(h, *part.calibration, bytes_of(part, ReportFigure::Calibration), ids, heading);
+  if (part.design) parameters(h, *part.design, bytes_of(part, ReportFigure::Design), ids, heading);
+}
+
+}  // namespace
+
+FigureFormat report_figure_format(ReportFigure figure) {
+  return figure == ReportFigure::Superplot ? FigureFormat::Png : FigureFormat::Svg;
+}
+
+std::string html_report(const ReportContent& c) {
+  const bool several = c.indicators.size() > 1;
+  const Evaluation& e = *c.indicators.front().evaluation;
+  std::vector<IndicatorKind> kinds;
+  for (const IndicatorPart& part : c.indicators) kinds.push_back(part.evaluation->request.kind);
+  std::ostringstream h;
+  page_start(h, several ? std::string("Submarining report: every indicator")
+                        : "Submarining report: " + e.indicator_name);
+  if (several) {
+    overview(h, c);
+    warnings(h, e);
+    health(h, e);
+    for (const IndicatorPart& part : c.indicators) {
+      const IndicatorInfo& info = indicator_info(part.evaluation->request.kind);
+      h << "<section id=\"" << info.key << "\" class=\"indicator\">\n<h2>"
+        << escaped(info.name) << "</h2>\n";
+      indicator_sections(h, part, ids_of(part, true), "h3");
+      h << "</section>\n";
+    }
+  } else {
+    summary(h, c);
+    warnings(h, e);
+    const JoinedColumns joined = design_columns(e);
+    results(h, e.rows, joined, ids_of(c.indicators.front(), false), "h2");
+    health(h, e);
+    const IndicatorPart& part = c.indicators.front();
+    const Ids ids = ids_of(part, false);
+    h << "<section id=\"figures\">\n<h2>Figures</h2>\n";
+    report_figure_html(h, bytes_of(part, ReportFigure::Superplot), ReportFigure::Superplot,
+                       "Superplot", ids.table);
+    report_figure_html(h, bytes_of(part, ReportFigure::Scatter), ReportFigure::Scatter,
+                       "Scatter plots", ids.table);
+    h << "</section>\n";
+    if (part.calibration)
+      calibration(h, *part.calibration, bytes_of(part, ReportFigure::Calibration), ids, "h2");
+    if (part.design) parameters(h, *part.design, bytes_of(part, ReportFigure::Design), ids, "h2");
+  }
+  settings(h, e.request, kinds);
   inputs(h, c);
   std::ostringstream json;
-  write_result_json(json, e.indicator_name, e.rows, &joined);
+  if (several) json << "[";
+  for (std::size_t k = 0; k < c.indicators.size(); ++k) {
+    const Evaluation& each = *c.indicators[k].evaluation;
+    const JoinedColumns joined = design_columns(each);
+    if (k > 0) json << ",\n";
+    write_result_json(json, each.indicator_name, each.rows, &joined);
+  }
+  if (several) json << "]";
   page_end(h, "result-data", json.str());
   return h.str();
 }

@@ -182,4 +182,30 @@ Figure design_figure(const DesignStudy& d) {
   return f;
 }
 
+Figure design_figure(const std::vector<DesignStudy>& studies) {
+  if (studies.size() == 1) return design_figure(studies.front());
+  std::vector<Figure> each;
+  int columns = 1;
+  for (const DesignStudy& d : studies) {
+    each.push_back(design_figure(d));
+    columns = std::max(columns, each.back().columns);
+  }
+  Figure f(2 * static_cast<int>(each.size()), columns);
+  f.dpi = 100;
+  f.title = "Minimal distances over the design parameters, every indicator";
+  for (std::size_t k = 0; k < each.size(); ++k) {
+    f.width_in = std::max(f.width_in, each[k].width_in);
+    f.height_in += each[k].height_in;
+    for (int row = 0; row < 2; ++row) {
+      for (int c = 0; c < each[k].columns; ++c) {
+        PlotCell cell = each[k].at(row, c);
+        // Each block's cells say whose they are.
+        if (c == 0) cell.title = studies[k].indicator_name + " — " + cell.title;
+        f.at(2 * static_cast<int>(k) + row, c) = std::move(cell);
+      }
+    }
+  }
+  return f;
+}
+
 }  // namespace sm

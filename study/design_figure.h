@@ -12,6 +12,8 @@
 namespace sm {
 
 Figure design_figure(const DesignStudy& study);
+// Of several indicators: each one's rows below the one before, in one figure.
+Figure design_figure(const std::vector<DesignStudy>& studies);
 
 // The risk map of one side alone (the window shows it large).
 PlotCell risk_map_cell(const DesignStudy& study, bool left);

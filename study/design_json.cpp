@@ -54,9 +54,9 @@ Json side_json(const DesignStudy& d, const DesignSide& s) {
   return j;
 }
 
-}  // namespace
 
-std::string design_json(const DesignStudy& d) {
+
+Json design_object(const DesignStudy& d) {
   Json j;
   j["indicator"] = indicator_info(d.kind).key;
   j["parameters"] = d.parameters;
@@ -66,6 +66,16 @@ std::string design_json(const DesignStudy& d) {
   j["left_out"] = d.left_out;
   j["left"] = side_json(d, d.left);
   j["right"] = side_json(d, d.right);
+  return j;
+}
+
+}  // namespace
+
+std::string design_json(const DesignStudy& d) { return json_text(design_object(d)); }
+
+std::string design_json(const std::vector<DesignStudy>& studies) {
+  Json j = Json::object();
+  for (const DesignStudy& d : studies) j[indicator_info(d.kind).key] = design_object(d);
   return json_text(j);
 }
 

@@ -8,11 +8,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "study/design_study.h"
 
 namespace sm {
 
 std::string design_json(const DesignStudy& study);
+// Of several indicators (--indicator all): one object with a key per
+// indicator ("nn-global", ...), each the study's JSON as above.
+std::string design_json(const std::vector<DesignStudy>& studies);
 
 }  // namespace sm

@@ -363,23 +363,33 @@ TEST_F(Evaluation, ResultTableWindowSortsCopiesAndSaves) {
   const std::vector<ResultRow>& rows = tab->latest_evaluation()->rows;
   const auto [lp, lr] = calculate_precision_recall(rows, Side::Left);
   EXPECT_EQ(window->summary()->horizontalHeaderItem(1)->text(), "Left Recall");
-  EXPECT_EQ(window->summary()->item(0, 1)->text().toDouble(), lr);
-  EXPECT_EQ(window->summary()->item(0, 0)->text().toDouble(), lp);
+  EXPECT_EQ(window->summary()->item(0, 1)->text().toStdString(), fmt::format("{:.3f}", lr));
+  EXPECT_EQ(window->summary()->item(0, 0)->text().toStdString(), fmt::format("{:.3f}", lp));
 
-  // Sorting by a number column orders by value, and the copy follows what is shown.
+  // Numbers shown with three decimals, sorted by their full value, told in
+  // full on hover; the copy follows the order shown and keeps every digit.
   table->sortItems(9, Qt::DescendingOrder);
-  std::vector<double> shown;
-  for (int r = 0; r < 3; ++r) shown.push_back(table->item(r, 9)->text().toDouble());
+  std::vector<double> full;
+  for (int r = 0; r < 3; ++r) {
+    full.push_back(table->item(r, 9)->toolTip().section('\n', 0, 0).toDouble());
+    EXPECT_EQ(table->item(r, 9)->text().toStdString(), fmt::format("{:.3f}", full.back()));
+  }
   std::vector<double> expected;
   for (const ResultRow& r : rows) expected.push_back(r.left_min);
   std::sort(expected.rbegin(), expected.rend());
-  EXPECT_EQ(shown, expected);  // full precision in the cells
-  table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+  EXPECT_EQ(full, expected);
+  table->setRangeSelected(QTableWidgetSelectionRange(0, 8, 1, 9), true);
   table->setFocus();
   QTest::keySequence(table, QKeySequence::Copy);
   const QString copied = QApplication::clipboard()->text();
-  EXPECT_EQ(copied, table->item(0, 0)->text() + "\t" + table->item(0, 1)->text() + "\n" +
-                        table->item(1, 0)->text() + "\t" + table->item(1, 1)->text() + "\n");
+  const auto digits = [](double v) { return QString::fromStdString(fmt::format("{}", v)); };
+  const auto row_of = [&](int r) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const ResultRow& x) {
+      return x.left_min == full[static_cast<std::size_t>(r)];
+    });
+  };
+  EXPECT_EQ(copied, table->item(0, 8)->text() + "\t" + digits(row_of(0).left_min) + "\n" +
+                        table->item(1, 8)->text() + "\t" + digits(row_of(1).left_min) + "\n");
 
   test::TempDir out;
   // Not onto a file the evaluation read (here a name of its own for the keyword file).
@@ -788,8 +798,8 @@ TEST_F(Evaluation, ComparisonWindow) {
   EXPECT_EQ(table->accessibleName(), "comparison_table");
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->item(0, 0)->text(), "1");
-  EXPECT_EQ(table->item(0, 3)->text().toStdString(), fmt::format("{:+.6g}", -1.0));
-  EXPECT_EQ(table->item(1, 7)->text().toStdString(), fmt::format("{:+.6g}", -1.0));
+  EXPECT_EQ(table->item(0, 3)->text().toStdString(), "-1.000");
+  EXPECT_EQ(table->item(1, 7)->text().toStdString(), "-1.000");
   const QString state = window->findChild<QLabel*>("comparison_state")->text();
   EXPECT_TRUE(state.contains("Only in the baseline: 9; only in the variant: 3"))
       << state.toStdString();

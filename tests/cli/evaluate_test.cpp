@@ -302,14 +302,19 @@ TEST_F(Evaluate, AllIndicatorsGiveEachOnesOwnResults) {
   ASSERT_EQ(two.status, 0) << two.err;
   EXPECT_EQ(nlohmann::json::parse(two.out).size(), 2u);
   EXPECT_NE(two.err.find("vezid-local and vezid-global are left out"), std::string::npos);
-  // One name for four files, or a report of four indicators: value errors saying why.
+  // One name for four files: a value error saying why. One report of every indicator.
   const Result named = run(base + " --indicator all --superplot-name s.png");
   EXPECT_EQ(named.status, 1);
   EXPECT_EQ(named.err.rfind("Value Error: --superplot-name gives one name", 0), 0u) << named.err;
-  const Result report = run(base + " --indicator all --report '" + out.file("r.html") + "'");
-  EXPECT_EQ(report.status, 1);
-  EXPECT_EQ(report.err.rfind("Value Error: A report is of one indicator", 0), 0u) << report.err;
-  EXPECT_FALSE(std::filesystem::exists(out.file("r.html")));
+  const Result report =
+      run(base + " --indicator all --quiet --report '" + out.file("r.html") + "'");
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string html = test::read_file(out.file("r.html"));
+  for (const char* key : {"nn-global", "nn-local", "vezid-local", "vezid-global"})
+    EXPECT_NE(html.find(std::string("<section id=\"") + key + "\" class=\"indicator\">"),
+              std::string::npos)
+        << key;
+  EXPECT_NE(html.find("<table id=\"overview-table\">"), std::string::npos);
 }
 
 // --calibration and --calibration-figure are written with the other outputs;
@@ -490,8 +495,16 @@ TEST_F(Evaluate, DesignParameters) {
   EXPECT_FALSE(std::filesystem::exists(out.file("o")));  // refused before any run is read
   const Result all =
       run(base + " --runs 1-4 --indicator all --doe-json '" + out.file("a.json") + "'");
-  EXPECT_EQ(all.status, 1);
-  EXPECT_EQ(all.err.rfind("Value Error: --doe-json and --doe-figure study one", 0), 0u) << all.err;
+  // Every indicator studied (those needing pretensioning are not, without
+  // one): one JSON with a key per indicator, each the one-indicator form.
+  ASSERT_EQ(all.status, 0) << all.err;
+  const nlohmann::json each = nlohmann::json::parse(test::read_file(out.file("a.json")));
+  ASSERT_EQ(each.size(), 2u) << each.dump();
+  EXPECT_TRUE(each.contains("nn-global") && each.contains("nn-local"));
+  for (const auto& [key, study] : each.items()) {
+    EXPECT_EQ(study["indicator"], key);
+    EXPECT_EQ(study["parameters"].at(0), "angle");
+  }
   const Result alone = run("evaluate --parent-dir " + demo() + " --runs 1 --doe-json x.json");
   EXPECT_NE(alone.status, 0);
 }

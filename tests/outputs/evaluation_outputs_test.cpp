@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "base/errors.h"
 #include "demo_batch/demo_batch.h"
@@ -227,14 +228,44 @@ TEST_F(Outputs, EveryWriterFailsOnAFullDeviceAndCommitsNothing) {
 }
 
 // A report is of one indicator: refused with several before a run is read.
-TEST_F(Outputs, AReportOfSeveralIndicatorsIsRefusedBeforeTheRuns) {
+// One report and one parameters' study of every indicator evaluated: an
+// overview first, each indicator's sections under its key; the study's JSON
+// keyed by indicator; the report's figures drawn per indicator, as SVG but
+// the superplot.
+TEST_F(Outputs, OneReportAndOneStudyOfEveryIndicator) {
   TempDir out;
+  test::write_file(out.file("doe.csv"), "Simulation run,angle\n1,10\n2,12.5\n3,11\n4,9\n");
   OutputPlan plan;
   plan.report = out.file("r.html");
-  EXPECT_THROW(
-      EvaluationOutputs(plan, request(), {IndicatorKind::NNGlobal, IndicatorKind::NNLocal}, {}),
-      ValueError);
-  EXPECT_EQ(entries(out.path()), 0u);
+  plan.design = out.file("doe.json");
+  EvaluationRequest r = request();
+  r.design_file = out.file("doe.csv");
+  const std::vector<IndicatorKind> kinds = {IndicatorKind::NNGlobal, IndicatorKind::NNLocal};
+  std::vector<std::string> drawn;
+  OutputControl control;
+  control.draw = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
+    for (const FigureFile& f : figures) {
+      drawn.push_back(fs::path(f.path).extension().string());
+      test::write_file(f.path, f.path.ends_with(".svg") ? "<svg viewBox=\"0 0 1 1\"></svg>" : "png");
+    }
+  };
+  EvaluationOutputs outputs(plan, r, kinds, control);
+  outputs.write(evaluate_each(r, kinds, {}));
+  const std::string html = test::read_file(out.file("r.html"));
+  for (const char* id : {"overview", "nn-global", "nn-local", "nn-global-results",
+                         "nn-local-calibration", "nn-local-parameters", "health", "settings"})
+    EXPECT_NE(html.find(std::string("<section id=\"") + id + "\""), std::string::npos) << id;
+  EXPECT_NE(html.find("<table id=\"result-table-nn-local\" class=\"result-table\""),
+            std::string::npos);
+  EXPECT_NE(html.find("<tr><th>Indicators</th><td>Nearest Node Global, Nearest Node Local</td>"),
+            std::string::npos);
+  // Per indicator: the superplot, the scatter, the calibration and the design figure.
+  EXPECT_EQ(drawn, (std::vector<std::string>{".png", ".svg", ".svg", ".svg", ".png", ".svg",
+                                             ".svg", ".svg"}));
+  const auto j = nlohmann::json::parse(test::read_file(out.file("doe.json")));
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["nn-global"]["indicator"], "nn-global");
+  EXPECT_EQ(j["nn-local"]["indicator"], "nn-local");
 }
 
 TEST(ReportFigure, LargeFiguresDrawnWithFewerDotsPerInch) {

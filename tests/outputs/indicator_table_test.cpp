@@ -71,7 +71,7 @@ TEST(IndicatorTable, EveryRowThroughEvaluationCommandAndReport) {
         << command;
 
     ReportContent content;
-    content.evaluation = &e;
+    content.indicators.push_back({&e, {}, nullptr, nullptr});
     const std::string html = html_report(content);
     EXPECT_NE(html.find(std::string("<tr><th>Indicator</th><td>") + row.name + "</td></tr>"),
               std::string::npos);

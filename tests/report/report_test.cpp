@@ -71,8 +71,7 @@ TEST(Sha256, KnownDigestsOfBytesAndFiles) {
 TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
   const Evaluation e = evaluate(request());
   ReportContent c;
-  c.evaluation = &e;
-  c.png[ReportFigure::Superplot] = "\x89PNG fake";
+  c.indicators.push_back({&e, {{ReportFigure::Superplot, "\x89PNG fake"}}, nullptr, nullptr});
   c.inputs = gather_input_facts(e.request, false);
   c.command = "submarining-cli evaluate --runs 3,1,2";
   c.written_at = "2026-12-15T10:00:00+01:00";
@@ -83,14 +82,14 @@ TEST_F(Report, SectionsTableAndTheEmbeddedJson) {
   EXPECT_EQ(html.find("<section id=\"calibration\">"), std::string::npos);
   const IndicatorCalibration calibration = calibrate(e);
   ReportContent with = c;
-  with.calibration = &calibration;
-  with.png[ReportFigure::Calibration] = "\x89PNG c";
+  with.indicators[0].calibration = &calibration;
+  with.indicators[0].figures[ReportFigure::Calibration] = "<svg viewBox=\"0 0 1 1\"></svg>";
   const std::string calibrated = html_report(with);
   const std::size_t section = calibrated.find("<section id=\"calibration\">");
   ASSERT_NE(section, std::string::npos);
   // Three runs: too few observed of each kind on every side, said so in the table.
   EXPECT_NE(calibrated.find("not enough observed runs of both kinds", section), std::string::npos);
-  EXPECT_NE(calibrated.find("alt=\"Calibration\"", section), std::string::npos);
+  EXPECT_NE(calibrated.find("aria-label=\"Calibration\"", section), std::string::npos);
   EXPECT_NE(html.find("http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"),
             std::string::npos);
   // Nothing is fetched: no address outside data: URIs.
@@ -153,9 +152,8 @@ TEST_F(Report, DesignParametersSectionAndColumns) {
   const Evaluation e = evaluate(r);
   const DesignStudy design = study_design(e);
   ReportContent c;
-  c.evaluation = &e;
-  c.design = &design;
-  c.png[ReportFigure::Design] = "\x89PNG d";
+  c.indicators.push_back(
+      {&e, {{ReportFigure::Design, "<svg viewBox=\"0 0 1 1\"></svg>"}}, nullptr, &design});
   c.inputs = gather_input_facts(e.request, false);
   const std::string html = html_report(c);
   const std::size_t section = html.find("<section id=\"parameters\">");
@@ -166,7 +164,7 @@ TEST_F(Report, DesignParametersSectionAndColumns) {
   EXPECT_NE(html.find("Not fitted (not numbers): seat.", section), std::string::npos);
   // Run 3 of the demo stops by error: left out.
   EXPECT_NE(html.find("2 runs are too few for a surface", section), std::string::npos);
-  EXPECT_NE(html.find("alt=\"Design parameters\"", section), std::string::npos);
+  EXPECT_NE(html.find("aria-label=\"Design parameters\"", section), std::string::npos);
   // The parameter and the text columns after the result columns, as text.
   const std::string head =
       html.substr(html.find("<thead>"), html.find("</thead>") - html.find("<thead>"));
@@ -208,7 +206,7 @@ TEST(ComparisonReport, HostileTextsStayText) {
   const Comparison c = compare_results(b, v);
   ComparisonReportContent content;
   content.comparison = &c;
-  content.figure_png = "\x89PNG fake";
+  content.figure_svg = "<?xml version=\"1.0\"?><svg width=\"10mm\" height=\"5mm\" viewBox=\"0 0 10 5\"><title>t</title></svg>";
   content.command = "submarining-cli compare " + hostile;
   content.written_at = "2026-12-16T10:00:00+01:00";
   const std::string html = comparison_report(content);
@@ -226,7 +224,8 @@ TEST(ComparisonReport, HostileTextsStayText) {
   EXPECT_EQ(html.find("<!--"), std::string::npos);
   EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;alert(1)"), std::string::npos);
   // Run 1 flipped yes to no: marked; run 4 only in the variant.
-  EXPECT_NE(html.find("<tr class=\"miss\"><td class=\"num\">1</td>"), std::string::npos);
+  EXPECT_NE(html.find("<tr data-run=\"1\" class=\"miss\"><td class=\"num\">1</td>"),
+            std::string::npos);
   EXPECT_NE(html.find("<p>Only in the variant: 4.</p>"), std::string::npos);
   const std::string open = "<script type=\"application/json\" id=\"comparison-data\">";
   const std::size_t at = html.find(open) + open.size();
