@@ -70,15 +70,15 @@ void CalibrationWindow::show_calibration(IndicatorCalibration c) {
                       text_item(QString("%1 (%2 to %3)")
                                     .arg(shown_text(s.auc), shown_text(s.auc_interval.low),
                                          shown_text(s.auc_interval.high))));
-      table_->setItem(row, 4,
-                      text_item(QString("%1 (sensitivity %2, specificity %3)")
-                                    .arg(shown_text(s.best.threshold),
-                                         shown_text(s.best.sensitivity), shown_text(s.best.specificity))));
+      table_->setItem(
+          row, 4,
+          text_item(QString("%1 (sensitivity %2, specificity %3)")
+                        .arg(shown_text(s.best.threshold), shown_text(s.best.sensitivity),
+                             shown_text(s.best.specificity))));
       table_->setItem(
           row, 5,
           text_item(s.d50 ? QString("%1 (%2 to %3)")
-                                .arg(shown_text(s.d50->d50),
-                                     shown_text(s.d50->interval.low),
+                                .arg(shown_text(s.d50->d50), shown_text(s.d50->interval.low),
                                      shown_text(s.d50->interval.high))
                           : QString::fromStdString(s.note.value_or("flat risk curve"))));
     }

@@ -15,8 +15,8 @@
 #include "app/off_thread.h"
 #include "app/table_items.h"
 #include "outputs/comparison_outputs.h"
-#include "results/shown_number.h"
 #include "results/result_file.h"
+#include "results/shown_number.h"
 #include "study/comparison_figure.h"
 
 namespace sm {
@@ -35,14 +35,12 @@ std::string runs_list(const std::vector<std::int64_t>& runs) {
 }
 
 std::string side_summary(const char* side, const SideSummary& s) {
-  std::string text =
-      fmt::format("{}: {} runs in both, flipped no to yes {}, yes to no {}, mean delta {}", side,
-                  s.runs, s.flips_no_to_yes, s.flips_yes_to_no,
-                  s.mean_delta ? shown_number(*s.mean_delta) : "n/a");
+  std::string text = fmt::format(
+      "{}: {} runs in both, flipped no to yes {}, yes to no {}, mean delta {}", side, s.runs,
+      s.flips_no_to_yes, s.flips_yes_to_no, s.mean_delta ? shown_number(*s.mean_delta) : "n/a");
   if (s.max_abs_delta)
-    text +=
-        fmt::format(", largest |delta| {} (run {})", shown_number(*s.max_abs_delta),
-                    *s.max_abs_delta_run);
+    text += fmt::format(", largest |delta| {} (run {})", shown_number(*s.max_abs_delta),
+                        *s.max_abs_delta_run);
   if (s.precision_baseline) {
     text += fmt::format("; precision {} to {}, recall {} to {}; McNemar b {}, c {}, exact p {:.4g}",
                         optional_number(s.precision_baseline), optional_number(s.precision_variant),

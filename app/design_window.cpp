@@ -26,8 +26,8 @@ QString rho(const std::optional<stats::RankCorrelation>& r) {
   if (!r) return "n/a";
   std::string text = shown_number(r->rho);
   if (r->interval)
-    text += fmt::format(" ({} to {})", shown_number(r->interval->low),
-                        shown_number(r->interval->high));
+    text +=
+        fmt::format(" ({} to {})", shown_number(r->interval->low), shown_number(r->interval->high));
   return QString::fromStdString(text);
 }
 
@@ -84,11 +84,10 @@ void DesignWindow::show_study(Studied studied) {
     const DesignSide& s = left ? d.left : d.right;
     if (s.note) state += fmt::format("\n{} side: {}", left ? "Left" : "Right", *s.note);
     if (s.surface)
-      state +=
-          fmt::format("\n{} side: {} surface, R² {}, Q² {}", left ? "Left" : "Right",
-                      s.surface->kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear",
-                      shown_number(s.surface->r2),
-                      s.surface->q2 ? shown_number(*s.surface->q2) : "n/a");
+      state += fmt::format(
+          "\n{} side: {} surface, R² {}, Q² {}", left ? "Left" : "Right",
+          s.surface->kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear",
+          shown_number(s.surface->r2), s.surface->q2 ? shown_number(*s.surface->q2) : "n/a");
   }
   // Rows of runs the evaluation did not have are said, not dropped unseen;
   // so are runs left out by their health.

@@ -72,7 +72,21 @@ struct Scatter {
 
 struct Legend {
   bool shown = false;
-  enum Place { LowerLeft, UpperCenter, LowerRight, UpperRight } place = LowerLeft;
+  // Best: the spot inside the axes that hides no point or text (upper right
+  // among equals), chosen as the figure is laid out; Outside: beside the
+  // axes, on their right; Above: above the axes, under the cell's title, its
+  // entries side by side; Atop: the entries join the figure's one legend, a
+  // row under its title, each label once (its look from the first such cell).
+  enum Place {
+    LowerLeft,
+    UpperCenter,
+    LowerRight,
+    UpperRight,
+    Best,
+    Outside,
+    Atop,
+    Above
+  } place = LowerLeft;
   bool shadow = false;
   bool white_face = false;
   std::string title;

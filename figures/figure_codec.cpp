@@ -328,7 +328,7 @@ PlotCell read_cell(Reader& r) {
     if (!std::isfinite(t.fx) || !std::isfinite(t.fy)) Reader::refuse("a text has no place");
   }
   c.legend.shown = r.boolean();
-  c.legend.place = r.choice(Legend::UpperRight);
+  c.legend.place = r.choice(Legend::Above);
   c.legend.shadow = r.boolean();
   c.legend.white_face = r.boolean();
   c.legend.title = r.text();

@@ -79,7 +79,7 @@ PlotCell run_histories_cell(const RunRecord& r, const RunViewLook& look,
   if (cursor_time) cell.ref_lines.push_back({false, *cursor_time, LineStyle::Solid, kCursor, 0.5});
   label_axes(cell, "Time", "X distance between nearest node and ASIS");
   cell.legend.shown = true;
-  cell.legend.place = Legend::LowerLeft;
+  cell.legend.place = Legend::Best;
   return cell;
 }
 
@@ -129,7 +129,7 @@ PlotCell run_energies_cell(const GlstatRecord* g, std::optional<double> cursor_t
   }
   if (cursor_time) cell.ref_lines.push_back({false, *cursor_time, LineStyle::Solid, kCursor, 0.5});
   cell.legend.shown = true;
-  cell.legend.place = Legend::LowerRight;
+  cell.legend.place = Legend::Best;
   return cell;
 }
 
@@ -182,12 +182,15 @@ PlotCell run_side_cell(const RunRecord& r, const RunGeometry& g, const RunViewLo
            ""};
     d.width_pt = 1.2;
     cell.lines.push_back(d);
-    // Left above its line, right below: the two never overlap.
+    // The higher line's label above it, the lower's below (left above at
+    // equal heights): whatever the heights, the two labels never overlap.
+    const double other = up(s == Side::Left ? g.right_asis[step] : g.left_asis[step], top);
+    const bool above = s == Side::Left ? height >= other : height > other;
     CornerText label{three(drawn_distance(r, g, s, step)),
                      (node.x + side.asis->x) / 2,
                      height,
                      CornerText::Center,
-                     s == Side::Left ? CornerText::Bottom : CornerText::Top,
+                     above ? CornerText::Bottom : CornerText::Top,
                      kLabelPt,
                      side.colour};
     label.at_data = true;
@@ -204,7 +207,7 @@ PlotCell run_side_cell(const RunRecord& r, const RunGeometry& g, const RunViewLo
   const char* frame = g.local ? "local" : "global";
   label_axes(cell, fmt::format("x ({})", frame), fmt::format("{} ({})", top ? "y" : "z", frame));
   cell.legend.shown = true;
-  cell.legend.place = Legend::LowerLeft;
+  cell.legend.place = Legend::Outside;  // belt and pelvis fill the view
   return cell;
 }
 

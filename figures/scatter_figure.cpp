@@ -85,7 +85,7 @@ void common_look(PlotCell& cell, const std::vector<ResultRow>& rows, const std::
   cell.grid.alpha = 0.7;
   if (coloured) {
     cell.legend.shown = true;
-    cell.legend.place = Legend::UpperCenter;
+    cell.legend.place = Legend::Above;  // the runs fill the cell from top to bottom
     cell.legend.title = fmt::format("Submarining observed on {} side", side);
     cell.legend.frame_alpha = 0.3;
   }

@@ -200,8 +200,8 @@ WrittenOutputs EvaluationOutputs::write(const std::vector<Evaluation>& evaluatio
     for (std::size_t k = 0; k < evaluations.size(); ++k) {
       shown[k] = report_figures(evaluations[k], calibration_of(k), design_of(k));
       for (std::size_t j = 0; j < shown[k].size(); ++j)
-        figures.push_back({&shown[k][j].second, image_file(k, j),
-                           report_figure_name(shown[k][j].first)});
+        figures.push_back(
+            {&shown[k][j].second, image_file(k, j), report_figure_name(shown[k][j].first)});
     }
   }
   if (!figures.empty()) control_.draw(figures, control_.cancel);
@@ -227,8 +227,7 @@ WrittenOutputs EvaluationOutputs::write(const std::vector<Evaluation>& evaluatio
         std::vector<DesignStudy> all;
         for (const auto& d : studies.design)
           if (d) all.push_back(*d);
-        write_file(p.temp, all.size() == 1 ? design_json(all.front()) : design_json(all),
-                   p.target);
+        write_file(p.temp, all.size() == 1 ? design_json(all.front()) : design_json(all), p.target);
         break;
       }
       case Output::Report: {

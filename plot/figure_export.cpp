@@ -95,9 +95,10 @@ std::string point_layer(QCustomPlot& plot) {
       const double px = g->keyAxis()->coordToPixel(s.x[k]);
       const double py = g->valueAxis()->coordToPixel(s.y[k]);
       if (!area.adjusted(-1, -1, 1, 1).contains(QPoint(qRound(px), qRound(py)))) continue;
-      layer += fmt::format("<circle cx=\"{:.2f}\" cy=\"{:.2f}\" r=\"{:.1f}\" fill=\"#000\" "
-                           "fill-opacity=\"0\"",
-                           px, py, r);
+      layer += fmt::format(
+          "<circle cx=\"{:.2f}\" cy=\"{:.2f}\" r=\"{:.1f}\" fill=\"#000\" "
+          "fill-opacity=\"0\"",
+          px, py, r);
       if (k < s.runs.size()) layer += fmt::format(" data-run=\"{}\"", s.runs[k]);
       layer += ">";
       if (k < s.titles.size()) layer += "<title>" + xml_text(s.titles[k]) + "</title>";
@@ -204,7 +205,8 @@ void write_figure(const Figure& model, FigureFormat format, const QString& file,
     QByteArray bytes = drawn.data();
     const std::string layer = point_layer(*plot);
     const qsizetype end = bytes.lastIndexOf("</svg>");
-    if (!layer.empty() && end >= 0) bytes.insert(end, layer.data(), static_cast<qsizetype>(layer.size()));
+    if (!layer.empty() && end >= 0)
+      bytes.insert(end, layer.data(), static_cast<qsizetype>(layer.size()));
     if (out.device().write(bytes) != bytes.size()) painted = false;
   }
   out.finish(painted);

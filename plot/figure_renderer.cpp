@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "figures/figure.h"
+#include "plot/legend_spot.h"
 #include "plot/shared_margin_group.h"
 
 namespace sm {
@@ -38,8 +39,21 @@ Qt::PenStyle pen_style(LineStyle s) {
 // whatever draws the plot, at the scale of that layout.
 class ShadowLegend : public QCPLegend {
  public:
+  // It knows its plot before it is placed: its layer and items need it.
+  explicit ShadowLegend(QCustomPlot& plot) { initializeParentPlot(&plot); }
   bool shadow = false;
   double shadow_px = 0;
+  // A legend placed best takes, at every layout, the spot of these axes
+  // that hides least (`preferred` among equals).
+  const QCPAxisRect* best_in = nullptr;
+  Qt::Alignment preferred = Qt::AlignRight | Qt::AlignTop;
+
+  void update(UpdatePhase phase) override {
+    // The inset has sized it; its items are laid out in the rect given here.
+    if (phase == upLayout && best_in != nullptr)
+      setOuterRect(best_legend_spot(*best_in, outerRect().size(), preferred));
+    QCPLegend::update(phase);
+  }
 
  protected:
   void draw(QCPPainter* painter) override {
@@ -153,36 +167,107 @@ class CellBox : public QCPLayoutGrid {
   explicit CellBox(QCustomPlot& plot) { initializeParentPlot(&plot); }
 };
 
-void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
-               const PlotCell& cell) {
+// A legend beside the cell's axes, on their right (after a colour scale),
+// at their top: it hides nothing of them.
+void outside_legend(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
+                    QCPLegend* legend, bool after_scale) {
+  auto* box = static_cast<QCPLayoutGrid*>(rect->layout());
+  int row = 0;
+  for (int k = 0; k < box->elementCount(); ++k)
+    if (box->elementAt(k) == rect) row = k / box->columnCount();
+  const int column = after_scale ? 2 : 1;
+  auto* beside = new QCPLayoutGrid;
+  box->addElement(row, column, beside);
+  box->setColumnStretchFactor(column, 0.001);
+  beside->setRowSpacing(0);
+  beside->setMargins(QMargins(static_cast<int>(rc.px(6)), static_cast<int>(rc.px(4)), 0, 0));
+  beside->addElement(0, 0, legend);
+  beside->addElement(1, 0, new QCPLayoutElement(&plot));  // room below that stretches
+  beside->setRowStretchFactor(0, 0.001);
+  beside->setRowStretchFactor(1, 1000);
+}
+
+// A row that holds `legend` in its middle, as wide as its entries.
+QCPLayoutGrid* centred(QCustomPlot& plot, QCPLayoutGrid* row, QCPLegend* legend) {
+  row->addElement(0, 0, new QCPLayoutElement(&plot));
+  row->addElement(0, 1, legend);
+  row->addElement(0, 2, new QCPLayoutElement(&plot));
+  row->setColumnStretchFactor(0, 1000);
+  row->setColumnStretchFactor(1, 0.001);
+  row->setColumnStretchFactor(2, 1000);
+  return row;
+}
+
+// A legend above the cell's axes, under its title, its entries side by side.
+void above_legend(QCustomPlot& plot, QCPAxisRect* rect, QCPLegend* legend) {
+  auto* box = static_cast<QCPLayoutGrid*>(rect->layout());
+  int row = 0;
+  for (int k = 0; k < box->elementCount(); ++k)
+    if (box->elementAt(k) == rect) row = k / box->columnCount();
+  box->insertRow(row);
+  auto* strip = new QCPLayoutGrid;
+  box->addElement(row, 0, strip);
+  box->setRowStretchFactor(row, 0.001);
+  legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  centred(plot, strip, legend);
+}
+
+// A legend styled as the model asks, not yet placed.
+ShadowLegend* new_legend(const RenderContext& rc, QCustomPlot& plot, const Legend& look) {
+  auto* legend = new ShadowLegend(plot);
+  legend->shadow = look.shadow;
+  legend->shadow_px = rc.px(2);
+  legend->setLayer(QLatin1String("legend"));
+  legend->setFont(rc.font(10));
+  const int alpha = static_cast<int>(255 * look.frame_alpha);
+  legend->setBrush(look.white_face ? QBrush(Qt::white) : QBrush(QColor(255, 255, 255, alpha)));
+  legend->setBorderPen(QPen(QColor(0, 0, 0, look.white_face ? 255 : alpha), rc.px(0.6)));
+  const int m = static_cast<int>(rc.px(4));
+  legend->setMargins(QMargins(m, m, m, m));
+  // The toolkit's defaults (32 x 18 and 7 pixels), scaled with the rest.
+  legend->setIconSize(qRound(32 * rc.scale), qRound(18 * rc.scale));
+  legend->setIconTextPadding(qRound(7 * rc.scale));
+  if (!look.title.empty()) {
+    legend->insertRow(0);
+    auto* title = new QCPTextElement(&plot, QString::fromStdString(look.title), rc.font(10));
+    legend->addElement(0, 0, title);
+    title->setLayer(legend->layer());  // above the legend's face
+  }
+  return legend;
+}
+
+// An entry for the plottable, once per label in the figure's shared legend.
+void add_entry(QCPLegend* legend, bool shared, QCPAbstractPlottable* plottable) {
+  if (legend == nullptr || plottable->name().isEmpty()) return;
+  for (int i = 0; shared && i < legend->itemCount(); ++i) {
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i));
+    if (item != nullptr && item->plottable()->name() == plottable->name()) return;
+  }
+  legend->addItem(new QCPPlottableLegendItem(legend, plottable));
+}
+
+void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect, const PlotCell& cell,
+               ShadowLegend* figure_legend) {
   QCPAxis* xa = rect->axis(QCPAxis::atBottom);
   QCPAxis* ya = rect->axis(QCPAxis::atLeft);
   ShadowLegend* legend = nullptr;
-  if (cell.legend.shown) {
-    legend = new ShadowLegend;
-    legend->shadow = cell.legend.shadow;
-    legend->shadow_px = rc.px(2);
+  const bool shared = cell.legend.shown && cell.legend.place == Legend::Atop;
+  if (shared) {
+    legend = figure_legend;
+  } else if (cell.legend.shown) {
+    legend = new_legend(rc, plot, cell.legend);
     const Qt::Alignment corner[] = {
         Qt::AlignLeft | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop,
         Qt::AlignRight | Qt::AlignBottom, Qt::AlignRight | Qt::AlignTop};
-    rect->insetLayout()->addElement(legend, corner[static_cast<int>(cell.legend.place)]);
-    legend->setLayer(QLatin1String("legend"));
-    legend->setFont(rc.font(10));
-    const int alpha = static_cast<int>(255 * cell.legend.frame_alpha);
-    legend->setBrush(cell.legend.white_face ? QBrush(Qt::white)
-                                            : QBrush(QColor(255, 255, 255, alpha)));
-    legend->setBorderPen(QPen(QColor(0, 0, 0, cell.legend.white_face ? 255 : alpha), rc.px(0.6)));
-    const int m = static_cast<int>(rc.px(4));
-    legend->setMargins(QMargins(m, m, m, m));
-    // The toolkit's defaults (32 x 18 and 7 pixels), scaled with the rest.
-    legend->setIconSize(qRound(32 * rc.scale), qRound(18 * rc.scale));
-    legend->setIconTextPadding(qRound(7 * rc.scale));
-    if (!cell.legend.title.empty()) {
-      legend->insertRow(0);
-      auto* title =
-          new QCPTextElement(&plot, QString::fromStdString(cell.legend.title), rc.font(10));
-      legend->addElement(0, 0, title);
-      title->setLayer(legend->layer());  // above the legend's face
+    if (cell.legend.place == Legend::Outside) {
+      outside_legend(rc, plot, rect, legend, cell.heatmap.has_value());
+    } else if (cell.legend.place == Legend::Above) {
+      above_legend(plot, rect, legend);
+    } else if (cell.legend.place == Legend::Best) {
+      legend->best_in = rect;
+      rect->insetLayout()->addElement(legend, legend->preferred);
+    } else {
+      rect->insetLayout()->addElement(legend, corner[static_cast<int>(cell.legend.place)]);
     }
   }
   if (cell.heatmap) {
@@ -237,8 +322,7 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
                      QVector<double>(l.y.begin(), l.y.end()));
       curve->setPen(QPen(qcolor(l.color), rc.px(l.width_pt), pen_style(l.style), Qt::FlatCap));
       curve->setName(QString::fromStdString(l.label));
-      if (legend != nullptr && !l.label.empty())
-        legend->addItem(new QCPPlottableLegendItem(legend, curve));
+      add_entry(legend, shared, curve);
       continue;
     }
     QCPGraph* g = plot.addGraph(xa, ya);
@@ -247,8 +331,7 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
     g->setPen(QPen(qcolor(l.color), rc.px(l.width_pt), pen_style(l.style), Qt::FlatCap));
     g->setName(QString::fromStdString(l.label));
     g->setAdaptiveSampling(true);
-    if (legend != nullptr && !l.label.empty())
-      legend->addItem(new QCPPlottableLegendItem(legend, g));
+    add_entry(legend, shared, g);
   }
   for (const Scatter& s : cell.scatters) {
     QCPGraph* g = plot.addGraph(xa, ya);
@@ -270,9 +353,10 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect,
         break;
     }
     g->setName(QString::fromStdString(s.label));
-    if (legend != nullptr && !s.label.empty())
-      legend->addItem(new QCPPlottableLegendItem(legend, g));
+    add_entry(legend, shared, g);
   }
+  // A legend without entries would be an empty box.
+  if (legend != nullptr && !shared && legend->itemCount() == 0) legend->setVisible(false);
   for (const RefLine& l : cell.ref_lines) {
     // A segment from edge to edge of the cell (not an endless line), so that
     // formats without clipping (SVG) draw it inside the cell too.
@@ -340,6 +424,20 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
     auto* title = new QCPTextElement(&plot, QString::fromStdString(figure.title),
                                      rc.font(figure.title_size_pt));
     layout->addElement(row++, 0, title);
+  }
+  // The legend the cells share, in a row of its own under the title,
+  // centred, its entries side by side.
+  ShadowLegend* figure_legend = nullptr;
+  for (const PlotCell& cell : figure.cells) {
+    if (figure_legend != nullptr || !cell.legend.shown || cell.legend.place != Legend::Atop)
+      continue;
+    figure_legend = new_legend(rc, plot, cell.legend);
+    figure_legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    figure_legend->setColumnSpacing(static_cast<int>(rc.px(10)));
+    auto* strip = new QCPLayoutGrid;
+    layout->addElement(row, 0, strip);
+    layout->setRowStretchFactor(row++, 0.001);
+    centred(plot, strip, figure_legend);
   }
   auto* grid = new QCPLayoutGrid;
   if (figure.notes.empty()) {
@@ -410,7 +508,7 @@ void render_figure(const Figure& figure, QCustomPlot& plot, const RenderContext&
       const double row_px = figure.height_in * rc.scale * rc.logical_dpi / figure.rows;
       style_axis(rc, rect->axis(QCPAxis::atLeft), cell.y, cell.grid, cell.grid.y,
                  row_px - rc.px(36));
-      draw_cell(rc, plot, rect, cell);
+      draw_cell(rc, plot, rect, cell, figure_legend);
       rects.push_back(rect);
       ranges.push_back(data_ranges(cell));
     }

@@ -1,13 +1,13 @@
 #include "report/html_page.h"
 
-#include "results/shown_number.h"
-
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
+
+#include "results/shown_number.h"
 
 namespace sm {
 
@@ -129,14 +129,14 @@ void page_end(std::ostringstream& h, const std::string& data_id, const std::stri
 
 std::string number_cell(double v) {
   const std::string full = fmt::format("{}", v);
-  return "<td class=\"num\" data-value=\"" + full + "\" title=\"" + full + "\">" +
-         shown_number(v) + "</td>";
+  return "<td class=\"num\" data-value=\"" + full + "\" title=\"" + full + "\">" + shown_number(v) +
+         "</td>";
 }
 
 std::string interval_cell(double low, double high) {
   const std::string l = fmt::format("{}", low), h = fmt::format("{}", high);
-  return "<td class=\"num\" data-low=\"" + l + "\" data-high=\"" + h + "\" title=\"" + l +
-         " – " + h + "\">" + shown_number(low) + " – " + shown_number(high) + "</td>";
+  return "<td class=\"num\" data-low=\"" + l + "\" data-high=\"" + h + "\" title=\"" + l + " – " +
+         h + "\">" + shown_number(low) + " – " + shown_number(high) + "</td>";
 }
 
 void svg_figure(std::ostringstream& h, const std::string& bytes, const std::string& name,

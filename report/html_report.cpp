@@ -10,10 +10,10 @@
 #include "base/version.h"
 #include "report/html_page.h"
 #include "results/detail_workbook.h"
-#include "results/shown_number.h"
 #include "results/health_table.h"
 #include "results/result_columns.h"
 #include "results/result_json.h"
+#include "results/shown_number.h"
 #include "study/study_runs.h"
 
 namespace sm {
@@ -90,14 +90,13 @@ void summary(std::ostringstream& h, const ReportContent& c) {
   h << "</table>\n</section>\n";
 }
 
-void results(std::ostringstream& h, const std::vector<ResultRow>& rows,
-             const JoinedColumns& joined, const Ids& ids, const char* heading) {
+void results(std::ostringstream& h, const std::vector<ResultRow>& rows, const JoinedColumns& joined,
+             const Ids& ids, const char* heading) {
   h << "<section id=\"" << ids.of("results") << "\">\n<" << heading << ">Results</" << heading
     << ">\n<input id=\"" << ids.filter
     << "\" type=\"search\" placeholder=\"Show rows with, e.g. FN\" "
        "aria-label=\"Show only rows that contain\">\n<div class=\"wide\"><table id=\""
-    << ids.table << "\" class=\"result-table\" data-filter=\"" << ids.filter
-    << "\">\n<thead><tr>";
+    << ids.table << "\" class=\"result-table\" data-filter=\"" << ids.filter << "\">\n<thead><tr>";
   for (const ResultColumnInfo& c : result_columns()) {
     h << "<th" << (is_numeric(c.kind) ? " data-type=\"number\"" : "") << ">" << escaped(c.header)
       << "</th>";
@@ -183,13 +182,15 @@ void health(std::ostringstream& h, const Evaluation& e) {
 void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std::string& svg,
                  const Ids& ids, const char* heading) {
   h << "<section id=\"" << ids.of("calibration") << "\">\n<" << heading
-    << ">Calibration against the observed labels</" << heading << ">\n"
+    << ">Calibration against the observed labels</" << heading
+    << ">\n"
        "<p>Per side, the runs with an observed label: how well the minimal distance separates "
        "observed submarining (ROC, AUC with its 95 % bootstrap interval), the best threshold "
        "(the rule \"yes when the distance is at most it\" with the largest Youden index) beside "
        "the indicator's own rule, and the risk curve by Firth's logistic regression with the "
        "distance at 50 % risk.</p>\n<table id=\""
-    << ids.of("calibration-table") << "\">\n<thead><tr><th>Side</th>"
+    << ids.of("calibration-table")
+    << "\">\n<thead><tr><th>Side</th>"
        "<th>Runs</th><th>Yes</th><th>AUC</th><th>95 % interval</th><th>Best threshold</th>"
        "<th>Sensitivity</th><th>Specificity</th><th>Rule: sensitivity</th>"
        "<th>Rule: specificity</th><th>d50</th><th>95 % interval</th></tr></thead>\n<tbody>\n";
@@ -218,10 +219,11 @@ void calibration(std::ostringstream& h, const IndicatorCalibration& c, const std
   h << "</section>\n";
 }
 
-void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& svg,
-                const Ids& ids, const char* heading) {
-  h << "<section id=\"" << ids.of("parameters") << "\">\n<" << heading
-    << ">Design parameters</" << heading << ">\n<p>Which parameters of the "
+void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& svg, const Ids& ids,
+                const char* heading) {
+  h << "<section id=\"" << ids.of("parameters") << "\">\n<" << heading << ">Design parameters</"
+    << heading
+    << ">\n<p>Which parameters of the "
        "design drive the minimal distances: per parameter Spearman's rank correlation with its "
        "95 % interval, and its total-effect share of the response surface's variance (its "
        "total Sobol' index, the parameters uniform over the range the runs span), by which they "
@@ -255,7 +257,8 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
     } else {
       h << "<p>" << escaped(s.note.value_or("no surface")) << ".</p>\n";
     }
-    h << "<table class=\"parameter-table\" id=\"" << ids.of("parameters-") << (left ? "left" : "right")
+    h << "<table class=\"parameter-table\" id=\"" << ids.of("parameters-")
+      << (left ? "left" : "right")
       << "\">\n<thead><tr><th>Rank</th><th>Parameter</th><th>Spearman ρ (95 % interval)</th>"
          "<th>Sensitivity</th></tr></thead>\n<tbody>\n";
     // By rank when there is a surface, else in the table's order.
@@ -270,8 +273,8 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
       h << "<tr><td class=\"num\">"
         << (s.ranking.empty() ? std::string("-") : std::to_string(k + 1)) << "</td><td>"
         << escaped(d.parameters[j]) << "</td><td class=\"num\">" << interval(s.spearman[j])
-        << "</td><td class=\"num\">" << (s.surface ? shown_number(s.sensitivity[j]) : std::string("n/a"))
-        << "</td></tr>\n";
+        << "</td><td class=\"num\">"
+        << (s.surface ? shown_number(s.sensitivity[j]) : std::string("n/a")) << "</td></tr>\n";
     }
     h << "</tbody>\n</table>\n";
   }
@@ -366,7 +369,6 @@ void inputs(std::ostringstream& h, const ReportContent& c) {
   h << "</table>\n<p>Reproduced by:</p>\n<pre id=\"command\">" << escaped(c.command)
     << "</pre>\n</section>\n";
 }
-
 
 // Per indicator and side: what the calibration says of it and how its own
 // rule did; the first table of a report of several.
@@ -476,8 +478,8 @@ std::string html_report(const ReportContent& c) {
     health(h, e);
     for (const IndicatorPart& part : c.indicators) {
       const IndicatorInfo& info = indicator_info(part.evaluation->request.kind);
-      h << "<section id=\"" << info.key << "\" class=\"indicator\">\n<h2>"
-        << escaped(info.name) << "</h2>\n";
+      h << "<section id=\"" << info.key << "\" class=\"indicator\">\n<h2>" << escaped(info.name)
+        << "</h2>\n";
       indicator_sections(h, part, ids_of(part, true), "h3");
       h << "</section>\n";
     }

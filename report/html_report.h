@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "indicators/evaluation.h"
 #include "figures/figure_formats.h"
+#include "indicators/evaluation.h"
 #include "report/html_page.h"
 #include "report/input_facts.h"
 #include "study/calibration.h"

@@ -28,7 +28,7 @@ void look(PlotCell& cell, const std::string& title, const char* x, const char* y
   cell.x.ticks.label_size_pt = cell.y.ticks.label_size_pt = 7;
   cell.grid.x = cell.grid.y = true;
   cell.legend.shown = true;
-  cell.legend.place = Legend::LowerLeft;
+  cell.legend.place = Legend::Best;  // the risk cells' points lie at P = 0 and 1
 }
 
 void note(PlotCell& cell, const std::string& text) {
@@ -59,7 +59,6 @@ PlotCell roc_cell(const std::vector<IndicatorCalibration>& calibrations, Calibra
     cell.lines.push_back(std::move(curve));
     any = true;
   }
-  cell.legend.place = Legend::LowerRight;
   if (!any) note(cell, "not enough observed runs of both kinds");
   return cell;
 }
@@ -69,7 +68,6 @@ PlotCell risk_cell(const IndicatorCalibration& c, CalibrationSide side) {
   PlotCell cell;
   look(cell, fmt::format("{}: {}", c.name, side_title(side)), "Minimal x distance",
        "P(submarining)");
-  cell.legend.place = Legend::UpperRight;
   cell.y.limits = std::pair{-0.05, 1.05};
   Scatter yes{{}, {}, Color::named("red"), "observed: Yes"};
   Scatter no{{}, {}, Color::named("green"), "observed: No"};

@@ -1,12 +1,12 @@
 #include "study/comparison_figure.h"
 
-#include "results/shown_number.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+
+#include "results/shown_number.h"
 
 namespace sm {
 
@@ -59,7 +59,7 @@ PlotCell side_cell(const Comparison& c, bool left) {
   cell.ref_lines.push_back({false, 0.0, LineStyle::Solid, Color::named("black"), 0.6});
   cell.scatters = {same, to_yes, to_no};
   cell.legend.shown = true;
-  cell.legend.place = Legend::LowerRight;
+  cell.legend.place = Legend::Atop;  // flipped runs may lie anywhere: one legend above
   if (c.runs.empty())
     cell.texts.push_back({"no run in both", 0.5, 0.5, CornerText::Center, CornerText::Center, 9,
                           Color::named("black")});

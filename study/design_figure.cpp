@@ -1,13 +1,12 @@
 #include "study/design_figure.h"
 
-#include "results/shown_number.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "figures/contour.h"
+#include "results/shown_number.h"
 
 namespace sm {
 
@@ -23,6 +22,9 @@ void look(PlotCell& cell, const std::string& title, const std::string& x, const 
   cell.x.label_size_pt = cell.y.label_size_pt = 8;
   cell.x.ticks.label_size_pt = cell.y.ticks.label_size_pt = 7;
   cell.grid.x = cell.grid.y = true;
+  // The runs spread over whole cells: the cells share one legend above them.
+  cell.legend.shown = true;
+  cell.legend.place = Legend::Atop;
 }
 
 void note(PlotCell& cell, const std::string& text) {
@@ -42,9 +44,9 @@ void runs_at(PlotCell& cell, const DesignStudy& d, bool left, const std::vector<
   for (std::size_t i = 0; i < d.rows.size(); ++i) {
     const ResultRow& r = d.rows[i];
     const bool predicted = (left ? r.left_prediction : r.right_prediction) == Prediction::Yes;
-    const std::string title = fmt::format("Run {}: {} {}, {} {}, predicted {}", r.run, x_name,
-                                          shown_number(x[i]), y_name, shown_number(y[i]),
-                                          predicted ? "yes" : "no");
+    const std::string title =
+        fmt::format("Run {}: {} {}, {} {}, predicted {}", r.run, x_name, shown_number(x[i]), y_name,
+                    shown_number(y[i]), predicted ? "yes" : "no");
     Scatter& into = predicted ? yes : no;
     into.x.push_back(x[i]);
     into.y.push_back(y[i]);
@@ -80,8 +82,6 @@ PlotCell against_parameter(const DesignStudy& d, bool left, std::size_t j) {
        d.parameters[j], "Minimal x distance");
   runs_at(cell, d, left, column(d, j), s.response, d.parameters[j], "minimal x distance");
   cell.ref_lines.push_back({true, 0.0, LineStyle::Dashed, Color::named("blue"), 0.6});
-  cell.legend.shown = j == 0;
-  cell.legend.place = Legend::UpperRight;
   return cell;
 }
 
@@ -161,8 +161,6 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left) {
   runs_at(cell, d, left, column(d, a), column(d, b), d.parameters[a], d.parameters[b]);
   cell.x.limits = std::pair{f.low[a], f.high[a]};
   cell.y.limits = std::pair{f.low[b], f.high[b]};
-  cell.legend.shown = true;
-  cell.legend.place = Legend::UpperRight;
   return cell;
 }
 

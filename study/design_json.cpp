@@ -54,8 +54,6 @@ Json side_json(const DesignStudy& d, const DesignSide& s) {
   return j;
 }
 
-
-
 Json design_object(const DesignStudy& d) {
   Json j;
   j["indicator"] = indicator_info(d.kind).key;

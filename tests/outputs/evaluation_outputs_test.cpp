@@ -246,7 +246,8 @@ TEST_F(Outputs, OneReportAndOneStudyOfEveryIndicator) {
   control.draw = [&](const std::vector<FigureFile>& figures, const std::atomic<bool>*) {
     for (const FigureFile& f : figures) {
       drawn.push_back(fs::path(f.path).extension().string());
-      test::write_file(f.path, f.path.ends_with(".svg") ? "<svg viewBox=\"0 0 1 1\"></svg>" : "png");
+      test::write_file(f.path,
+                       f.path.ends_with(".svg") ? "<svg viewBox=\"0 0 1 1\"></svg>" : "png");
     }
   };
   EvaluationOutputs outputs(plan, r, kinds, control);
@@ -260,8 +261,8 @@ TEST_F(Outputs, OneReportAndOneStudyOfEveryIndicator) {
   EXPECT_NE(html.find("<tr><th>Indicators</th><td>Nearest Node Global, Nearest Node Local</td>"),
             std::string::npos);
   // Per indicator: the superplot, the scatter, the calibration and the design figure.
-  EXPECT_EQ(drawn, (std::vector<std::string>{".png", ".svg", ".svg", ".svg", ".png", ".svg",
-                                             ".svg", ".svg"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{".png", ".svg", ".svg", ".svg", ".png", ".svg", ".svg",
+                                             ".svg"}));
   const auto j = nlohmann::json::parse(test::read_file(out.file("doe.json")));
   ASSERT_TRUE(j.is_object());
   EXPECT_EQ(j["nn-global"]["indicator"], "nn-global");

@@ -206,7 +206,9 @@ TEST(ComparisonReport, HostileTextsStayText) {
   const Comparison c = compare_results(b, v);
   ComparisonReportContent content;
   content.comparison = &c;
-  content.figure_svg = "<?xml version=\"1.0\"?><svg width=\"10mm\" height=\"5mm\" viewBox=\"0 0 10 5\"><title>t</title></svg>";
+  content.figure_svg =
+      "<?xml version=\"1.0\"?><svg width=\"10mm\" height=\"5mm\" viewBox=\"0 0 10 "
+      "5\"><title>t</title></svg>";
   content.command = "submarining-cli compare " + hostile;
   content.written_at = "2026-12-16T10:00:00+01:00";
   const std::string html = comparison_report(content);
