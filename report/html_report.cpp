@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "base/version.h"
@@ -428,13 +429,19 @@ void overview(std::ostringstream& h, const ReportContent& c) {
   h << "</tbody>\n</table></div>\n</section>\n";
 }
 
-void warnings(std::ostringstream& h, const Evaluation& e) {
+// Every indicator's warnings, each once: the runs are read once for all.
+void warnings(std::ostringstream& h, const ReportContent& c) {
+  std::vector<std::string> all;
+  std::set<std::string> seen;
+  for (const IndicatorPart& part : c.indicators)
+    for (const std::string& w : part.evaluation->warnings)
+      if (seen.insert(w).second) all.push_back(w);
   h << "<section id=\"warnings\">\n<h2>Warnings</h2>\n";
-  if (e.warnings.empty()) {
+  if (all.empty()) {
     h << "<p>None</p>\n";
   } else {
     h << "<ul>\n";
-    for (const std::string& w : e.warnings) h << "<li>" << escaped(w) << "</li>\n";
+    for (const std::string& w : all) h << "<li>" << escaped(w) << "</li>\n";
     h << "</ul>\n";
   }
   h << "</section>\n";
@@ -474,7 +481,7 @@ std::string html_report(const ReportContent& c) {
                         : "Submarining report: " + e.indicator_name);
   if (several) {
     overview(h, c);
-    warnings(h, e);
+    warnings(h, c);
     health(h, e);
     for (const IndicatorPart& part : c.indicators) {
       const IndicatorInfo& info = indicator_info(part.evaluation->request.kind);
@@ -485,7 +492,7 @@ std::string html_report(const ReportContent& c) {
     }
   } else {
     summary(h, c);
-    warnings(h, e);
+    warnings(h, c);
     const JoinedColumns joined = design_columns(e);
     results(h, e.rows, joined, ids_of(c.indicators.front(), false), "h2");
     health(h, e);
