@@ -19,6 +19,7 @@
 
 #include "app/error_dialog.h"
 #include "app/off_thread.h"
+#include "app/table_items.h"
 #include "base/errors.h"
 #include "figures/figure_formats.h"
 #include "indicators/joint_analysis.h"
@@ -28,8 +29,6 @@
 namespace sm {
 
 namespace {
-
-QString three(double v) { return QString::fromStdString(fmt::format("{:.3f}", v)); }
 
 // The first step of a history's minimum.
 std::size_t step_of_minimum(const std::vector<double>& d) {
@@ -212,7 +211,7 @@ void RunViewWindow::set_step(std::size_t step) {
     const QSignalBlocker quiet(slider_);
     slider_->setValue(static_cast<int>(step_));
   }
-  time_label_->setText("t = " + three(geometry_->times[step_]));
+  time_label_->setText("t = " + shown_text(geometry_->times[step_]));
   draw_histories();
   draw_side();
 }

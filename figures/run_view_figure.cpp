@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "results/shown_number.h"
+
 namespace sm {
 
 namespace {
@@ -15,8 +17,6 @@ const Color kRight = Color::rgb(44 / 255.0, 160 / 255.0, 44 / 255.0);
 const Color kBelt = Color::rgb(150 / 255.0, 150 / 255.0, 150 / 255.0);
 const Color kCursor = Color::rgb(120 / 255.0, 120 / 255.0, 120 / 255.0);
 constexpr double kLabelPt = 9, kTickPt = 8;
-
-std::string three(double v) { return fmt::format("{:.3f}", v); }
 
 // The first step of a history's minimum.
 std::size_t step_of_minimum(const std::vector<double>& d) {
@@ -186,7 +186,7 @@ PlotCell run_side_cell(const RunRecord& r, const RunGeometry& g, const RunViewLo
     // equal heights): whatever the heights, the two labels never overlap.
     const double other = up(s == Side::Left ? g.right_asis[step] : g.left_asis[step], top);
     const bool above = s == Side::Left ? height >= other : height > other;
-    CornerText label{three(drawn_distance(r, g, s, step)),
+    CornerText label{shown_number(drawn_distance(r, g, s, step)),
                      (node.x + side.asis->x) / 2,
                      height,
                      CornerText::Center,
@@ -225,8 +225,8 @@ std::string run_facts(const RunRecord& r, const std::string& folder,
                         or_none(to_text(row.score(side))));
     if (!d.empty() && r.times.size() >= d.size()) {
       const std::size_t k = step_of_minimum(d);
-      text += fmt::format("  minimal distance: {} at t = {}", three(row.minimum(side)),
-                          three(r.times[k]));
+      text += fmt::format("  minimal distance: {} at t = {}", shown_number(row.minimum(side)),
+                          shown_number(r.times[k]));
       if (k < nodes.size()) text += fmt::format(", belt node {}", nodes[k]);
       text += "\n";
     }

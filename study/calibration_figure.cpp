@@ -50,7 +50,7 @@ PlotCell roc_cell(const std::vector<IndicatorCalibration>& calibrations, Calibra
                {0.0},
                LineStyle::Solid,
                indicator_info(c.kind).colour,
-               fmt::format("{} (AUC {:.3f})", c.name, s.auc),
+               fmt::format("{} (AUC {})", c.name, shown_number(s.auc)),
                1.2};
     for (const stats::RocPoint& p : s.roc) {
       curve.x.push_back(p.fpr);
