@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 
 #include "base/errors.h"
@@ -34,10 +35,63 @@ std::vector<std::string> term_names(SurfaceKind kind, const std::vector<std::str
   return terms;
 }
 
+class SurfacePosterior final : public PointPosterior {
+ public:
+  SurfacePosterior(const Surface& s, const std::vector<std::vector<double>>& x)
+      : noise_(s.residual_variance), count_(x.size()), k_(s.coefficients.size()) {
+    terms_.resize(count_ * k_);
+    std::vector<double> z;
+    for (std::size_t c = 0; c < count_; ++c) {
+      z.resize(x[c].size());
+      for (std::size_t i = 0; i < z.size(); ++i) z[i] = standardised(x[c][i], s.means[i], s.sds[i]);
+      term_values(s.kind, z, &terms_[c * k_]);
+    }
+    const auto k = static_cast<Eigen::Index>(k_);
+    const Eigen::Map<const Eigen::MatrixXd> f(terms_.data(), k, static_cast<Eigen::Index>(count_));
+    const Eigen::Map<const Eigen::VectorXd> beta(s.coefficients.data(), k);
+    const Eigen::Map<const Eigen::MatrixXd> covariance(s.coefficient_covariance.data(), k, k);
+    spread_ = covariance * f;
+    mean_.resize(count_);
+    variance_.resize(count_);
+    for (std::size_t c = 0; c < count_; ++c) {
+      const auto ci = static_cast<Eigen::Index>(c);
+      mean_[c] = f.col(ci).dot(beta);
+      variance_[c] = std::max(0.0, f.col(ci).dot(spread_.col(ci)));
+    }
+  }
+  std::size_t size() const override { return count_; }
+  double mean(std::size_t i) const override { return mean_[i]; }
+  double variance(std::size_t i) const override { return variance_[i]; }
+  double noise_variance() const override { return noise_; }
+  void covariance_with(std::size_t j, std::vector<double>& out) const override {
+    const auto k = static_cast<Eigen::Index>(k_);
+    const Eigen::Map<const Eigen::MatrixXd> f(terms_.data(), k, static_cast<Eigen::Index>(count_));
+    const Eigen::VectorXd column = f.transpose() * spread_.col(static_cast<Eigen::Index>(j));
+    out.assign(column.data(), column.data() + count_);
+  }
+
+ private:
+  double noise_;
+  std::size_t count_, k_;
+  std::vector<double> terms_;  // per point its terms' values
+  std::vector<double> mean_, variance_;
+  Eigen::MatrixXd spread_;  // C f, per point
+};
+
 }  // namespace
 
 std::size_t surface_terms(SurfaceKind kind, std::size_t p) {
   return kind == SurfaceKind::Linear ? 1 + p : 1 + 2 * p + p * (p - 1) / 2;
+}
+
+Prediction Surface::prediction(const std::vector<double>& x) const {
+  const std::unique_ptr<PointPosterior> at = posterior({x});
+  return {at->mean(0), std::sqrt(at->variance(0))};
+}
+
+std::unique_ptr<PointPosterior> Surface::posterior(
+    const std::vector<std::vector<double>>& x) const {
+  return std::make_unique<SurfacePosterior>(*this, x);
 }
 
 double Surface::predict(const std::vector<double>& x) const {
@@ -107,6 +161,19 @@ Fitted<Surface> fit_surface(const std::vector<std::vector<double>>& x, const std
   if (!(sst > 0)) return Fit::none("the response does not vary");
   const double sse = residual.squaredNorm();
   s.r2 = 1 - sse / sst;
+  // The coefficients' covariance sigma^2 (F'F)^-1 = sigma^2 P R^-1 R^-T P'.
+  s.residual_variance = sse / static_cast<double>(n - k);
+  {
+    const auto kk = static_cast<Eigen::Index>(k);
+    const Eigen::MatrixXd r = qr.matrixR().topLeftCorner(kk, kk).triangularView<Eigen::Upper>();
+    const Eigen::MatrixXd r_inverse =
+        r.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(kk, kk));
+    const Eigen::MatrixXd unscaled = qr.colsPermutation() * (r_inverse * r_inverse.transpose()) *
+                                     qr.colsPermutation().transpose();
+    s.coefficient_covariance.resize(k * k);
+    Eigen::Map<Eigen::MatrixXd>(s.coefficient_covariance.data(), kk, kk) =
+        s.residual_variance * unscaled;
+  }
   if (n > k)
     s.r2_adjusted = 1 - (1 - s.r2) * static_cast<double>(n - 1) / static_cast<double>(n - k);
   // The hat matrix's diagonal: the squared norms of the rows of Q's first k

@@ -8,11 +8,13 @@
 // independent and uniform over the range their runs span, computed exactly.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "stats/fitted.h"
+#include "stats/point_posterior.h"
 
 namespace sm::stats {
 
@@ -30,9 +32,17 @@ struct Surface {
   std::optional<double> q2;           // none when a run is its own fit (leverage 1)
   std::vector<double> means, sds;     // of the parameters, for z
   std::vector<double> low, high;      // the range the runs span, per parameter
+  // The residuals' variance (SSE / (n - k)) and the coefficients' covariance
+  // it gives, k by k, row after row: the fitted mean's uncertainty.
+  double residual_variance = 0;
+  std::vector<double> coefficient_covariance;
 
   // The surface's value at x (parameters in their own units).
   double predict(const std::vector<double>& x) const;
+  // With the fitted mean's standard deviation there: sqrt(f' C f).
+  Prediction prediction(const std::vector<double>& x) const;
+  // At every row of `x` at once; an observation adds the residual variance.
+  std::unique_ptr<PointPosterior> posterior(const std::vector<std::vector<double>>& x) const;
 };
 
 // Fits `kind` to the rows of `x` (runs by parameters, named `names`) and the

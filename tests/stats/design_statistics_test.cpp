@@ -144,8 +144,12 @@ TEST(ResponseSurface, CoefficientsAndFitAgainstNormalEquationsAndRefitting) {
       press += e * e;
     }
     EXPECT_NEAR(*s.q2, 1 - press / sst, 1e-9);
-    // predict() is the fitted value.
+    // predict() is the fitted value; its standard error sqrt(s^2 f'(F'F)^-1 f).
     EXPECT_NEAR(s.predict(d.x[7]), x.row(7).dot(beta), 1e-9);
+    const Eigen::VectorXd f = x.row(7).transpose();
+    const double se = std::sqrt(sse / (40 - k) * f.dot((x.transpose() * x).ldlt().solve(f)));
+    EXPECT_NEAR(s.prediction(d.x[7]).sigma, se, 1e-9 * se);
+    EXPECT_NEAR(s.prediction(d.x[7]).mu, x.row(7).dot(beta), 1e-9);
   }
 }
 
