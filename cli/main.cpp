@@ -12,6 +12,8 @@
 #include "cli/binout_commands.h"
 #include "cli/checked_output.h"
 #include "cli/compare_command.h"
+#include "cli/predict_command.h"
+#include "cli/suggest_command.h"
 #include "cli/evaluate_command.h"
 #include "cli/health_command.h"
 #include "cli/prepare_key_command.h"
@@ -105,6 +107,16 @@ int main(int argc, char** argv) try {
       "Write the marked keyword file (ASIS nodes, lap-belt set, local frame) from a model deck");
   sm::cli::add_prepare_key_options(*prepare, prepare_options);
 
+  sm::cli::PredictOptions predict_options;
+  auto* predict = app.add_subcommand(
+      "predict", "Predict the minimal distances at given parameters from a batch's results");
+  sm::cli::add_predict_options(*predict, predict_options);
+
+  sm::cli::SuggestOptions suggest_options;
+  auto* suggest = app.add_subcommand(
+      "suggest", "Propose the next runs where the safe region's edge is least certain");
+  sm::cli::add_suggest_options(*suggest, suggest_options);
+
   sm::EvaluationRequest request;
   try {
     app.parse(argc, argv);
@@ -138,6 +150,12 @@ int main(int argc, char** argv) try {
     } else if (health->parsed()) {
       catch_interrupts();
       sm::cli::run_health(health_options, std::cout, &interrupted);
+    } else if (predict->parsed()) {
+      catch_interrupts();
+      sm::cli::run_predict(predict_options, std::cout, std::cerr, &interrupted);
+    } else if (suggest->parsed()) {
+      catch_interrupts();
+      sm::cli::run_suggest(suggest_options, std::cout, std::cerr, &interrupted);
     } else if (prepare->parsed()) {
       catch_interrupts();
       sm::cli::run_prepare_key(prepare_options, std::cout, std::cerr, &interrupted);

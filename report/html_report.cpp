@@ -226,7 +226,7 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
     << heading
     << ">\n<p>Which parameters of the "
        "design drive the minimal distances: per parameter Spearman's rank correlation with its "
-       "95 % interval, and its total-effect share of the response surface's variance (its "
+       "95 % interval, and its total-effect share of the chosen model's variance (its "
        "total Sobol' index, the parameters uniform over the range the runs span), by which they "
        "are ranked. "
     << d.runs.size() << " runs.";
@@ -254,7 +254,9 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
         << (f.r2_adjusted ? shown_number(*f.r2_adjusted) : "n/a") << ", Q² "
         << (f.q2 ? shown_number(*f.q2) : "n/a") << " (linear "
         << (s.q2_linear ? shown_number(*s.q2_linear) : "n/a") << ", quadratic "
-        << (s.q2_quadratic ? shown_number(*s.q2_quadratic) : "not considered") << ").</p>\n";
+        << (s.q2_quadratic ? shown_number(*s.q2_quadratic) : "not considered") << ", kriging "
+        << (s.q2_kriging ? shown_number(*s.q2_kriging) : "n/a") << "). Chosen by Q²: "
+        << to_text(s.model) << ".</p>\n";
     } else {
       h << "<p>" << escaped(s.note.value_or("no surface")) << ".</p>\n";
     }

@@ -60,6 +60,24 @@ void runs_at(PlotCell& cell, const DesignStudy& d, bool left, const std::vector<
   cell.scatters = {yes, no, observed};
 }
 
+// The runs proposed, as squares over the runs made.
+void proposed_at(PlotCell& cell, const std::vector<ProposedRun>& proposed,
+                 const std::vector<std::string>& names, std::size_t a,
+                 const std::vector<double>& y) {
+  if (proposed.empty()) return;
+  Scatter s{{}, {}, Color::named("blue"), "proposed", Scatter::Square, 5};
+  for (std::size_t i = 0; i < proposed.size(); ++i) {
+    s.x.push_back(proposed[i].x[a]);
+    s.y.push_back(y[i]);
+    s.runs.push_back(proposed[i].run);
+    std::string title = fmt::format("Proposed run {}:", proposed[i].run);
+    for (std::size_t j = 0; j < names.size(); ++j)
+      title += fmt::format("{} {} {}", j ? "," : "", names[j], shown_number(proposed[i].x[j]));
+    s.titles.push_back(std::move(title));
+  }
+  cell.scatters.push_back(std::move(s));
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
@@ -85,9 +103,20 @@ PlotCell against_parameter(const DesignStudy& d, bool left, std::size_t j) {
   return cell;
 }
 
+
+// The chosen model's means at the points, computed at once (a kriging
+// prediction costs a solve against every run).
+std::vector<double> means_at(const DesignSide& s, const std::vector<std::vector<double>>& points) {
+  const std::unique_ptr<stats::PointPosterior> at = side_posterior(s, points);
+  std::vector<double> means(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) means[i] = at->mean(i);
+  return means;
+}
+
 }  // namespace
 
-PlotCell risk_map_cell(const DesignStudy& d, bool left) {
+PlotCell risk_map_cell(const DesignStudy& d, bool left,
+                       const std::vector<ProposedRun>& proposed) {
   const DesignSide& s = left ? d.left : d.right;
   PlotCell cell;
   if (!s.surface || s.ranking.empty()) {
@@ -107,15 +136,20 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left) {
     // One parameter: the surface as a curve over it.
     look(cell, fmt::format("{}: predicted minimal x distance", left ? "Left" : "Right"),
          d.parameters[a], "Minimal x distance");
-    Line curve{{}, {}, LineStyle::Solid, Color::named("blue"), "surface", 1.2};
+    Line curve{{}, {}, LineStyle::Solid, Color::named("blue"), to_text(s.model), 1.2};
+    std::vector<std::vector<double>> points;
     for (int k = 0; k <= kMapCells; ++k) {
       std::vector<double> x = base;
       x[a] = f.low[a] + (f.high[a] - f.low[a]) * k / kMapCells;
       curve.x.push_back(x[a]);
-      curve.y.push_back(f.predict(x));
+      points.push_back(std::move(x));
     }
+    curve.y = means_at(s, points);
     cell.lines.push_back(curve);
     runs_at(cell, d, left, column(d, a), s.response, d.parameters[a], "minimal x distance");
+    std::vector<std::vector<double>> at;
+    for (const ProposedRun& r : proposed) at.push_back(r.x);
+    proposed_at(cell, proposed, d.parameters, a, means_at(s, at));
     cell.ref_lines.push_back({true, 0.0, LineStyle::Solid, Color::named("black"), 0.8});
     return cell;
   }
@@ -129,16 +163,17 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left) {
   map.y1 = f.high[b];
   map.nx = map.ny = kMapCells;
   double reach = 1e-9;
+  std::vector<std::vector<double>> points;
   for (int iy = 0; iy < kMapCells; ++iy) {
     for (int ix = 0; ix < kMapCells; ++ix) {
       std::vector<double> x = base;
       x[a] = map.x0 + (map.x1 - map.x0) * ix / (kMapCells - 1);
       x[b] = map.y0 + (map.y1 - map.y0) * iy / (kMapCells - 1);
-      const double v = f.predict(x);
-      map.values.push_back(v);
-      reach = std::max(reach, std::abs(v));
+      points.push_back(std::move(x));
     }
   }
+  map.values = means_at(s, points);
+  for (const double v : map.values) reach = std::max(reach, std::abs(v));
   map.low = -reach;
   map.high = reach;
   map.label = "Predicted minimal x distance";
@@ -159,9 +194,25 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left) {
   }
   cell.heatmap = std::move(map);
   runs_at(cell, d, left, column(d, a), column(d, b), d.parameters[a], d.parameters[b]);
+  std::vector<double> ys;
+  for (const ProposedRun& r : proposed) ys.push_back(r.x[b]);
+  proposed_at(cell, proposed, d.parameters, a, ys);
   cell.x.limits = std::pair{f.low[a], f.high[a]};
   cell.y.limits = std::pair{f.low[b], f.high[b]};
   return cell;
+}
+
+Figure next_runs_figure(const DesignStudy& d, const std::vector<ProposedRun>& proposed,
+                        double share) {
+  Figure f(1, 2);
+  f.width_in = 9.6;
+  f.height_in = 4.6;
+  f.dpi = 100;
+  f.title = fmt::format("{}: {} runs proposed; expected misclassified share {} before them",
+                        d.indicator_name, proposed.size(), shown_number(share));
+  f.at(0, 0) = risk_map_cell(d, true, proposed);
+  f.at(0, 1) = risk_map_cell(d, false, proposed);
+  return f;
 }
 
 Figure design_figure(const DesignStudy& d) {

@@ -6,6 +6,9 @@
 // the critical band's lines, with the runs.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "figures/figure.h"
 #include "study/design_study.h"
 
@@ -15,7 +18,20 @@ Figure design_figure(const DesignStudy& study);
 // Of several indicators: each one's rows below the one before, in one figure.
 Figure design_figure(const std::vector<DesignStudy>& studies);
 
-// The risk map of one side alone (the window shows it large).
-PlotCell risk_map_cell(const DesignStudy& study, bool left);
+// A run proposed but not made: its number and its parameters (the table's order).
+struct ProposedRun {
+  std::int64_t run = 0;
+  std::vector<double> x;
+};
+
+// The risk map of one side alone (the window shows it large), with the
+// runs proposed beside those made.
+PlotCell risk_map_cell(const DesignStudy& study, bool left,
+                       const std::vector<ProposedRun>& proposed = {});
+
+// The next runs' figure: both sides' risk maps with the runs made and the
+// ones proposed; `share` (the expected misclassified share) in its title.
+Figure next_runs_figure(const DesignStudy& study, const std::vector<ProposedRun>& proposed,
+                        double share);
 
 }  // namespace sm

@@ -19,7 +19,19 @@ Json by_parameter(const DesignStudy& d, const std::vector<double>& values) {
   return j;
 }
 
-Json side_json(const DesignStudy& d, const DesignSide& s) {
+Json kriging_json(const DesignStudy& d, const stats::Kriging& k) {
+  Json j;
+  j["length_scales"] = by_parameter(d, k.parameters.length_scales);
+  j["signal_variance"] = k.parameters.signal_variance;
+  j["noise_variance"] = k.parameters.noise_variance;
+  j["mean"] = k.mean;
+  j["log_marginal_likelihood"] = k.log_marginal_likelihood;
+  return j;
+}
+
+}  // namespace
+
+Json design_side_json(const DesignStudy& d, const DesignSide& s) {
   Json j;
   Json spearman = Json::object();
   for (std::size_t k = 0; k < d.parameters.size(); ++k) {
@@ -30,22 +42,27 @@ Json side_json(const DesignStudy& d, const DesignSide& s) {
          r && r->interval ? Json::array({r->interval->low, r->interval->high}) : Json(nullptr)}};
   }
   j["spearman"] = std::move(spearman);
+  // "model" and "q2" are the chosen model's; "surface" names the response
+  // surface the terms and coefficients are of.
   if (s.surface) {
     const stats::Surface& f = *s.surface;
-    j["model"] = f.kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear";
+    j["model"] = to_text(s.model);
+    j["surface"] = f.kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear";
     j["terms"] = f.terms;
     Json coefficients = Json::object();
     for (std::size_t k = 0; k < f.terms.size(); ++k) coefficients[f.terms[k]] = f.coefficients[k];
     j["coefficients"] = std::move(coefficients);
     j["r2"] = f.r2;
     j["r2_adjusted"] = optional(f.r2_adjusted);
-    j["q2"] = optional(f.q2);
+    j["q2"] = optional(chosen_q2(s));
   } else {
-    for (const char* key : {"model", "terms", "coefficients", "r2", "r2_adjusted", "q2"})
+    for (const char* key : {"model", "surface", "terms", "coefficients", "r2", "r2_adjusted", "q2"})
       j[key] = nullptr;
   }
   j["q2_linear"] = optional(s.q2_linear);
   j["q2_quadratic"] = optional(s.q2_quadratic);
+  j["q2_kriging"] = optional(s.q2_kriging);
+  j["kriging"] = s.kriging ? kriging_json(d, *s.kriging) : Json(nullptr);
   j["sensitivity"] = s.surface ? by_parameter(d, s.sensitivity) : Json(nullptr);
   j["ranking"] = s.ranking;
   j["means"] = by_parameter(d, d.means);
@@ -53,6 +70,8 @@ Json side_json(const DesignStudy& d, const DesignSide& s) {
   if (s.note) j["note"] = *s.note;
   return j;
 }
+
+namespace {
 
 Json design_object(const DesignStudy& d) {
   Json j;
@@ -62,8 +81,8 @@ Json design_object(const DesignStudy& d) {
   j["runs"] = d.runs.size();
   j["health_exclusion"] = to_text(d.exclusion);
   j["left_out"] = d.left_out;
-  j["left"] = side_json(d, d.left);
-  j["right"] = side_json(d, d.right);
+  j["left"] = design_side_json(d, d.left);
+  j["right"] = design_side_json(d, d.right);
   return j;
 }
 

@@ -57,17 +57,30 @@ DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
   }
   stats::Surface chosen = std::move(*linear_fit.fit);
   side.q2_linear = chosen.q2;
+  side.model = SideModel::Linear;
   if (n >= 2 * stats::surface_terms(stats::SurfaceKind::Quadratic, p)) {
     // A quadratic the runs do not determine is not considered further.
     stats::Fitted<stats::Surface> quadratic =
         stats::fit_surface(d.values, side.response, d.parameters, stats::SurfaceKind::Quadratic);
     if (quadratic) {
       side.q2_quadratic = quadratic.fit->q2;
-      if (quadratic.fit->q2 && (!chosen.q2 || *quadratic.fit->q2 > *chosen.q2))
+      if (quadratic.fit->q2 && (!chosen.q2 || *quadratic.fit->q2 > *chosen.q2)) {
         chosen = std::move(*quadratic.fit);
+        side.model = SideModel::Quadratic;
+      }
     }
   }
-  side.sensitivity = stats::total_sensitivities(chosen);
+  // The kriging surrogate follows a curved edge a polynomial cannot; it is
+  // chosen only when it predicts left-out runs better.
+  stats::Fitted<stats::Kriging> kriging = stats::fit_kriging(d.values, side.response, d.parameters);
+  if (kriging) {
+    side.q2_kriging = kriging.fit->q2;
+    side.kriging = std::move(*kriging.fit);
+    if (side.q2_kriging && (!chosen.q2 || *side.q2_kriging > *chosen.q2))
+      side.model = SideModel::Kriging;
+  }
+  side.sensitivity = side.model == SideModel::Kriging ? stats::total_sensitivities(*side.kriging)
+                                                      : stats::total_sensitivities(chosen);
   side.surface = std::move(chosen);
   std::vector<std::size_t> order(p);
   std::iota(order.begin(), order.end(), 0);
@@ -79,6 +92,34 @@ DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
 }
 
 }  // namespace
+
+const char* to_text(SideModel model) {
+  switch (model) {
+    case SideModel::Linear:
+      return "linear";
+    case SideModel::Quadratic:
+      return "quadratic";
+    case SideModel::Kriging:
+      return "kriging";
+  }
+  return "linear";
+}
+
+std::optional<double> chosen_q2(const DesignSide& side) {
+  if (!side.surface) return std::nullopt;
+  return side.model == SideModel::Kriging ? side.q2_kriging : side.surface->q2;
+}
+
+stats::Prediction side_prediction(const DesignSide& side, const std::vector<double>& x) {
+  return side.model == SideModel::Kriging ? side.kriging->predict(x)
+                                          : side.surface->prediction(x);
+}
+
+std::unique_ptr<stats::PointPosterior> side_posterior(const DesignSide& side,
+                                                      const std::vector<std::vector<double>>& x) {
+  return side.model == SideModel::Kriging ? side.kriging->posterior(x)
+                                          : side.surface->posterior(x);
+}
 
 DesignStudy study_design(const Evaluation& e) {
   if (!e.design) throw ValueError("No parameter table was joined to the evaluation.");

@@ -3,8 +3,9 @@
 // experiments joined to them. Spearman's rank correlation per parameter as
 // a first look; a response surface on the standardised parameters (linear,
 // and full quadratic when there are at least twice its coefficients in runs,
-// chosen when its Q^2 is larger); each parameter's total-effect share of the
-// chosen surface's variance, which ranks them.
+// kept when its Q^2 is larger) and a kriging surrogate beside it, the one
+// of larger Q^2 chosen; each parameter's total-effect share of the chosen
+// model's variance, which ranks them.
 #pragma once
 
 #include <optional>
@@ -12,19 +13,29 @@
 #include <vector>
 
 #include "indicators/evaluation.h"
+#include "stats/kriging.h"
 #include "stats/rank_correlation.h"
 #include "stats/response_surface.h"
 
 namespace sm {
 
+// The models a side's minimal distance is described by.
+enum class SideModel { Linear, Quadratic, Kriging };
+const char* to_text(SideModel model);  // "linear", "quadratic", "kriging"
+
 struct DesignSide {
   std::vector<double> response;  // per run: the side's minimal distance
   // Per parameter; nothing where it does not vary.
   std::vector<std::optional<stats::RankCorrelation>> spearman;
-  // The chosen surface; nothing when none could be fitted (then `note` says why).
+  // The response surface of larger Q^2; nothing when none could be fitted
+  // (then `note` says why, and there is no model at all).
   std::optional<stats::Surface> surface;
   std::optional<double> q2_linear, q2_quadratic;  // the quadratic's only when considered
-  std::vector<double> sensitivity;                // per parameter, of the chosen surface
+  // The kriging surrogate, when the runs carry one beside a surface.
+  std::optional<stats::Kriging> kriging;
+  std::optional<double> q2_kriging;
+  SideModel model = SideModel::Linear;  // the chosen one, when there is a surface
+  std::vector<double> sensitivity;      // per parameter, of the chosen model
   std::vector<std::string> ranking;               // parameters by sensitivity, largest first
   std::optional<std::string> note;
 };
@@ -56,6 +67,14 @@ DesignStudy study_design(const Evaluation& evaluation, const JoinedDesign& desig
 // studied; the join's warnings go to `warnings`.
 DesignStudy study_design_table(const Evaluation& evaluation, const std::string& path,
                                std::vector<std::string>& warnings);
+
+// The chosen model's Q^2 (none without a surface, or when it has none).
+std::optional<double> chosen_q2(const DesignSide& side);
+// The chosen model at x (parameters in the table's units and order); a side
+// with a surface only.
+stats::Prediction side_prediction(const DesignSide& side, const std::vector<double>& x);
+std::unique_ptr<stats::PointPosterior> side_posterior(const DesignSide& side,
+                                                      const std::vector<std::vector<double>>& x);
 
 // The parameters (their indices) by their sensitivity summed over both
 // sides, largest first, equals in the table's order; a side without a
