@@ -83,6 +83,17 @@ int main(int argc, char** argv) try {
                    "writes a job: nodout's metadata, glstat, rcforc and matsum between its "
                    "states, a 59 KB keyword file)")
       ->check(CLI::IsMember({"demo", "solver"}));
+  std::string demo_response = "linear";
+  demo->add_option("--response", demo_response,
+                   "The demo's truth: linear (the depth linear in each parameter) or curved (the "
+                   "two strong parameters interact and bend the edge of the safe region)")
+      ->check(CLI::IsMember({"linear", "curved"}));
+  demo->add_option("--scatter", demo_options.scatter,
+                   "Each side's scatter of the depth, mm (uniform +-)")
+      ->check(CLI::Range(0.0, 20.0));
+  demo->add_option("--design", demo_options.design,
+                   "The runs to write (.csv or .xlsx: \"Simulation run\" and the four "
+                   "parameters), into a new batch or added to the one in DIR");
 
   sm::cli::EvaluateOptions evaluate_options;
   auto* evaluate =
@@ -140,6 +151,8 @@ int main(int argc, char** argv) try {
       sm::cli::binout_tree(std::cout, files, json);
     } else if (demo->parsed()) {
       demo_options.layout = demo_layout == "solver" ? sm::DemoLayout::Solver : sm::DemoLayout::Demo;
+      demo_options.response =
+          demo_response == "curved" ? sm::DemoResponse::Curved : sm::DemoResponse::Linear;
       sm::write_demo_batch(demo_dir, demo_options);
     } else if (evaluate->parsed()) {
       catch_interrupts();

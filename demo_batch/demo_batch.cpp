@@ -15,6 +15,7 @@
 #include "demo_batch/demo_deck.h"
 #include "demo_batch/demo_energies.h"
 #include "formats/marked_keyword.h"
+#include "inputs/design_table.h"
 #include "runs/local_frame.h"
 
 namespace sm {
@@ -39,31 +40,15 @@ struct Random {
   }
 };
 
-// The design of experiments the demo batch is: four named parameters per
-// run, drawn uniformly over their ranges. The pelvis's slide toward the belt
-// (the depth below) follows from them: the seat ramp angle and the lap-belt
-// angle drive it strongly (a steeper ramp holds the pelvis back, a flatter
-// belt lets it slide under), the belt pretension weakly, the armrest height
-// not at all. Each side adds a scatter of its own.
-struct Parameter {
-  const char* name;
-  double low, high;
-  double depth_per_range;  // mm the depth changes from the low to the high end
-};
-constexpr Parameter kParameters[] = {
-    {"seat_ramp_angle", 5.0, 20.0, -14.0},  // degrees: strong
-    {"lap_belt_angle", 40.0, 75.0, -12.0},  // degrees: strong
-    {"belt_pretension", 0.5, 3.0, -3.0},    // kN: weak
-    {"armrest_height", 150.0, 250.0, 0.0},  // mm: none
-};
-constexpr double kDepthScatter = 4.0;  // mm, each side, uniform +-
-
 // The observed labels follow a known risk curve of the designed minimal x
 // distance d = 20 mm - depth (the ASIS starts about 20 mm ahead of the belt
 // nodes the "max" z selection picks): P(Yes | d) = 1 / (1 + exp(-(b0 + b1 d))),
 // so that a calibration of the demo shows a plausible, not a perfect picture.
 constexpr double kRiskB0 = 0.0;
 constexpr double kRiskB1 = -0.35;  // per mm: the risk is one half at d = 0
+
+// The curved response's terms, mm over the centred shares of the ranges.
+constexpr double kCurvedInteraction = 16.0, kCurvedBend = 16.0;
 
 // How far each pelvis side slides toward (and maybe under) the belt.
 struct RunMotion {
@@ -331,44 +316,159 @@ void write_run(const fs::path& folder, const std::vector<DemoNode>& nodes, int s
 
 int demo_belt_nodes(int nodes) { return std::max(16, std::min(60, nodes / 8)); }
 
+// The design of experiments the demo batch is: four named parameters per
+// run, drawn uniformly over their ranges. The pelvis's slide toward the belt
+// (the depth) follows from them: the seat ramp angle and the lap-belt angle
+// drive it strongly (a steeper ramp holds the pelvis back, a flatter belt
+// lets it slide under), the belt pretension weakly, the armrest height not
+// at all. Each side adds a scatter of its own.
+const std::vector<DemoParameter>& demo_parameters() {
+  static const std::vector<DemoParameter> parameters = {
+      {"seat_ramp_angle", 5.0, 20.0, -14.0},  // degrees: strong
+      {"lap_belt_angle", 40.0, 75.0, -12.0},  // degrees: strong
+      {"belt_pretension", 0.5, 3.0, -3.0},    // kN: weak
+      {"armrest_height", 150.0, 250.0, 0.0},  // mm: none
+  };
+  return parameters;
+}
+
+namespace {
+
+// Depths above 20 mm bring the x distance below zero.
+double designed_depth(const std::vector<double>& x, DemoResponse response) {
+  const std::vector<DemoParameter>& ps = demo_parameters();
+  double depth = 20.0;
+  std::vector<double> u(ps.size());
+  for (std::size_t j = 0; j < ps.size(); ++j) {
+    u[j] = (x[j] - ps[j].low) / (ps[j].high - ps[j].low) - 0.5;
+    depth += ps[j].depth_per_range * u[j];
+  }
+  // The curved truth: the ramp and the belt angle interact, and the ramp's
+  // effect bends, so that the safe region's edge is no straight line.
+  if (response == DemoResponse::Curved) depth += kCurvedInteraction * u[0] * u[1] + kCurvedBend * u[0] * u[0];
+  return depth;
+}
+
+struct DemoRun {
+  std::int64_t number = 0;
+  std::vector<double> x;
+};
+
+// The runs of a design table, checked; and the batch in the folder they join.
+std::vector<DemoRun> design_runs(const std::string& path) {
+  const DesignTable table = read_design_table(path);
+  std::vector<std::size_t> column;
+  for (const DemoParameter& p : demo_parameters()) {
+    const auto it = std::find(table.parameters.begin(), table.parameters.end(), p.name);
+    if (it == table.parameters.end())
+      throw ValueError(fmt::format(
+          "{} has no column of numbers \"{}\": a demo design gives the demo's parameters "
+          "seat_ramp_angle, lap_belt_angle, belt_pretension and armrest_height.",
+          path, p.name));
+    column.push_back(static_cast<std::size_t>(it - table.parameters.begin()));
+  }
+  std::vector<DemoRun> runs;
+  for (const auto& [run, row] : table.rows) {
+    if (run < 1 || run > 999'999'999)
+      throw ValueError(fmt::format("{}: run {} is no run number of a demo batch (1 to 999999999).",
+                                   path, run));
+    DemoRun r{run, {}};
+    for (const std::size_t c : column) r.x.push_back(row.values[c]);
+    runs.push_back(std::move(r));
+  }
+  if (runs.empty()) throw ValueError(fmt::format("{} has no run.", path));
+  return runs;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+double demo_designed_distance(const std::vector<double>& x, DemoResponse response) {
+  return 20.0 - designed_depth(x, response);
+}
+
 void write_demo_batch(const std::string& dir, const DemoOptions& options) {
   if (options.runs < 1) throw ValueError("the demo needs at least one run");
   if (options.states < 2) throw ValueError("the demo needs at least two states");
   if (options.nodes < 30) throw ValueError("the demo needs at least 30 nodes");
+  if (!(options.scatter >= 0) || !(options.scatter <= 20))
+    throw ValueError("the demo's scatter is from 0 to 20 mm");
+  const std::vector<DemoParameter>& ps = demo_parameters();
   const fs::path root(dir);
-  fs::create_directories(root);
   const int belt = demo_belt_nodes(options.nodes);
   const std::vector<DemoNode> nodes = make_nodes(options.nodes, belt);
-  write_text(root / "model.key", keyword_file(nodes, belt, options.layout));
-  for (const auto& [name, text] : demo_deck_files(nodes, belt)) {
-    fs::create_directories((root / "model" / name).parent_path());
-    write_text(root / "model" / name, text);
+  const std::string key = keyword_file(nodes, belt, options.layout);
+  std::vector<DemoRun> designed;
+  // A design joins the batch in the folder, when there is one: its runs must
+  // be new, and its nodes and layout those of the folder's.
+  std::string labels = "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n";
+  std::string doe = "Simulation run";
+  for (const DemoParameter& p : ps) doe += fmt::format(",{}", p.name);
+  doe += "\n";
+  bool extending = false;
+  if (!options.design.empty()) {
+    designed = design_runs(options.design);
+    if (fs::exists(root / "doe.csv")) {
+      extending = true;
+      if (!fs::exists(root / "labels.csv") || read_text(root / "model.key") != key)
+        throw ValueError(fmt::format(
+            "{} holds a demo batch of other --nodes or --layout (or no labels.csv): write the "
+            "design into a new folder, or with that batch's options.",
+            dir));
+      const DesignTable existing = read_design_table((root / "doe.csv").string());
+      for (const DemoRun& r : designed)
+        if (existing.rows.contains(r.number))
+          throw ValueError(fmt::format("{}: run {} is in the batch of {} already.", options.design,
+                                       r.number, dir));
+      doe = read_text(root / "doe.csv");
+      labels = read_text(root / "labels.csv");
+      if (!doe.empty() && doe.back() != '\n') doe += '\n';
+      if (!labels.empty() && labels.back() != '\n') labels += '\n';
+    }
+  }
+  fs::create_directories(root);
+  if (!extending) {
+    write_text(root / "model.key", key);
+    for (const auto& [name, text] : demo_deck_files(nodes, belt)) {
+      fs::create_directories((root / "model" / name).parent_path());
+      write_text(root / "model" / name, text);
+    }
   }
 
   Random r{options.seed};
-  std::string labels = "Simulation run,Left Body Side Submarining,Right Body Side Submarining\n";
-  std::string doe = "Simulation run";
-  for (const Parameter& p : kParameters) doe += fmt::format(",{}", p.name);
-  doe += "\n";
-  for (int run = 1; run <= options.runs; ++run) {
-    // The parameters as doe.csv gives them (three decimals): the motion
-    // follows from exactly these.
-    double depth = 20.0;
-    doe += std::to_string(run);
-    for (const Parameter& p : kParameters) {
-      const double value = std::round(r.uniform(p.low, p.high) * 1000.0) / 1000.0;
-      doe += fmt::format(",{:.3f}", value);
-      depth += p.depth_per_range * ((value - p.low) / (p.high - p.low) - 0.5);
+  const int count = designed.empty() ? options.runs : static_cast<int>(designed.size());
+  for (int k = 0; k < count; ++k) {
+    std::int64_t run = k + 1;
+    std::vector<double> x;
+    if (designed.empty()) {
+      // The parameters as doe.csv gives them (three decimals): the motion
+      // follows from exactly these.
+      for (const DemoParameter& p : ps)
+        x.push_back(std::round(r.uniform(p.low, p.high) * 1000.0) / 1000.0);
+    } else {
+      // A designed run's draws are its own, whatever else the design holds.
+      run = designed[static_cast<std::size_t>(k)].number;
+      x = designed[static_cast<std::size_t>(k)].x;
+      r = Random{options.seed ^ (0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(run))};
     }
+    doe += std::to_string(run);
+    for (const double value : x)
+      doe += designed.empty() ? fmt::format(",{:.3f}", value) : fmt::format(",{}", value);
     doe += "\n";
+    const double depth = designed_depth(x, options.response);
     RunMotion motion{};
-    // Depths above 20 mm bring the x distance below zero.
-    motion.left_depth = std::clamp(depth + r.uniform(-kDepthScatter, kDepthScatter), 2.0, 40.0);
-    motion.right_depth = std::clamp(depth + r.uniform(-kDepthScatter, kDepthScatter), 2.0, 40.0);
+    motion.left_depth =
+        std::clamp(depth + r.uniform(-options.scatter, options.scatter), 2.0, 40.0);
+    motion.right_depth =
+        std::clamp(depth + r.uniform(-options.scatter, options.scatter), 2.0, 40.0);
     motion.sled_travel = r.uniform(250.0, 350.0);
     motion.pitch = r.uniform(0.0, 0.5);
-    write_run(root / fmt::format("{}_run", run), nodes, options.states, motion, run,
-              options.layout);
+    write_run(root / fmt::format("{}_run", run), nodes, options.states, motion,
+              static_cast<int>(run), options.layout);
     const auto observed = [&r](double side_depth) {
       const double d = 20.0 - side_depth;
       const double risk = 1.0 / (1.0 + std::exp(-(kRiskB0 + kRiskB1 * d)));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sm {
 
@@ -15,13 +16,37 @@ namespace sm {
 // (about 59 KB, most of it keywords the program skips).
 enum class DemoLayout { Demo, Solver };
 
+// The demo's truth: how the pelvis's slide follows from the parameters.
+// Linear: the depth is linear in each parameter. Curved: the two strong
+// parameters also interact and the seat ramp angle bends it (the edge of the
+// safe region curves).
+enum class DemoResponse { Linear, Curved };
+
 struct DemoOptions {
   int runs = 12;
   int states = 1500;
   int nodes = 200;  // output nodes of nodout, at least 30
   std::uint64_t seed = 1;
   DemoLayout layout = DemoLayout::Demo;
+  DemoResponse response = DemoResponse::Linear;
+  double scatter = 4.0;  // mm, each side's depth uniform +- this
+  // A table of the runs to write (its "Simulation run" and the four
+  // parameters' columns) instead of `runs` drawn at random; into a new
+  // batch, or added to the one in the folder.
+  std::string design;
 };
+
+// The demo's parameters, in doe.csv's order.
+struct DemoParameter {
+  const char* name;
+  double low, high;
+  double depth_per_range;  // mm the depth changes from the low to the high end
+};
+const std::vector<DemoParameter>& demo_parameters();
+
+// The designed minimal x distance of parameters x (demo_parameters' order),
+// before the scatter: 20 mm less the depth the pelvis slides.
+double demo_designed_distance(const std::vector<double>& x, DemoResponse response);
 
 // The demo's fixed node IDs.
 struct DemoNodes {
@@ -47,7 +72,9 @@ int demo_belt_nodes(int nodes);
 // observed labels, drawn from a known risk curve of the minimal distance),
 // "doe.csv" (the four design parameters each run's motion follows from) and
 // the model deck "model/main.k" with its includes, from which prepare-key
-// writes a key file equivalent to model.key.
+// writes a key file equivalent to model.key. With a design: value errors
+// for a table without the demo's parameters, a run below 1 or one the
+// folder's batch has already, a folder whose batch has other nodes or layout.
 void write_demo_batch(const std::string& dir, const DemoOptions& options);
 
 }  // namespace sm

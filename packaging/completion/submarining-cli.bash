@@ -22,7 +22,7 @@ _submarining_cli() {
   local options="" positional=""
   case $command in
     "")
-      COMPREPLY=($(compgen -W "binout demo evaluate compare health prepare-key --help --version" -- "$cur"))
+      COMPREPLY=($(compgen -W "binout demo evaluate compare predict suggest health prepare-key --help --version" -- "$cur"))
       return
       ;;
     binout)
@@ -35,7 +35,7 @@ _submarining_cli() {
       esac
       ;;
     demo)
-      options="--help --runs --states --nodes --seed --layout"
+      options="--help --runs --states --nodes --seed --layout --response --scatter --design"
       positional=folder
       ;;
     evaluate)
@@ -49,6 +49,14 @@ _submarining_cli() {
       ;;
     compare)
       options="--help --indicator --format --figure --report --health-exclude"
+      positional=file
+      ;;
+    predict)
+      options="--help --doe --indicator --points --format --health-exclude"
+      positional=file
+      ;;
+    suggest)
+      options="--help --doe --indicator --count --out --bounds --json --figure --health-exclude"
       positional=file
       ;;
     health)
@@ -65,7 +73,7 @@ _submarining_cli() {
   # The value of the option before the cursor.
   case $prev in
     --indicator)
-      if [[ $command == compare ]]; then
+      if [[ $command == compare || $command == predict || $command == suggest ]]; then
         COMPREPLY=($(compgen -W "nn-global nn-local vezid-local vezid-global" -- "$cur"))
       else
         COMPREPLY=($(compgen -W "nn-global nn-local vezid-local vezid-global all" -- "$cur"))
@@ -73,7 +81,11 @@ _submarining_cli() {
       return
       ;;
     --format)
-      COMPREPLY=($(compgen -W "table csv json" -- "$cur"))
+      if [[ $command == predict ]]; then
+        COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "table csv json" -- "$cur"))
+      fi
       return
       ;;
     --z-select)
@@ -82,6 +94,10 @@ _submarining_cli() {
       ;;
     --layout)
       COMPREPLY=($(compgen -W "demo solver" -- "$cur"))
+      return
+      ;;
+    --response)
+      COMPREPLY=($(compgen -W "linear curved" -- "$cur"))
       return
       ;;
     --health-exclude)
@@ -93,12 +109,12 @@ _submarining_cli() {
       return
       ;;
     --key | --labels | --pretensioning | --report | --calibration | --calibration-figure | \
-      --doe | --doe-json | --doe-figure | --figure)
+      --doe | --doe-json | --doe-figure | --figure | --points | --bounds | --json | --design)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
     --out)
-      if [[ $command == prepare-key ]]; then
+      if [[ $command == prepare-key || $command == suggest ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
       else
         COMPREPLY=($(compgen -d -- "$cur"))
@@ -110,7 +126,8 @@ _submarining_cli() {
       --pretensioning-time | --x-min | --x-max | --superplot-name | --scatterplot-name | \
       --workbook-name | --jobs | --seed | --states | --nodes | --belt-parts | --left-asis | \
       --right-asis | --frame-nodes | --outlier-distance | --health-energy-ratio | \
-      --health-hourglass | --health-sliding | --health-added-mass | --health-time-step)
+      --health-hourglass | --health-sliding | --health-added-mass | --health-time-step | \
+      --count | --scatter)
       return  # a number or a name of the user's
       ;;
   esac

@@ -43,7 +43,8 @@ grep -q "submarining-draw" "$root/err" || fail "the missing drawer is not named:
 mv "$root/libexec.away" "$prefix/libexec"
 
 # The options and subcommands the help lists, per subcommand.
-subcommands=("evaluate" "compare" "health" "prepare-key" "demo" "binout read" "binout tree")
+subcommands=("evaluate" "compare" "predict" "suggest" "health" "prepare-key" "demo" "binout read"
+  "binout tree")
 options_of() {  # the long options of "submarining-cli $1 --help", sorted
   # shellcheck disable=SC2086
   "$cli" $1 --help | grep -oE '^  (-h,)?--[a-z-]+' | sed 's/^  -h,/  /; s/^ *//' | sort -u
@@ -65,7 +66,7 @@ complete_words() {  # what the completion offers for the words given
 }
 bash --norc --noprofile -c "source '$completion' && complete -p submarining-cli" >/dev/null ||
   fail "the bash completion does not load"
-[ "$(complete_words submarining-cli '' | tr '\n' ' ')" == "--help --version binout compare demo evaluate health prepare-key " ] ||
+[ "$(complete_words submarining-cli '' | tr '\n' ' ')" == "--help --version binout compare demo evaluate health predict prepare-key suggest " ] ||
   fail "bash: the subcommands"
 for sub in "${subcommands[@]}"; do
   # shellcheck disable=SC2086
@@ -74,7 +75,8 @@ for sub in "${subcommands[@]}"; do
 done
 for pair in "evaluate --indicator" "compare --indicator" "evaluate --format" "compare --format" \
   "evaluate --z-select" "demo --layout" "health --format" "evaluate --health-exclude" \
-  "compare --health-exclude"; do
+  "compare --health-exclude" "predict --indicator" "predict --format" "suggest --indicator" \
+  "demo --response"; do
   set -- $pair
   diff -u <(choices_of "$1" "$2") <(complete_words submarining-cli "$1" "$2" '') ||
     fail "bash: the choices of $pair"
