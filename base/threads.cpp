@@ -1,6 +1,7 @@
 #include "base/threads.h"
 
 #include <system_error>
+#include <utility>
 
 #include "base/errors.h"
 
@@ -21,7 +22,19 @@ std::thread start_thread(std::function<void()> work) {
 
 void ThreadGroup::start(std::function<void()> work) {
   threads_.reserve(threads_.size() + 1);  // a full vector cannot lose the new thread
-  threads_.push_back(start_thread(std::move(work)));
+  threads_.push_back(start_thread([this, work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      const std::lock_guard lock(failure_mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }));
+}
+
+void ThreadGroup::join_and_rethrow() {
+  join();
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void ThreadGroup::join() noexcept {

@@ -3,7 +3,9 @@
 // asked for, and never an abort with other threads still joinable.
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,12 +31,17 @@ class ThreadGroup {
   ThreadGroup& operator=(const ThreadGroup&) = delete;
 
   // Starts `work`; throws as start_thread does, the threads already started
-  // keep running (callers tell them to stop, then join).
+  // keep running (callers tell them to stop, then join). What `work` throws
+  // is kept (the first of all threads'), not let out of its thread.
   void start(std::function<void()> work);
   void join() noexcept;
+  // Joins, then throws what a thread's work threw, if any did.
+  void join_and_rethrow();
 
  private:
   std::vector<std::thread> threads_;
+  std::mutex failure_mutex_;
+  std::exception_ptr failure_;
 };
 
 }  // namespace sm

@@ -9,6 +9,7 @@
 #include <nlopt.hpp>
 #include <numbers>
 
+#include "base/threads.h"
 #include "stats/halton.h"
 #include "stats/standardisation.h"
 
@@ -283,15 +284,16 @@ Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std
   std::vector<double> lower(dims, std::log(kShortestLength)), upper(dims, std::log(kLongestLength));
   lower[p] = std::log(kLeastNoise);
   upper[p] = std::log(kMostNoise);
+  // Each start searches on its own (and on its own thread): the best of them
+  // is the same whatever the threads.
   struct Search {
-    const Runs* runs;
-    MatrixXd c;
-    std::vector<double> inverse;
     double best = -std::numeric_limits<double>::infinity();
     std::vector<double> best_theta;
     double best_s2 = 0;
-  } search{&runs, MatrixXd(), std::vector<double>(p), -std::numeric_limits<double>::infinity(),
-           {},    0};
+    const Runs* runs = nullptr;
+    MatrixXd c;
+    std::vector<double> inverse;
+  };
   const auto objective = [](unsigned, const double* theta, double*, void* data) {
     Search& s = *static_cast<Search*>(data);
     const std::size_t pp = s.runs->p;
@@ -308,7 +310,11 @@ Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std
   // Starts: every length one standard deviation and a little noise, then
   // quasi-random points of the box.
   const std::vector<double> spread = halton_points(kStarts - 1, dims);
-  for (std::size_t start = 0; start < kStarts; ++start) {
+  std::vector<Search> searches(kStarts);
+  const auto search_from = [&](std::size_t start) {
+    Search& search = searches[start];
+    search.runs = &runs;
+    search.inverse.resize(p);
     std::vector<double> theta(dims);
     for (std::size_t d = 0; d < dims; ++d)
       theta[d] = start == 0 ? (d < p ? 0.0 : std::log(1e-2))
@@ -317,16 +323,28 @@ Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std
     opt.set_lower_bounds(lower);
     opt.set_upper_bounds(upper);
     opt.set_max_objective(objective, &search);
-    opt.set_xtol_abs(1e-4);
-    opt.set_ftol_abs(1e-6);
-    opt.set_maxeval(static_cast<int>(100 * dims));
+    // A thousandth in the log-likelihood or the log-hyperparameters changes
+    // no prediction that matters.
+    opt.set_xtol_abs(1e-3);
+    opt.set_ftol_abs(1e-3);
+    opt.set_maxeval(static_cast<int>(60 * dims));
     double value = 0;
     try {
       opt.optimize(theta, value);
     } catch (const std::exception&) {
       // Round-off or a step it cannot take: the best point seen stands.
     }
+  };
+  {
+    ThreadGroup threads;
+    for (std::size_t start = 1; start < kStarts; ++start)
+      threads.start([&search_from, start] { search_from(start); });
+    search_from(0);
+    threads.join_and_rethrow();
   }
+  Search search;
+  for (Search& s : searches)
+    if (s.best > search.best) search = std::move(s);
   if (search.best_theta.empty())
     return Fit::none("no kriging hyperparameters make the kernel matrix positive definite");
   KrigingParameters best;

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "base/errors.h"
+#include "base/threads.h"
 #include "stats/standardisation.h"
 #include "study/study_runs.h"
 
@@ -111,14 +112,12 @@ std::optional<double> chosen_q2(const DesignSide& side) {
 }
 
 stats::Prediction side_prediction(const DesignSide& side, const std::vector<double>& x) {
-  return side.model == SideModel::Kriging ? side.kriging->predict(x)
-                                          : side.surface->prediction(x);
+  return side.model == SideModel::Kriging ? side.kriging->predict(x) : side.surface->prediction(x);
 }
 
 std::unique_ptr<stats::PointPosterior> side_posterior(const DesignSide& side,
                                                       const std::vector<std::vector<double>>& x) {
-  return side.model == SideModel::Kriging ? side.kriging->posterior(x)
-                                          : side.surface->posterior(x);
+  return side.model == SideModel::Kriging ? side.kriging->posterior(x) : side.surface->posterior(x);
 }
 
 DesignStudy study_design(const Evaluation& e) {
@@ -183,8 +182,16 @@ DesignStudy study_design(const Evaluation& e, const JoinedDesign& joined) {
     left.push_back(r.left_min);
     right.push_back(r.right_min);
   }
-  d.left = study_side(d, std::move(left));
-  d.right = study_side(d, std::move(right));
+  // The sides are fitted at once: each surrogate's likelihood search is the
+  // study's longest step.
+  DesignSide right_side;
+  {
+    ThreadGroup threads;
+    threads.start([&] { right_side = study_side(d, std::move(right)); });
+    d.left = study_side(d, std::move(left));
+    threads.join_and_rethrow();
+  }
+  d.right = std::move(right_side);
   return d;
 }
 

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <numbers>
 #include <set>
 
 #include "base/errors.h"
+#include "base/threads.h"
 #include "stats/halton.h"
 
 namespace sm {
@@ -37,8 +37,8 @@ double unit_distance2(const std::vector<double>& a, const std::vector<double>& b
 void require_models(const DesignStudy& d) {
   for (std::size_t j = 0; j < d.parameters.size(); ++j)
     if (!d.spread_problems[j].empty())
-      throw ValueError(fmt::format("No runs to propose: {} over the parameter table.",
-                                   d.spread_problems[j]));
+      throw ValueError(
+          fmt::format("No runs to propose: {} over the parameter table.", d.spread_problems[j]));
   for (const bool left : {true, false}) {
     const DesignSide& s = left ? d.left : d.right;
     if (!s.surface)
@@ -82,7 +82,8 @@ std::vector<ParameterBound> table_bounds(const DesignStudy& d) {
 NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBound>& bounds,
                            int count, std::int64_t first_run, const std::atomic<bool>* cancel) {
   if (count < 1)
-    throw ValueError(fmt::format("The count of runs to propose is {}; it must be at least 1.", count));
+    throw ValueError(
+        fmt::format("The count of runs to propose is {}; it must be at least 1.", count));
   require_models(d);
   const auto cancelled = [cancel] {
     if (cancel && cancel->load()) throw Cancelled("Proposing the next runs was cancelled.");
@@ -104,10 +105,13 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
   out.candidates = candidates.size();
   cancelled();
   // The sides' posteriors, one on another thread.
-  auto right_future = std::async(std::launch::async,
-                                 [&] { return side_posterior(d.right, candidates); });
-  const std::unique_ptr<stats::PointPosterior> left = side_posterior(d.left, candidates);
-  const std::unique_ptr<stats::PointPosterior> right = right_future.get();
+  std::unique_ptr<stats::PointPosterior> left, right;
+  {
+    ThreadGroup threads;
+    threads.start([&] { right = side_posterior(d.right, candidates); });
+    left = side_posterior(d.left, candidates);
+    threads.join_and_rethrow();
+  }
   cancelled();
   const std::size_t n = candidates.size();
   double share = 0;
@@ -131,9 +135,9 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
     double best_u = std::numeric_limits<double>::infinity();
     for (std::size_t c = 0; c < n; ++c) {
       if (nearest[c] < least2) continue;
-      const double u = std::min(
-          sign_certainty({left_now.mean(c), std::sqrt(left_now.variance(c))}),
-          sign_certainty({right_now.mean(c), std::sqrt(right_now.variance(c))}));
+      const double u =
+          std::min(sign_certainty({left_now.mean(c), std::sqrt(left_now.variance(c))}),
+                   sign_certainty({right_now.mean(c), std::sqrt(right_now.variance(c))}));
       if (best == n || u < best_u) {
         best = c;
         best_u = u;

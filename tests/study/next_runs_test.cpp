@@ -118,7 +118,8 @@ TEST(NextRuns, ABatchSpreadsInsideTheBoundsAndOnTheirSteps) {
   ASSERT_EQ(next.runs.size(), 15u);
   const auto unit2 = [&](const std::vector<double>& a, const std::vector<double>& b) {
     double s = 0;
-    for (std::size_t j = 0; j < 3; ++j) s += std::pow((a[j] - b[j]) / (bounds[j].max - bounds[j].min), 2);
+    for (std::size_t j = 0; j < 3; ++j)
+      s += std::pow((a[j] - b[j]) / (bounds[j].max - bounds[j].min), 2);
     return s;
   };
   for (std::size_t k = 0; k < next.runs.size(); ++k) {
@@ -153,13 +154,15 @@ TEST(NextRuns, ABatchSpreadsInsideTheBoundsAndOnTheirSteps) {
     for (std::size_t j = 0; j < 3; ++j) {
       x[j] = bounds[j].min + (bounds[j].max - bounds[j].min) * unit[c * 3 + j];
       if (bounds[j].step)
-        x[j] = bounds[j].min + *bounds[j].step * std::round((x[j] - bounds[j].min) / *bounds[j].step);
+        x[j] =
+            bounds[j].min + *bounds[j].step * std::round((x[j] - bounds[j].min) / *bounds[j].step);
     }
     if (seen.insert(x).second) candidates.push_back(x);
   }
   EXPECT_EQ(next.candidates, candidates.size());
   double share = 0;
-  for (const ProposedPoint& p : predict_points(d, std::vector<std::int64_t>(candidates.size()), candidates))
+  for (const ProposedPoint& p :
+       predict_points(d, std::vector<std::int64_t>(candidates.size()), candidates))
     share += 0.5 * std::erfc(std::min(p.left.u, p.right.u) / std::sqrt(2.0));
   EXPECT_NEAR(next.expected_misclassified, share / static_cast<double>(candidates.size()), 1e-12);
   // The CSV goes to a parameter study: the run, the parameters, then each side's numbers.
@@ -204,7 +207,8 @@ TEST(NextRuns, InputsThatCarryNoProposalSayWhy) {
        path + " has no bounds for the parameter \"armrest\"."},
       {"Parameter,Min,Max\nramp,5,20\nbelt,40,75\narmrest,1,2\nseat,1,2\n",
        path + ": \"seat\" is no parameter of the parameter table."},
-      {"Parameter,Min,Max\nramp,20,5\n", path + ": the Min of \"ramp\" (20) is not below its Max (5)."},
+      {"Parameter,Min,Max\nramp,20,5\n",
+       path + ": the Min of \"ramp\" (20) is not below its Max (5)."},
       {"Parameter,Min,Max,Step\nramp,5,20,0\n",
        path + ": the Step of \"ramp\" (0) is not above 0 and within its range."},
       {"Parameter,Min,Max\nramp,5,x\n", path + ": the Max of \"ramp\" is no number (\"x\")."},
