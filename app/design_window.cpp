@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,13 +48,24 @@ DesignWindow::DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::st
                                      "Sensitivity left", "Sensitivity right"});
   table_->verticalHeader()->setVisible(false);
   figure_ = new FigureView;
+  InputFiles inputs = evaluation->inputs;
+  inputs.add(table, "the parameter table");
+  next_runs_ = new NextRunsPanel(dialogs_, std::move(inputs));
+  // The study's figure at its own size, scrolled when larger than the
+  // window; the next runs on a page of their own.
   auto* scroll = new QScrollArea;
   scroll->setWidget(figure_);
   scroll->setWidgetResizable(false);
+  auto* next_scroll = new QScrollArea;
+  next_scroll->setWidget(next_runs_);
+  next_scroll->setWidgetResizable(true);
+  auto* pages = new QTabWidget;
+  pages->addTab(scroll, "Study");
+  pages->addTab(next_scroll, "Next Runs");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(state_);
   layout->addWidget(table_);
-  layout->addWidget(scroll, 1);
+  layout->addWidget(pages, 1);
   resize(1300, 900);
   compute_off_thread<Studied>(
       this,
@@ -115,6 +127,7 @@ void DesignWindow::show_study(Studied studied) {
   table_->resizeColumnsToContents();
   // The figure at its own size, scrolled when larger than the window.
   figure_->show_own_size(design_figure(d));
+  next_runs_->set_study(std::make_shared<const DesignStudy>(d));
   emit computed();
 }
 

@@ -3,7 +3,8 @@
 // and studied off the window's thread; then a table ranks the parameters
 // (accessible name "parameter_table": parameter, Spearman's rho left and
 // right, sensitivity left and right), with the distances against each
-// parameter and the risk maps below.
+// parameter and the risk maps below; and "Next Runs" to propose where the
+// safe region's edge is least certain.
 #pragma once
 
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
 #include "plot/figure_view.h"
+#include "app/next_runs_panel.h"
 #include "study/design_study.h"
 
 class QCustomPlot;
@@ -33,6 +35,7 @@ class DesignWindow : public QWidget {
   QTableWidget* table() const { return table_; }
   QCustomPlot* plot() const { return figure_->plot(); }
   const std::optional<DesignStudy>& study() const { return study_; }
+  NextRunsPanel* next_runs() const { return next_runs_; }
 
  signals:
   // The study is shown, or failed (its dialog shown and the window closed).
@@ -50,6 +53,7 @@ class DesignWindow : public QWidget {
   QLabel* state_ = nullptr;
   QTableWidget* table_ = nullptr;
   FigureView* figure_ = nullptr;
+  NextRunsPanel* next_runs_ = nullptr;
 };
 
 }  // namespace sm

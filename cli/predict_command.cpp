@@ -45,9 +45,8 @@ void run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err,
   const std::optional<std::string> indicator =
       o.indicator ? std::optional<std::string>(indicator_info(*o.indicator).name) : std::nullopt;
   std::vector<std::string> warnings;
-  const ResultDesign rd =
+  const DesignStudy d =
       read_result_design(o.result, o.doe, indicator, o.health_exclusion, warnings, cancel);
-  const DesignStudy& d = rd.study;
   const DesignTable points = read_design_table(o.points, cancel);
   // The points' columns in the table's order.
   std::vector<std::size_t> column;

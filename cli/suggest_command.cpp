@@ -29,17 +29,16 @@ void run_suggest(const SuggestOptions& o, std::ostream& out, std::ostream& err,
   const std::optional<std::string> indicator =
       o.indicator ? std::optional<std::string>(indicator_info(*o.indicator).name) : std::nullopt;
   std::vector<std::string> warnings;
-  const ResultDesign rd =
+  const DesignStudy d =
       read_result_design(o.result, o.doe, indicator, o.health_exclusion, warnings, cancel);
   const std::vector<ParameterBound> bounds =
-      o.bounds.empty() ? table_bounds(rd.study)
-                       : bounds_of(read_bounds_table(o.bounds), rd.study.parameters, o.bounds);
-  const NextRuns next = suggest_next_runs(rd.study, bounds, o.count, rd.last_run + 1, cancel);
+      o.bounds.empty() ? table_bounds(d) : bounds_of(read_bounds_table(o.bounds), d.parameters, o.bounds);
+  const NextRuns next = suggest_next_runs(d, bounds, o.count, d.last_run + 1, cancel);
   InputFiles inputs;
   inputs.add(o.result, "the results");
   inputs.add(o.doe, "the parameter table");
   if (!o.bounds.empty()) inputs.add(o.bounds, "the bounds");
-  for (const std::string& f : save_next_runs(rd.study, next, o.out, o.json, o.figure, inputs, cancel))
+  for (const std::string& f : save_next_runs(d, next, o.out, o.json, o.figure, inputs, cancel))
     err << "saved " << f << '\n';
   warnings.insert(warnings.end(), next.warnings.begin(), next.warnings.end());
   for (const std::string& w : warnings) err << "warning: " << w << '\n';

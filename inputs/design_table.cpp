@@ -102,7 +102,8 @@ DesignTable read_design_table(const std::string& path, const std::atomic<bool>* 
 
 JoinedDesign join_design(const DesignTable& table, const std::vector<std::int64_t>& runs,
                          std::vector<std::string>& warnings) {
-  JoinedDesign joined{table.file, table.parameters, table.texts, {}, {}};
+  JoinedDesign joined{table.file, table.parameters, table.texts, {}, {}, 0};
+  if (!table.rows.empty()) joined.last_run = table.rows.rbegin()->first;
   const std::set<std::int64_t> evaluated(runs.begin(), runs.end());
   for (const std::int64_t run : runs) {
     const auto it = table.rows.find(run);

@@ -153,6 +153,7 @@ DesignStudy study_design(const Evaluation& e, const JoinedDesign& joined) {
   d.indicator_name = e.indicator_name;
   d.parameters = joined.parameters;
   d.not_fitted = joined.texts;
+  d.last_run = joined.last_run;
   const AnalysisSettings& s = e.request.settings;
   d.exclusion = s.health_exclusion;
   const StudyRuns used = study_runs(e.rows, d.exclusion);

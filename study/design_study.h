@@ -44,6 +44,7 @@ struct DesignStudy {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   std::string indicator_name;
   std::vector<std::string> parameters, not_fitted;
+  std::int64_t last_run = 0;  // the parameter table's largest run: the next are numbered on
   std::vector<std::int64_t> runs;           // of the rows, in order
   std::vector<std::vector<double>> values;  // per run, per parameter
   std::vector<double> means, sds;           // per parameter (sample standard deviation)

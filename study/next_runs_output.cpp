@@ -19,22 +19,9 @@ std::string line_of(const std::vector<std::string>& fields) {
   return line + "\n";
 }
 
-std::vector<std::string> header(const std::vector<std::string>& parameters) {
-  std::vector<std::string> h = {"Simulation run"};
-  h.insert(h.end(), parameters.begin(), parameters.end());
-  for (const char* side : {"Left", "Right"})
-    for (const char* what : {"mu", "sigma", "U"}) h.push_back(std::string(side) + " " + what);
-  return h;
-}
-
 std::vector<std::string> fields(const ProposedPoint& p) {
   std::vector<std::string> f = {std::to_string(p.run)};
-  for (const double v : p.x) f.push_back(real_text(v));
-  for (const SidePrediction* s : {&p.left, &p.right}) {
-    f.push_back(real_text(s->at.mu));
-    f.push_back(real_text(s->at.sigma));
-    f.push_back(real_text(s->u));
-  }
+  for (const double v : next_run_values(p)) f.push_back(real_text(v));
   return f;
 }
 
@@ -44,19 +31,37 @@ Json side_object(const SidePrediction& s) {
 
 }  // namespace
 
+std::vector<std::string> next_run_columns(const std::vector<std::string>& parameters) {
+  std::vector<std::string> h = {"Simulation run"};
+  h.insert(h.end(), parameters.begin(), parameters.end());
+  for (const char* side : {"Left", "Right"})
+    for (const char* what : {"mu", "sigma", "U"}) h.push_back(std::string(side) + " " + what);
+  return h;
+}
+
+std::vector<double> next_run_values(const ProposedPoint& p) {
+  std::vector<double> v = p.x;
+  for (const SidePrediction* s : {&p.left, &p.right}) {
+    v.push_back(s->at.mu);
+    v.push_back(s->at.sigma);
+    v.push_back(s->u);
+  }
+  return v;
+}
+
 const char* predicted_class(const ProposedPoint& p) {
   return p.left.at.mu < 0 || p.right.at.mu < 0 ? "yes" : "no";
 }
 
 std::string next_runs_csv(const NextRuns& next) {
-  std::string text = line_of(header(next.parameters));
+  std::string text = line_of(next_run_columns(next.parameters));
   for (const ProposedPoint& p : next.runs) text += line_of(fields(p));
   return text;
 }
 
 std::string predictions_csv(const std::vector<std::string>& parameters,
                             const std::vector<ProposedPoint>& points) {
-  std::vector<std::string> h = header(parameters);
+  std::vector<std::string> h = next_run_columns(parameters);
   h.push_back("Class");
   std::string text = line_of(h);
   for (const ProposedPoint& p : points) {

@@ -12,6 +12,10 @@
 
 namespace sm {
 
+// The columns of a proposal or prediction, and its values after the run.
+std::vector<std::string> next_run_columns(const std::vector<std::string>& parameters);
+std::vector<double> next_run_values(const ProposedPoint& point);
+
 // "yes" when either side's mu is below 0.
 const char* predicted_class(const ProposedPoint& point);
 

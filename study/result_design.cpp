@@ -32,16 +32,14 @@ DesignStudy study_result_design(const ResultFile& results, const DesignTable& ta
   return study_design(e, join_design(table, runs, warnings));
 }
 
-ResultDesign read_result_design(const std::string& result_path, const std::string& table_path,
+DesignStudy read_result_design(const std::string& result_path, const std::string& table_path,
                                 const std::optional<std::string>& indicator,
                                 HealthExclusion exclusion, std::vector<std::string>& warnings,
                                 const std::atomic<bool>* cancel) {
   const ResultFile results = read_result_file(result_path, indicator, cancel);
   warnings.insert(warnings.end(), results.warnings.begin(), results.warnings.end());
   const DesignTable table = read_design_table(table_path, cancel);
-  ResultDesign out{study_result_design(results, table, exclusion, warnings), 0};
-  out.last_run = table.rows.empty() ? 0 : table.rows.rbegin()->first;
-  return out;
+  return study_result_design(results, table, exclusion, warnings);
 }
 
 }  // namespace sm

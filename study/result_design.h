@@ -23,14 +23,9 @@ namespace sm {
 DesignStudy study_result_design(const ResultFile& results, const DesignTable& table,
                                 HealthExclusion exclusion, std::vector<std::string>& warnings);
 
-struct ResultDesign {
-  DesignStudy study;
-  std::int64_t last_run = 0;  // the largest run in the table
-};
-
 // The same from the files: `indicator` (a display name) chooses among the
 // results of several indicators.
-ResultDesign read_result_design(const std::string& result_path, const std::string& table_path,
+DesignStudy read_result_design(const std::string& result_path, const std::string& table_path,
                                 const std::optional<std::string>& indicator,
                                 HealthExclusion exclusion, std::vector<std::string>& warnings,
                                 const std::atomic<bool>* cancel);

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -999,6 +1000,81 @@ TEST_F(LongRuns, FiguresMakeNoWidgetOffTheWindowThreadWhileDialogsComeAndGo) {
   EXPECT_GT(dialogs_shown, 3);
   EXPECT_GE(widgets_made, dialogs_shown);  // the count sees widgets
   EXPECT_EQ(widgets_off_gui_thread, 0);
+}
+
+// "Next Runs" in the "Design Parameters" window: the proposals computed off
+// the window's thread, in the table and on the risk maps, numbered on from
+// the table's largest run; a bounds file that misses a parameter is an error
+// dialog; "Save CSV" writes them, and never over the parameter table.
+TEST(NextRunsWindow, ProposesShowsAndSaves) {
+  test::TempDir dir;
+  DemoOptions o;
+  o.runs = 20;
+  o.states = 20;
+  o.nodes = 40;
+  write_demo_batch(dir.file("demo"), o);
+  EvaluationRequest r;
+  AnalysisSettings& s = r.settings;
+  s.one_sim_run = false;
+  s.multi_sim_direc = dir.file("demo");
+  std::vector<std::int64_t> runs;
+  for (int i = 1; i <= o.runs; ++i) runs.push_back(i);
+  s.multi_sim_indices = runs;
+  s.has_same_keyfile = true;
+  s.same_keyfile_path = dir.file("demo/model.key");
+  s.max_time = 1.5;
+  r.names = default_output_names(r.kind);
+  const auto evaluation = std::make_shared<const sm::Evaluation>(evaluate(r));
+  auto dialogs = std::make_shared<FakeDialogs>();
+  auto* window = new DesignWindow(evaluation, dir.file("demo/doe.csv"), dialogs, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->ready(); }, 20000));
+  NextRunsPanel* panel = window->next_runs();
+  QSpinBox* count = nullptr;
+  for (QSpinBox* box : panel->findChildren<QSpinBox*>())
+    if (box->accessibleName() == "next_runs_count") count = box;
+  ASSERT_NE(count, nullptr);
+  count->setValue(4);
+  auto* propose = panel->findChild<QPushButton*>("Propose");
+  QTest::mouseClick(propose, Qt::LeftButton);
+  EXPECT_FALSE(propose->isEnabled());  // while it computes
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ready(); }, 20000));
+  EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front().toStdString();
+  QTableWidget* table = panel->table();
+  EXPECT_EQ(table->accessibleName(), "next_runs_table");
+  ASSERT_EQ(table->rowCount(), 4);
+  EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "seat_ramp_angle");
+  EXPECT_EQ(table->horizontalHeaderItem(5)->text(), "Left mu");
+  EXPECT_EQ(table->item(0, 0)->text(), "21");
+  EXPECT_EQ(panel->figure()->plot()->axisRects().size(), 2);
+  const QString state = panel->findChild<QLabel*>("next_runs_state")->text();
+  EXPECT_TRUE(state.contains("Expected misclassified share of the box before them: "))
+      << state.toStdString();
+
+  test::write_file(dir.file("bounds.csv"), "Parameter,Min,Max\nseat_ramp_angle,5,20\n");
+  dialogs->chosen = QString::fromStdString(dir.file("bounds.csv"));
+  QTest::mouseClick(panel->findChild<QPushButton*>("Bounds File…"), Qt::LeftButton);
+  QTest::mouseClick(propose, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->shown.empty(); }, 20000));
+  EXPECT_TRUE(dialogs->shown[0].contains("has no bounds for the parameter \"lap_belt_angle\"."))
+      << dialogs->shown[0].toStdString();
+  dialogs->shown.clear();
+  QTest::mouseClick(panel->findChild<QPushButton*>("Table Ranges"), Qt::LeftButton);
+
+  const std::string doe = test::read_file(dir.file("demo/doe.csv"));
+  dialogs->chosen = QString::fromStdString(dir.file("demo/doe.csv"));
+  QTest::mouseClick(panel->findChild<QPushButton*>("Save CSV"), Qt::LeftButton);
+  ASSERT_EQ(dialogs->shown.size(), 2u);
+  EXPECT_TRUE(dialogs->shown[1].contains("which is the parameter table read as an input"))
+      << dialogs->shown[1].toStdString();
+  EXPECT_EQ(test::read_file(dir.file("demo/doe.csv")), doe);
+  dialogs->chosen = QString::fromStdString(dir.file("next.csv"));
+  QTest::mouseClick(panel->findChild<QPushButton*>("Save CSV"), Qt::LeftButton);
+  const std::string csv = test::read_file(dir.file("next.csv"));
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "Simulation run,seat_ramp_angle,lap_belt_angle,belt_pretension,armrest_height,Left "
+            "mu,Left sigma,Left U,Right mu,Right sigma,Right U");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+  delete window;
 }
 
 TEST(Renaming, RenameAndUndoWithConfirmation) {
