@@ -97,8 +97,7 @@ void DesignWindow::show_study(Studied studied) {
     if (s.note) state += fmt::format("\n{} side: {}", left ? "Left" : "Right", *s.note);
     if (s.surface)
       state += fmt::format(
-          "\n{} side: {} surface, R² {}, Q² {}; kriging Q² {}; chosen: {}",
-          left ? "Left" : "Right",
+          "\n{} side: {} surface, R² {}, Q² {}; kriging Q² {}; chosen: {}", left ? "Left" : "Right",
           s.surface->kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear",
           shown_number(s.surface->r2), s.surface->q2 ? shown_number(*s.surface->q2) : "n/a",
           s.q2_kriging ? shown_number(*s.q2_kriging) : "n/a", to_text(s.model));

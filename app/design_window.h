@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "app/next_runs_panel.h"
 #include "indicators/evaluation.h"
 #include "plot/dialogs.h"
 #include "plot/figure_view.h"
-#include "app/next_runs_panel.h"
 #include "study/design_study.h"
 
 class QCustomPlot;

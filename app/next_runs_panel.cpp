@@ -34,7 +34,7 @@ NextRunsPanel::NextRunsPanel(std::shared_ptr<Dialogs> dialogs, InputFiles inputs
     : QGroupBox("Next Runs", parent), dialogs_(std::move(dialogs)), inputs_(std::move(inputs)) {
   count_ = new QSpinBox;
   count_->setAccessibleName("next_runs_count");
-  count_->setRange(1, 1000);
+  count_->setRange(1, kMostNextRuns);
   count_->setValue(10);
   bounds_ = new QLabel("Bounds: the table's ranges");
   bounds_->setObjectName("next_runs_bounds");
@@ -96,8 +96,9 @@ void NextRunsPanel::propose() {
       this,
       [study = study_, bounds_file = bounds_file_, count = count_->value()] {
         const std::vector<ParameterBound> bounds =
-            bounds_file ? bounds_of(read_bounds_table(*bounds_file), study->parameters, *bounds_file)
-                        : table_bounds(*study);
+            bounds_file
+                ? bounds_of(read_bounds_table(*bounds_file), study->parameters, *bounds_file)
+                : table_bounds(*study);
         return suggest_next_runs(*study, bounds, count, study->last_run + 1);
       },
       [this](NextRuns next) { show_next(std::move(next)); },

@@ -12,12 +12,12 @@
 #include "cli/binout_commands.h"
 #include "cli/checked_output.h"
 #include "cli/compare_command.h"
-#include "cli/predict_command.h"
-#include "cli/suggest_command.h"
 #include "cli/evaluate_command.h"
 #include "cli/health_command.h"
+#include "cli/predict_command.h"
 #include "cli/prepare_key_command.h"
 #include "cli/run_evaluation.h"
+#include "cli/suggest_command.h"
 #include "demo_batch/demo_batch.h"
 
 namespace {

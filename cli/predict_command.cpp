@@ -17,7 +17,8 @@ void add_result_design_options(CLI::App& c, std::string& result, std::string& do
   c.add_option("RESULT", result,
                "Result JSON (evaluate --format json) or report (evaluate --report) of the batch")
       ->required();
-  c.add_option("--doe", doe, "The batch's parameter table (.csv or .xlsx, column \"Simulation run\")")
+  c.add_option("--doe", doe,
+               "The batch's parameter table (.csv or .xlsx, column \"Simulation run\")")
       ->required();
   std::vector<std::string> keys;
   for (const IndicatorInfo& i : indicator_table()) keys.emplace_back(i.key);

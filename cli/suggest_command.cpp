@@ -18,7 +18,8 @@ void add_suggest_options(CLI::App& c, SuggestOptions& o) {
   c.add_option("--bounds", o.bounds,
                "The box to propose in (.csv or .xlsx: \"Parameter\", \"Min\", \"Max\" and an "
                "optional \"Step\"); default: each parameter's range in the table");
-  c.add_option("--json", o.json, "The proposals with the models and the expected misclassified share");
+  c.add_option("--json", o.json,
+               "The proposals with the models and the expected misclassified share");
   c.add_option("--figure", o.figure,
                "Both sides' risk maps with the runs made and proposed (.png, .pdf or .svg)");
   add_health_exclusion_option(c, o.health_exclusion);
@@ -32,7 +33,8 @@ void run_suggest(const SuggestOptions& o, std::ostream& out, std::ostream& err,
   const DesignStudy d =
       read_result_design(o.result, o.doe, indicator, o.health_exclusion, warnings, cancel);
   const std::vector<ParameterBound> bounds =
-      o.bounds.empty() ? table_bounds(d) : bounds_of(read_bounds_table(o.bounds), d.parameters, o.bounds);
+      o.bounds.empty() ? table_bounds(d)
+                       : bounds_of(read_bounds_table(o.bounds), d.parameters, o.bounds);
   const NextRuns next = suggest_next_runs(d, bounds, o.count, d.last_run + 1, cancel);
   InputFiles inputs;
   inputs.add(o.result, "the results");
@@ -43,8 +45,8 @@ void run_suggest(const SuggestOptions& o, std::ostream& out, std::ostream& err,
   warnings.insert(warnings.end(), next.warnings.begin(), next.warnings.end());
   for (const std::string& w : warnings) err << "warning: " << w << '\n';
   out << "expected misclassified share before the new runs: "
-      << shown_number(next.expected_misclassified) << "\nleast U over the box: "
-      << shown_number(next.least_u)
+      << shown_number(next.expected_misclassified)
+      << "\nleast U over the box: " << shown_number(next.least_u)
       << (next.least_u > kNextRunsEnoughU ? " (above 2 everywhere: the edge is known)\n" : "\n");
 }
 

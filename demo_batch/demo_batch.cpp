@@ -345,7 +345,8 @@ double designed_depth(const std::vector<double>& x, DemoResponse response) {
   }
   // The curved truth: the ramp and the belt angle interact, and the ramp's
   // effect bends, so that the safe region's edge is no straight line.
-  if (response == DemoResponse::Curved) depth += kCurvedInteraction * u[0] * u[1] + kCurvedBend * u[0] * u[0];
+  if (response == DemoResponse::Curved)
+    depth += kCurvedInteraction * u[0] * u[1] + kCurvedBend * u[0] * u[0];
   return depth;
 }
 
@@ -370,8 +371,8 @@ std::vector<DemoRun> design_runs(const std::string& path) {
   std::vector<DemoRun> runs;
   for (const auto& [run, row] : table.rows) {
     if (run < 1 || run > 999'999'999)
-      throw ValueError(fmt::format("{}: run {} is no run number of a demo batch (1 to 999999999).",
-                                   path, run));
+      throw ValueError(
+          fmt::format("{}: run {} is no run number of a demo batch (1 to 999999999).", path, run));
     DemoRun r{run, {}};
     for (const std::size_t c : column) r.x.push_back(row.values[c]);
     runs.push_back(std::move(r));
@@ -461,8 +462,7 @@ void write_demo_batch(const std::string& dir, const DemoOptions& options) {
     doe += "\n";
     const double depth = designed_depth(x, options.response);
     RunMotion motion{};
-    motion.left_depth =
-        std::clamp(depth + r.uniform(-options.scatter, options.scatter), 2.0, 40.0);
+    motion.left_depth = std::clamp(depth + r.uniform(-options.scatter, options.scatter), 2.0, 40.0);
     motion.right_depth =
         std::clamp(depth + r.uniform(-options.scatter, options.scatter), 2.0, 40.0);
     motion.sled_travel = r.uniform(250.0, 350.0);

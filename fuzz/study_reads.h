@@ -1,6 +1,7 @@
 // Every way a study reads what the user hands it, for the fuzz targets and
 // for the test that replays their kept inputs: a design-of-experiments table
-// (CSV or workbook) joined to evaluated runs and studied, and two result
+// (CSV or workbook) joined to evaluated runs, studied and the next runs
+// proposed from it, the same bytes as a bounds file, and two result
 // files compared; each through its JSON, CSV and figure.
 #pragma once
 
@@ -19,6 +20,8 @@
 #include "study/design_figure.h"
 #include "study/design_json.h"
 #include "study/design_study.h"
+#include "study/next_runs.h"
+#include "study/next_runs_output.h"
 
 namespace sm::fuzz {
 
@@ -49,6 +52,17 @@ inline void study_design_table(const std::string& path) {
     const DesignStudy d = study_design(e);
     (void)design_json(d);
     (void)design_figure(d);
+    // The next runs in the table's ranges, where both sides have a model.
+    if (d.left.surface && d.right.surface) {
+      const NextRuns next = suggest_next_runs(d, table_bounds(d), 3, d.last_run + 1);
+      (void)next_runs_json(d, next);
+      (void)next_runs_csv(next);
+    }
+  } catch (const Error&) {
+  }
+  // The same bytes as a bounds file.
+  try {
+    (void)read_bounds_table(path);
   } catch (const Error&) {
   }
 }

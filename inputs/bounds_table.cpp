@@ -15,7 +15,8 @@ namespace sm {
 namespace {
 
 std::optional<double> number(const Cell& cell) {
-  if (const double* n = number_of(cell)) return std::isfinite(*n) ? std::optional(*n) : std::nullopt;
+  if (const double* n = number_of(cell))
+    return std::isfinite(*n) ? std::optional(*n) : std::nullopt;
   if (const std::string* t = text_of(cell)) return parse_number(*t);
   return std::nullopt;
 }
@@ -28,8 +29,8 @@ std::vector<ParameterBound> read_bounds_table(const std::string& path) {
   const auto column = [&](const char* name) {
     const auto c = t.column(name);
     if (!c)
-      throw LookupError(fmt::format("{} has no column \"{}\"; its columns are {}.", path, name,
-                                    t.column_list()));
+      throw LookupError(
+          fmt::format("{} has no column \"{}\"; its columns are {}.", path, name, t.column_list()));
     return *c;
   };
   const std::size_t name = column("Parameter"), low = column("Min"), high = column("Max");
@@ -63,9 +64,9 @@ std::vector<ParameterBound> read_bounds_table(const std::string& path) {
     if (step && !is_missing(row[*step])) {
       b.step = bound(*step, "Step");
       if (!(*b.step > 0) || *b.step > b.max - b.min)
-        throw ValueError(fmt::format(
-            "{}: the Step of \"{}\" ({}) is not above 0 and within its range.", path, shown,
-            *b.step));
+        throw ValueError(
+            fmt::format("{}: the Step of \"{}\" ({}) is not above 0 and within its range.", path,
+                        shown, *b.step));
     }
     out.push_back(std::move(b));
   }
@@ -85,8 +86,8 @@ std::vector<ParameterBound> bounds_of(const std::vector<ParameterBound>& table,
     const auto it = std::find_if(table.begin(), table.end(),
                                  [&p](const ParameterBound& b) { return b.parameter == p; });
     if (it == table.end())
-      throw ValueError(fmt::format("{} has no bounds for the parameter \"{}\".", path,
-                                   message_text(p)));
+      throw ValueError(
+          fmt::format("{} has no bounds for the parameter \"{}\".", path, message_text(p)));
     out.push_back(*it);
   }
   return out;

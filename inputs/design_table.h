@@ -38,7 +38,7 @@ struct JoinedDesign {
   std::vector<std::string> parameters, texts;
   std::vector<std::vector<double>> values;      // per evaluated row, per parameter
   std::vector<std::vector<std::string>> words;  // per evaluated row, per text column
-  std::int64_t last_run = 0;                     // the table's largest run (0 without rows)
+  std::int64_t last_run = 0;                    // the table's largest run (0 without rows)
 };
 
 // The rows of the evaluated runs, in their order: an error naming the run

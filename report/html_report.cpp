@@ -255,8 +255,8 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
         << (f.q2 ? shown_number(*f.q2) : "n/a") << " (linear "
         << (s.q2_linear ? shown_number(*s.q2_linear) : "n/a") << ", quadratic "
         << (s.q2_quadratic ? shown_number(*s.q2_quadratic) : "not considered") << ", kriging "
-        << (s.q2_kriging ? shown_number(*s.q2_kriging) : "n/a") << "). Chosen by Q²: "
-        << to_text(s.model) << ".</p>\n";
+        << (s.q2_kriging ? shown_number(*s.q2_kriging) : "n/a")
+        << "). Chosen by Q²: " << to_text(s.model) << ".</p>\n";
     } else {
       h << "<p>" << escaped(s.note.value_or("no surface")) << ".</p>\n";
     }

@@ -138,6 +138,7 @@ class KrigingPosterior final : public PointPosterior {
         p_(k.means.size()),
         count_(x.size()),
         inverse_(inverse_squares(k.parameters.length_scales)) {
+    if (count_ == 0) return;  // Eigen's solves do not take empty right-hand sides
     const std::size_t n = k.runs;
     const double s2 = k.parameters.signal_variance;
     points_.resize(count_ * p_);
@@ -265,6 +266,9 @@ Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std
     return Fit::none(
         fmt::format("{} runs are too few for a kriging surrogate of {} parameters (it needs {})", n,
                     p, kriging_runs_needed(p)));
+  if (n > kMostKrigingRuns)
+    return Fit::none(fmt::format("{} runs are more than a kriging surrogate is fitted to ({})", n,
+                                 kMostKrigingRuns));
   Standardised st = standardise_runs(x, names, n);
   if (!st.problem.empty()) return Fit::none(st.problem);
   Runs runs;

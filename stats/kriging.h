@@ -62,8 +62,11 @@ Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std
 Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
                             const std::vector<std::string>& names);
 
-// The fewest runs a surrogate of `parameters` parameters is fitted to.
+// The fewest runs a surrogate of `parameters` parameters is fitted to, and
+// the most: each step of the likelihood's search factors a matrix of runs
+// by runs (beyond the batches of a study a surface does).
 std::size_t kriging_runs_needed(std::size_t parameters);
+inline constexpr std::size_t kMostKrigingRuns = 1000;
 
 // Each parameter's total Sobol' index of the surrogate's mean, the
 // parameters independent and uniform over [low, high] (Jansen's estimator

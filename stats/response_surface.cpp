@@ -39,6 +39,7 @@ class SurfacePosterior final : public PointPosterior {
  public:
   SurfacePosterior(const Surface& s, const std::vector<std::vector<double>>& x)
       : noise_(s.residual_variance), count_(x.size()), k_(s.coefficients.size()) {
+    if (count_ == 0) return;
     terms_.resize(count_ * k_);
     std::vector<double> z;
     for (std::size_t c = 0; c < count_; ++c) {

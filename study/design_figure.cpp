@@ -103,7 +103,6 @@ PlotCell against_parameter(const DesignStudy& d, bool left, std::size_t j) {
   return cell;
 }
 
-
 // The chosen model's means at the points, computed at once (a kriging
 // prediction costs a solve against every run).
 std::vector<double> means_at(const DesignSide& s, const std::vector<std::vector<double>>& points) {
@@ -115,8 +114,7 @@ std::vector<double> means_at(const DesignSide& s, const std::vector<std::vector<
 
 }  // namespace
 
-PlotCell risk_map_cell(const DesignStudy& d, bool left,
-                       const std::vector<ProposedRun>& proposed) {
+PlotCell risk_map_cell(const DesignStudy& d, bool left, const std::vector<ProposedRun>& proposed) {
   const DesignSide& s = left ? d.left : d.right;
   PlotCell cell;
   if (!s.surface || s.ranking.empty()) {

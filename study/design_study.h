@@ -36,7 +36,7 @@ struct DesignSide {
   std::optional<double> q2_kriging;
   SideModel model = SideModel::Linear;  // the chosen one, when there is a surface
   std::vector<double> sensitivity;      // per parameter, of the chosen model
-  std::vector<std::string> ranking;               // parameters by sensitivity, largest first
+  std::vector<std::string> ranking;     // parameters by sensitivity, largest first
   std::optional<std::string> note;
 };
 
@@ -44,8 +44,8 @@ struct DesignStudy {
   IndicatorKind kind = IndicatorKind::NNGlobal;
   std::string indicator_name;
   std::vector<std::string> parameters, not_fitted;
-  std::int64_t last_run = 0;  // the parameter table's largest run: the next are numbered on
-  std::vector<std::int64_t> runs;           // of the rows, in order
+  std::int64_t last_run = 0;       // the parameter table's largest run: the next are numbered on
+  std::vector<std::int64_t> runs;  // of the rows, in order
   std::vector<std::vector<double>> values;  // per run, per parameter
   std::vector<double> means, sds;           // per parameter (sample standard deviation)
   // Per parameter: why it cannot be standardised (it does not vary, say); empty when it can.

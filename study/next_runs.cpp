@@ -81,9 +81,9 @@ std::vector<ParameterBound> table_bounds(const DesignStudy& d) {
 
 NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBound>& bounds,
                            int count, std::int64_t first_run, const std::atomic<bool>* cancel) {
-  if (count < 1)
-    throw ValueError(
-        fmt::format("The count of runs to propose is {}; it must be at least 1.", count));
+  if (count < 1 || count > kMostNextRuns)
+    throw ValueError(fmt::format("The count of runs to propose is {}; it must be from 1 to {}.",
+                                 count, kMostNextRuns));
   require_models(d);
   const auto cancelled = [cancel] {
     if (cancel && cancel->load()) throw Cancelled("Proposing the next runs was cancelled.");

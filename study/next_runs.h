@@ -24,6 +24,8 @@ inline constexpr std::size_t kNextRunCandidates = 4096;
 inline constexpr double kNextRunLeastDistance = 0.05;
 // Where every candidate's U exceeds this, the edge is known well enough.
 inline constexpr double kNextRunsEnoughU = 2;
+// The most runs one batch proposes (each conditions the posterior of every candidate).
+inline constexpr int kMostNextRuns = 1000;
 
 struct SidePrediction {
   stats::Prediction at;
@@ -52,7 +54,7 @@ double sign_certainty(const stats::Prediction& p);
 // Each parameter's range over the runs of the study, without steps.
 std::vector<ParameterBound> table_bounds(const DesignStudy& study);
 
-// Value errors: `count` below 1, a side without a model (its note says
+// Value errors: `count` below 1 or above kMostNextRuns, a side without a model (its note says
 // why), a parameter constant over the table. Proposals are numbered from
 // `first_run`. Stops with Cancelled once *cancel turns true.
 NextRuns suggest_next_runs(const DesignStudy& study, const std::vector<ParameterBound>& bounds,

@@ -88,7 +88,8 @@ std::string next_runs_json(const DesignStudy& d, const NextRuns& next) {
   j["parameters"] = next.parameters;
   Json bounds = Json::object();
   for (const ParameterBound& b : next.bounds)
-    bounds[b.parameter] = {{"min", b.min}, {"max", b.max}, {"step", b.step ? Json(*b.step) : Json(nullptr)}};
+    bounds[b.parameter] = {
+        {"min", b.min}, {"max", b.max}, {"step", b.step ? Json(*b.step) : Json(nullptr)}};
   j["bounds"] = std::move(bounds);
   j["candidates"] = next.candidates;
   j["least_distance"] = kNextRunLeastDistance;

@@ -11,8 +11,8 @@ DesignStudy study_result_design(const ResultFile& results, const DesignTable& ta
                                 HealthExclusion exclusion, std::vector<std::string>& warnings) {
   const IndicatorInfo* indicator = indicator_by_name(results.indicator);
   if (!indicator)
-    throw ValueError(fmt::format("{}: the indicator \"{}\" is none this program has.",
-                                 results.file, message_text(results.indicator)));
+    throw ValueError(fmt::format("{}: the indicator \"{}\" is none this program has.", results.file,
+                                 message_text(results.indicator)));
   Evaluation e;
   e.request.kind = indicator->kind;
   e.request.settings.health_exclusion = exclusion;
@@ -33,9 +33,9 @@ DesignStudy study_result_design(const ResultFile& results, const DesignTable& ta
 }
 
 DesignStudy read_result_design(const std::string& result_path, const std::string& table_path,
-                                const std::optional<std::string>& indicator,
-                                HealthExclusion exclusion, std::vector<std::string>& warnings,
-                                const std::atomic<bool>* cancel) {
+                               const std::optional<std::string>& indicator,
+                               HealthExclusion exclusion, std::vector<std::string>& warnings,
+                               const std::atomic<bool>* cancel) {
   const ResultFile results = read_result_file(result_path, indicator, cancel);
   warnings.insert(warnings.end(), results.warnings.begin(), results.warnings.end());
   const DesignTable table = read_design_table(table_path, cancel);

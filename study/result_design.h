@@ -26,8 +26,8 @@ DesignStudy study_result_design(const ResultFile& results, const DesignTable& ta
 // The same from the files: `indicator` (a display name) chooses among the
 // results of several indicators.
 DesignStudy read_result_design(const std::string& result_path, const std::string& table_path,
-                                const std::optional<std::string>& indicator,
-                                HealthExclusion exclusion, std::vector<std::string>& warnings,
-                                const std::atomic<bool>* cancel);
+                               const std::optional<std::string>& indicator,
+                               HealthExclusion exclusion, std::vector<std::string>& warnings,
+                               const std::atomic<bool>* cancel);
 
 }  // namespace sm

@@ -137,7 +137,7 @@ TEST_F(NextRunsCli, InputsThatCarryNoAnswerGetAClearError) {
     std::string args, error;
   } cases[] = {
       {"suggest " + result_and_doe() + " --count 0 --out " + quoted(file("n0.csv")),
-       "The count of runs to propose is 0; it must be at least 1."},
+       "The count of runs to propose is 0; it must be from 1 to 1000."},
       {"suggest " + quoted(file("result.json")) + " --doe " + quoted(file("other_doe.csv")) +
            " --count 3 --out " + quoted(file("n1.csv")),
        "are of another batch than the parameter table"},

@@ -191,7 +191,7 @@ TEST(NextRuns, InputsThatCarryNoProposalSayWhy) {
     return std::string("no error");
   };
   EXPECT_EQ(message([&] { suggest_next_runs(good, bounds, 0, 31); }),
-            "The count of runs to propose is 0; it must be at least 1.");
+            "The count of runs to propose is 0; it must be from 1 to 1000.");
   EXPECT_EQ(message([&] { suggest_next_runs(few, table_bounds(few), 3, 5); }),
             "No runs to propose: the left side has no model (4 runs are too few for a surface: "
             "the linear one of 4 coefficients needs at least 6).");
