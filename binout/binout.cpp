@@ -345,6 +345,7 @@ std::vector<std::vector<Array>> gather_all(const lsda::ReadPlanner& planner,
   // State by state, as solvers write them, the groups' states merged in file
   // order: the reader then finds its reads in file order and need not sort them.
   std::vector<std::vector<std::size_t>> next;
+  next.reserve(groups.size());
   std::vector<std::size_t> state(groups.size(), 0);
   for (const Group& group : groups) next.emplace_back(group.gathered.size(), 0);
   std::vector<std::pair<std::uint64_t, int>> adds;  // offset, variable (-1: the time)

@@ -63,6 +63,7 @@ void run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err,
   for (const auto& [run, row] : points.rows) {
     runs.push_back(run);
     std::vector<double> v;
+    v.reserve(column.size());
     for (const std::size_t c : column) v.push_back(row.values[c]);
     x.push_back(std::move(v));
   }

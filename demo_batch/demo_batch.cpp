@@ -117,6 +117,7 @@ std::string keyword_file(const std::vector<DemoNode>& nodes, int belt, DemoLayou
   key += history_node_card(kYEndId, kFrameHeadings[1]);
   key += history_node_card(kZEndId, kFrameHeadings[2]);
   std::vector<std::int64_t> ids;
+  ids.reserve(static_cast<std::size_t>(belt));
   for (int i = 0; i < belt; ++i) ids.push_back(nodes[5 + static_cast<std::size_t>(i)].id);
   key += belt_set_cards(ids);
   key += "*END\n";

@@ -85,9 +85,9 @@ std::string point_layer(QCustomPlot& plot) {
   std::string layer;
   for (int i = 0; i < plot.graphCount(); ++i) {
     QCPGraph* g = plot.graph(i);
-    const auto tag = g->property(kScatterProperty).value<quintptr>();
-    if (tag == 0) continue;
-    const Scatter& s = *reinterpret_cast<const Scatter*>(tag);
+    const auto* tag = static_cast<const Scatter*>(g->property(kScatterProperty).value<void*>());
+    if (tag == nullptr) continue;
+    const Scatter& s = *tag;
     if (s.runs.empty() && s.titles.empty()) continue;
     const QRect area = g->keyAxis()->axisRect()->rect();
     const double r = std::max(3.0, g->scatterStyle().size() / 2 + 1);

@@ -337,7 +337,9 @@ void draw_cell(const RenderContext& rc, QCustomPlot& plot, QCPAxisRect* rect, co
     QCPGraph* g = plot.addGraph(xa, ya);
     g->setData(QVector<double>(s.x.begin(), s.x.end()), QVector<double>(s.y.begin(), s.y.end()));
     g->setLineStyle(QCPGraph::lsNone);
-    g->setProperty(kScatterProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&s)));
+    // Read only, by the export (void*: the pointer type QVariant holds without a declaration).
+    g->setProperty(kScatterProperty,
+                   QVariant::fromValue(const_cast<void*>(static_cast<const void*>(&s))));
     const QColor colour = qcolor(s.color);
     switch (s.marker) {
       case Scatter::Disc:

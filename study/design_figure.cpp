@@ -146,6 +146,7 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left, const std::vector<Propos
     cell.lines.push_back(curve);
     runs_at(cell, d, left, column(d, a), s.response, d.parameters[a], "minimal x distance");
     std::vector<std::vector<double>> at;
+    at.reserve(proposed.size());
     for (const ProposedRun& r : proposed) at.push_back(r.x);
     proposed_at(cell, proposed, d.parameters, a, means_at(s, at));
     cell.ref_lines.push_back({true, 0.0, LineStyle::Solid, Color::named("black"), 0.8});
@@ -193,6 +194,7 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left, const std::vector<Propos
   cell.heatmap = std::move(map);
   runs_at(cell, d, left, column(d, a), column(d, b), d.parameters[a], d.parameters[b]);
   std::vector<double> ys;
+  ys.reserve(proposed.size());
   for (const ProposedRun& r : proposed) ys.push_back(r.x[b]);
   proposed_at(cell, proposed, d.parameters, a, ys);
   cell.x.limits = std::pair{f.low[a], f.high[a]};
