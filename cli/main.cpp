@@ -71,7 +71,8 @@ int main(int argc, char** argv) try {
   sm::DemoOptions demo_options;
   auto* demo = app.add_subcommand("demo", "Write a demo batch of sled runs");
   demo->add_option("DIR", demo_dir, "Folder to write the batch into")->required();
-  demo->add_option("--runs", demo_options.runs, "Number of runs")->check(CLI::Range(1, 100000));
+  auto* demo_runs =
+      demo->add_option("--runs", demo_options.runs, "Number of runs")->check(CLI::Range(1, 100000));
   demo->add_option("--states", demo_options.states, "Output states per run")
       ->check(CLI::Range(2, 10000000));
   demo->add_option("--nodes", demo_options.nodes, "Output nodes per run")
@@ -93,7 +94,8 @@ int main(int argc, char** argv) try {
       ->check(CLI::Range(0.0, 20.0));
   demo->add_option("--design", demo_options.design,
                    "The runs to write (.csv or .xlsx: \"Simulation run\" and the four "
-                   "parameters), into a new batch or added to the one in DIR");
+                   "parameters), into a new batch or added to the one in DIR")
+      ->excludes(demo_runs);
 
   sm::cli::EvaluateOptions evaluate_options;
   auto* evaluate =
