@@ -32,6 +32,14 @@ void ThreadGroup::start(std::function<void()> work) {
   }));
 }
 
+void ThreadGroup::start_or_run(const std::function<void()>& work) {
+  try {
+    start(work);
+  } catch (const Error&) {
+    work();
+  }
+}
+
 void ThreadGroup::join_and_rethrow() {
   join();
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));

@@ -34,6 +34,9 @@ class ThreadGroup {
   // keep running (callers tell them to stop, then join). What `work` throws
   // is kept (the first of all threads'), not let out of its thread.
   void start(std::function<void()> work);
+  // The same, or `work` run here when the system refuses the thread: for
+  // work that is only faster on a thread of its own.
+  void start_or_run(const std::function<void()>& work);
   void join() noexcept;
   // Joins, then throws what a thread's work threw, if any did.
   void join_and_rethrow();

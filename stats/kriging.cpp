@@ -342,7 +342,7 @@ Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std
   {
     ThreadGroup threads;
     for (std::size_t start = 1; start < kStarts; ++start)
-      threads.start([&search_from, start] { search_from(start); });
+      threads.start_or_run([&search_from, start] { search_from(start); });
     search_from(0);
     threads.join_and_rethrow();
   }

@@ -188,7 +188,7 @@ DesignStudy study_design(const Evaluation& e, const JoinedDesign& joined) {
   DesignSide right_side;
   {
     ThreadGroup threads;
-    threads.start([&] { right_side = study_side(d, std::move(right)); });
+    threads.start_or_run([&] { right_side = study_side(d, std::move(right)); });
     d.left = study_side(d, std::move(left));
     threads.join_and_rethrow();
   }

@@ -108,7 +108,7 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
   std::unique_ptr<stats::PointPosterior> left, right;
   {
     ThreadGroup threads;
-    threads.start([&] { right = side_posterior(d.right, candidates); });
+    threads.start_or_run([&] { right = side_posterior(d.right, candidates); });
     left = side_posterior(d.left, candidates);
     threads.join_and_rethrow();
   }

@@ -12,6 +12,7 @@
 
 #include "stats/halton.h"
 #include "stats/sampling.h"
+#include "tests/refused_threads.h"
 
 namespace sm::stats {
 namespace {
@@ -209,6 +210,20 @@ TEST(Kriging, APointAddedAtItsMeanLowersTheVariancesAsTheSystemWithItDoes) {
     EXPECT_NEAR(fantasy.mean(c), want.mu, 1e-9) << c;
     EXPECT_NEAR(std::sqrt(fantasy.variance(c)), want.sigma, 1e-7) << c;
   }
+}
+
+// The likelihood's starts run on threads of their own where the system gives
+// them, and here where it refuses: the same fit either way.
+TEST(Kriging, RefusedThreadsFitTheSameSurrogate) {
+  const Data d = curved(30, 2, 9);
+  const Kriging threaded = *fit_kriging(d.x, d.y, d.names).fit;
+  const std::string outcome = test::with_more_threads_refused_after(0, [&] {
+    const Kriging alone = *fit_kriging(d.x, d.y, d.names).fit;
+    if (alone.log_marginal_likelihood != threaded.log_marginal_likelihood ||
+        alone.parameters.length_scales != threaded.parameters.length_scales)
+      throw Error("another fit");
+  });
+  EXPECT_EQ(outcome, "no error");
 }
 
 TEST(Kriging, RunsThatCarryNoSurrogateSayWhy) {
