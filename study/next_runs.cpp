@@ -34,15 +34,15 @@ double unit_distance2(const std::vector<double>& a, const std::vector<double>& b
   return d2;
 }
 
-void require_models(const DesignStudy& d) {
+// `what` says what cannot be had: "No runs to propose", "No predictions".
+void require_models(const DesignStudy& d, const char* what) {
   for (std::size_t j = 0; j < d.parameters.size(); ++j)
     if (!d.spread_problems[j].empty())
-      throw ValueError(
-          fmt::format("No runs to propose: {} over the parameter table.", d.spread_problems[j]));
+      throw ValueError(fmt::format("{}: {} over the parameter table.", what, d.spread_problems[j]));
   for (const bool left : {true, false}) {
     const DesignSide& s = left ? d.left : d.right;
     if (!s.surface)
-      throw ValueError(fmt::format("No runs to propose: the {} side has no model ({}).",
+      throw ValueError(fmt::format("{}: the {} side has no model ({}).", what,
                                    left ? "left" : "right", s.note.value_or("no surface")));
   }
 }
@@ -84,7 +84,7 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
   if (count < 1 || count > kMostNextRuns)
     throw ValueError(fmt::format("The count of runs to propose is {}; it must be from 1 to {}.",
                                  count, kMostNextRuns));
-  require_models(d);
+  require_models(d, "No runs to propose");
   const auto cancelled = [cancel] {
     if (cancel && cancel->load()) throw Cancelled("Proposing the next runs was cancelled.");
   };
@@ -167,7 +167,7 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
 std::vector<ProposedPoint> predict_points(const DesignStudy& d,
                                           const std::vector<std::int64_t>& runs,
                                           const std::vector<std::vector<double>>& points) {
-  require_models(d);
+  require_models(d, "No predictions");
   const std::unique_ptr<stats::PointPosterior> left = side_posterior(d.left, points);
   const std::unique_ptr<stats::PointPosterior> right = side_posterior(d.right, points);
   std::vector<ProposedPoint> out;

@@ -195,6 +195,11 @@ TEST(NextRuns, InputsThatCarryNoProposalSayWhy) {
   EXPECT_EQ(message([&] { suggest_next_runs(few, table_bounds(few), 3, 5); }),
             "No runs to propose: the left side has no model (4 runs are too few for a surface: "
             "the linear one of 4 coefficients needs at least 6).");
+  EXPECT_EQ(message([&] {
+              predict_points(few, {1}, {{10, 50, 200}});
+            }),
+            "No predictions: the left side has no model (4 runs are too few for a surface: the "
+            "linear one of 4 coefficients needs at least 6).");
   EXPECT_EQ(message([&] { suggest_next_runs(flat, table_bounds(flat), 3, 31); }),
             "No runs to propose: the parameter armrest does not vary over the parameter table.");
   // A bounds file: one that misses a parameter, or names another.
