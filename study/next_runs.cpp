@@ -85,6 +85,9 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
     throw ValueError(fmt::format("The count of runs to propose is {}; it must be from 1 to {}.",
                                  count, kMostNextRuns));
   require_models(d, "No runs to propose");
+  if (bounds.size() != d.parameters.size())
+    throw ValueError(fmt::format("No runs to propose: {} bounds for {} parameters.", bounds.size(),
+                                 d.parameters.size()));
   const auto cancelled = [cancel] {
     if (cancel && cancel->load()) throw Cancelled("Proposing the next runs was cancelled.");
   };
@@ -145,8 +148,8 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
     }
     if (best == n) {
       out.warnings.push_back(fmt::format(
-          "only {} runs proposed: every other candidate lies within {} of its range of a run "
-          "made or proposed",
+          "only {} runs proposed: every other candidate lies within {} of the box (a share of "
+          "each range) of a run made or proposed",
           k, kNextRunLeastDistance));
       break;
     }

@@ -3,6 +3,7 @@
 // share by its definition, and the errors of inputs that carry no proposal.
 #include "study/next_runs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -165,6 +166,15 @@ TEST(NextRuns, ABatchSpreadsInsideTheBoundsAndOnTheirSteps) {
        predict_points(d, std::vector<std::int64_t>(candidates.size()), candidates))
     share += 0.5 * std::erfc(std::min(p.left.u, p.right.u) / std::sqrt(2.0));
   EXPECT_NEAR(next.expected_misclassified, share / static_cast<double>(candidates.size()), 1e-12);
+  // Steps as wide as the ranges leave the box's 8 corners: fewer runs than
+  // asked, said.
+  const std::vector<ParameterBound> corners = {
+      {"ramp", 6, 19, 13}, {"belt", 42, 74, 32}, {"armrest", 150, 250, 100}};
+  const NextRuns few = suggest_next_runs(d, corners, 20, 31);
+  EXPECT_EQ(few.candidates, 8u);
+  EXPECT_LE(few.runs.size(), 8u);
+  ASSERT_EQ(few.warnings.size(), 1u);
+  EXPECT_EQ(few.warnings[0].rfind(fmt::format("only {} runs proposed", few.runs.size()), 0), 0u);
   // The CSV goes to a parameter study: the run, the parameters, then each side's numbers.
   const std::string csv = next_runs_csv(next);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
