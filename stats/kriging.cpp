@@ -369,6 +369,20 @@ std::unique_ptr<PointPosterior> Kriging::posterior(
   return std::make_unique<KrigingPosterior>(*this, x);
 }
 
+std::vector<double> Kriging::means_at(const std::vector<std::vector<double>>& x) const {
+  const std::size_t p = means.size();
+  const std::vector<double> inverse = inverse_squares(parameters.length_scales);
+  std::vector<double> out(x.size()), z_point(p);
+  for (std::size_t c = 0; c < x.size(); ++c) {
+    for (std::size_t d = 0; d < p; ++d) z_point[d] = standardised(x[c][d], means[d], sds[d]);
+    double mu = 0;
+    for (std::size_t i = 0; i < runs; ++i)
+      mu += weights[i] * correlation(z_point.data(), &z[i * p], inverse, p);
+    out[c] = mean + parameters.signal_variance * mu;
+  }
+  return out;
+}
+
 std::vector<double> total_sensitivities(const Kriging& k) {
   const std::size_t p = k.means.size();
   // Jansen: S_Ti = E[(f(A) - f(A_B^i))^2] / (2 Var f), A and B the two
@@ -390,10 +404,10 @@ std::vector<double> total_sensitivities(const Kriging& k) {
       points.push_back(std::move(ab));
     }
   }
-  const std::unique_ptr<PointPosterior> at = k.posterior(points);
+  const std::vector<double> at = k.means_at(points);
   double mean = 0, square = 0;
   for (std::size_t s = 0; s < kSamples; ++s) {
-    const double f = at->mean(s * (p + 1));
+    const double f = at[s * (p + 1)];
     mean += f;
     square += f * f;
   }
@@ -405,7 +419,7 @@ std::vector<double> total_sensitivities(const Kriging& k) {
   for (std::size_t i = 0; i < p; ++i) {
     double sum = 0;
     for (std::size_t s = 0; s < kSamples; ++s) {
-      const double d = at->mean(s * (p + 1)) - at->mean(s * (p + 1) + 1 + i);
+      const double d = at[s * (p + 1)] - at[s * (p + 1) + 1 + i];
       sum += d * d;
     }
     total[i] = sum / (2 * count * variance);

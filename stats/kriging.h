@@ -39,6 +39,8 @@ struct Kriging {
   Prediction predict(const std::vector<double>& x) const;
   // At every row of `x` at once (a batch's candidates).
   std::unique_ptr<PointPosterior> posterior(const std::vector<std::vector<double>>& x) const;
+  // The means alone, which need no solve against the runs (maps, sensitivities).
+  std::vector<double> means_at(const std::vector<std::vector<double>>& x) const;
 
   // The fit itself, for the predictions.
   std::size_t runs = 0;

@@ -103,15 +103,6 @@ PlotCell against_parameter(const DesignStudy& d, bool left, std::size_t j) {
   return cell;
 }
 
-// The chosen model's means at the points, computed at once (a kriging
-// prediction costs a solve against every run).
-std::vector<double> means_at(const DesignSide& s, const std::vector<std::vector<double>>& points) {
-  const std::unique_ptr<stats::PointPosterior> at = side_posterior(s, points);
-  std::vector<double> means(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) means[i] = at->mean(i);
-  return means;
-}
-
 }  // namespace
 
 PlotCell risk_map_cell(const DesignStudy& d, bool left, const std::vector<ProposedRun>& proposed) {
@@ -142,13 +133,13 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left, const std::vector<Propos
       curve.x.push_back(x[a]);
       points.push_back(std::move(x));
     }
-    curve.y = means_at(s, points);
+    curve.y = side_means(s, points);
     cell.lines.push_back(curve);
     runs_at(cell, d, left, column(d, a), s.response, d.parameters[a], "minimal x distance");
     std::vector<std::vector<double>> at;
     at.reserve(proposed.size());
     for (const ProposedRun& r : proposed) at.push_back(r.x);
-    proposed_at(cell, proposed, d.parameters, a, means_at(s, at));
+    proposed_at(cell, proposed, d.parameters, a, side_means(s, at));
     cell.ref_lines.push_back({true, 0.0, LineStyle::Solid, Color::named("black"), 0.8});
     return cell;
   }
@@ -171,7 +162,7 @@ PlotCell risk_map_cell(const DesignStudy& d, bool left, const std::vector<Propos
       points.push_back(std::move(x));
     }
   }
-  map.values = means_at(s, points);
+  map.values = side_means(s, points);
   for (const double v : map.values) reach = std::max(reach, std::abs(v));
   map.low = -reach;
   map.high = reach;

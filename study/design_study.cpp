@@ -120,6 +120,14 @@ std::unique_ptr<stats::PointPosterior> side_posterior(const DesignSide& side,
   return side.model == SideModel::Kriging ? side.kriging->posterior(x) : side.surface->posterior(x);
 }
 
+std::vector<double> side_means(const DesignSide& side, const std::vector<std::vector<double>>& x) {
+  if (side.model == SideModel::Kriging) return side.kriging->means_at(x);
+  std::vector<double> out;
+  out.reserve(x.size());
+  for (const std::vector<double>& point : x) out.push_back(side.surface->predict(point));
+  return out;
+}
+
 DesignStudy study_design(const Evaluation& e) {
   if (!e.design) throw ValueError("No parameter table was joined to the evaluation.");
   return study_design(e, *e.design);

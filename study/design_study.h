@@ -76,6 +76,8 @@ std::optional<double> chosen_q2(const DesignSide& side);
 stats::Prediction side_prediction(const DesignSide& side, const std::vector<double>& x);
 std::unique_ptr<stats::PointPosterior> side_posterior(const DesignSide& side,
                                                       const std::vector<std::vector<double>>& x);
+// The chosen model's means alone at the rows of x.
+std::vector<double> side_means(const DesignSide& side, const std::vector<std::vector<double>>& x);
 
 // The parameters (their indices) by their sensitivity summed over both
 // sides, largest first, equals in the table's order; a side without a

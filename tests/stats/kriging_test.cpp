@@ -129,6 +129,7 @@ TEST(Kriging, GivenHyperparametersMatchTheBorderedSystemAndItsLeaveOneOut) {
     const Prediction want = bordered(z, d.y, every, zx, h);
     const Prediction got = k.predict(x);
     EXPECT_NEAR(got.mu, want.mu, 1e-9) << t;
+    EXPECT_NEAR(k.means_at({x}).front(), want.mu, 1e-9) << t;
     EXPECT_NEAR(got.sigma, want.sigma, 1e-7) << t;
   }
   // Leaving each run out and solving again.
