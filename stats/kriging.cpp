@@ -271,6 +271,8 @@ Fitted<Kriging> fit_kriging(const std::vector<std::vector<double>>& x, const std
                                  kMostKrigingRuns));
   Standardised st = standardise_runs(x, names, n);
   if (!st.problem.empty()) return Fit::none(st.problem);
+  if (std::all_of(y.begin(), y.end(), [&y](double v) { return v == y.front(); }))
+    return Fit::none("the response does not vary");
   Runs runs;
   runs.n = n;
   runs.p = p;
