@@ -96,11 +96,11 @@ void DesignWindow::show_study(Studied studied) {
     const DesignSide& s = left ? d.left : d.right;
     if (s.note) state += fmt::format("\n{} side: {}", left ? "Left" : "Right", *s.note);
     if (s.surface)
-      state += fmt::format(
-          "\n{} side: {} surface, R² {}, Q² {}; kriging Q² {}; chosen: {}", left ? "Left" : "Right",
-          s.surface->kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear",
-          shown_number(s.surface->r2), s.surface->q2 ? shown_number(*s.surface->q2) : "n/a",
-          s.q2_kriging ? shown_number(*s.q2_kriging) : "n/a", to_text(s.model));
+      state += fmt::format("\n{} side: {} surface, R² {}, Q² {}; kriging Q² {}; chosen: {}",
+                           left ? "Left" : "Right", to_text(s.surface->kind),
+                           shown_number(s.surface->r2),
+                           s.surface->q2 ? shown_number(*s.surface->q2) : "n/a",
+                           s.q2_kriging ? shown_number(*s.q2_kriging) : "n/a", to_text(s.model));
   }
   // Rows of runs the evaluation did not have are said, not dropped unseen;
   // so are runs left out by their health.

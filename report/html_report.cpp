@@ -249,9 +249,8 @@ void parameters(std::ostringstream& h, const DesignStudy& d, const std::string& 
     h << "<h3>" << (left ? "Left" : "Right") << " side</h3>\n";
     if (s.surface) {
       const stats::Surface& f = *s.surface;
-      h << "<p>Surface: " << (f.kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear")
-        << ", R² " << shown_number(f.r2) << ", adjusted R² "
-        << (f.r2_adjusted ? shown_number(*f.r2_adjusted) : "n/a") << ", Q² "
+      h << "<p>Surface: " << stats::to_text(f.kind) << ", R² " << shown_number(f.r2)
+        << ", adjusted R² " << (f.r2_adjusted ? shown_number(*f.r2_adjusted) : "n/a") << ", Q² "
         << (f.q2 ? shown_number(*f.q2) : "n/a") << " (linear "
         << (s.q2_linear ? shown_number(*s.q2_linear) : "n/a") << ", quadratic "
         << (s.q2_quadratic ? shown_number(*s.q2_quadratic) : "not considered") << ", kriging "

@@ -81,6 +81,10 @@ class SurfacePosterior final : public PointPosterior {
 
 }  // namespace
 
+const char* to_text(SurfaceKind kind) {
+  return kind == SurfaceKind::Quadratic ? "quadratic" : "linear";
+}
+
 std::size_t surface_terms(SurfaceKind kind, std::size_t p) {
   return kind == SurfaceKind::Linear ? 1 + p : 1 + 2 * p + p * (p - 1) / 2;
 }

@@ -19,6 +19,7 @@
 namespace sm::stats {
 
 enum class SurfaceKind { Linear, Quadratic };
+const char* to_text(SurfaceKind kind);  // "linear", "quadratic"
 
 // The coefficients a surface of `parameters` parameters has.
 std::size_t surface_terms(SurfaceKind kind, std::size_t parameters);

@@ -47,7 +47,7 @@ Json design_side_json(const DesignStudy& d, const DesignSide& s) {
   if (s.surface) {
     const stats::Surface& f = *s.surface;
     j["model"] = to_text(s.model);
-    j["surface"] = f.kind == stats::SurfaceKind::Quadratic ? "quadratic" : "linear";
+    j["surface"] = stats::to_text(f.kind);
     j["terms"] = f.terms;
     Json coefficients = Json::object();
     for (std::size_t k = 0; k < f.terms.size(); ++k) coefficients[f.terms[k]] = f.coefficients[k];

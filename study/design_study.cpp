@@ -97,13 +97,13 @@ DesignSide study_side(const DesignStudy& d, std::vector<double> response) {
 const char* to_text(SideModel model) {
   switch (model) {
     case SideModel::Linear:
-      return "linear";
+      return stats::to_text(stats::SurfaceKind::Linear);
     case SideModel::Quadratic:
-      return "quadratic";
+      return stats::to_text(stats::SurfaceKind::Quadratic);
     case SideModel::Kriging:
       return "kriging";
   }
-  return "linear";
+  return stats::to_text(stats::SurfaceKind::Linear);
 }
 
 std::optional<double> chosen_q2(const DesignSide& side) {
