@@ -86,6 +86,10 @@ std::string next_runs_json(const DesignStudy& d, const NextRuns& next) {
   Json j;
   j["indicator"] = indicator_info(d.kind).key;
   j["parameters"] = next.parameters;
+  // Which runs the models are of: the study's, less those its health exclusion left out.
+  j["studied_runs"] = d.runs;
+  j["health_exclusion"] = to_text(d.exclusion);
+  j["left_out"] = d.left_out;
   Json bounds = Json::object();
   for (const ParameterBound& b : next.bounds)
     bounds[b.parameter] = {

@@ -25,7 +25,8 @@ std::string predictions_csv(const std::vector<std::string>& parameters,
 
 // {"points": [{"Simulation run", "left": {"mu", "sigma", "u"}, "right", "class"}]}
 std::string predictions_json(const std::vector<ProposedPoint>& points);
-// "indicator", "parameters", "bounds" (per parameter "min", "max", "step"),
+// "indicator", "parameters", "studied_runs", "health_exclusion", "left_out",
+// "bounds" (per parameter "min", "max", "step"),
 // "candidates", "least_distance", "expected_misclassified_share", "least_u",
 // "enough" (every candidate's U above 2), "warnings", "left" and "right"
 // (the study's side objects, with the chosen model), and "runs" (each with

@@ -183,6 +183,7 @@ TEST(NextRuns, ABatchSpreadsInsideTheBoundsAndOnTheirSteps) {
   const Json j = Json::parse(next_runs_json(d, next));
   EXPECT_EQ(j["runs"].size(), 15u);
   EXPECT_EQ(j["runs"][0]["Simulation run"], 101);
+  EXPECT_EQ(j["studied_runs"].size(), 30u);
   EXPECT_EQ(j["bounds"]["belt"]["step"], nullptr);
   EXPECT_DOUBLE_EQ(j["expected_misclassified_share"].get<double>(), next.expected_misclassified);
 }
