@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "base/errors.h"
+#include "base/markup_text.h"
 #include "base/output_transaction.h"
 #include "base/write_all.h"
 #include "figures/figure.h"
@@ -55,29 +56,6 @@ Figure clipped_to_limits(Figure figure) {
   return figure;
 }
 
-std::string xml_text(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // Over each named point of the figure, a circle a pointer finds: invisible,
 // with the point's run (data-run) and its title. The drawer lays the points
 // out; the circles are where it put them.
@@ -101,7 +79,7 @@ std::string point_layer(QCustomPlot& plot) {
           px, py, r);
       if (k < s.runs.size()) layer += fmt::format(" data-run=\"{}\"", s.runs[k]);
       layer += ">";
-      if (k < s.titles.size()) layer += "<title>" + xml_text(s.titles[k]) + "</title>";
+      if (k < s.titles.size()) layer += "<title>" + escaped(s.titles[k]) + "</title>";
       layer += "</circle>\n";
     }
   }

@@ -7,10 +7,9 @@
 #include <sstream>
 #include <string>
 
-namespace sm {
+#include "base/markup_text.h"
 
-// Text as HTML text or attribute value.
-std::string escaped(const std::string& text);
+namespace sm {
 
 std::string base64(const std::string& bytes);
 
