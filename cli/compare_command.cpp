@@ -6,6 +6,7 @@
 
 #include "cli/compare_output.h"
 #include "cli/health_options.h"
+#include "cli/indicator_option.h"
 #include "indicators/evaluation.h"
 #include "outputs/comparison_outputs.h"
 #include "report/command_line.h"
@@ -22,12 +23,9 @@ void add_compare_options(CLI::App& c, CompareOptions& o) {
                "baseline")
       ->required();
   c.add_option("VARIANT", o.variant, "The same of the variant")->required();
-  std::vector<std::string> keys;
-  for (const IndicatorInfo& i : indicator_table()) keys.emplace_back(i.key);
-  c.add_option_function<std::string>(
-       "--indicator", [&o](const std::string& key) { o.indicator = indicator_by_key(key)->kind; },
-       "The indicator to compare where a file holds several (evaluate --indicator all)")
-      ->check(CLI::IsMember(keys));
+  add_indicator_choice(c, o.indicator,
+                       "The indicator to compare where a file holds several (evaluate --indicator "
+                       "all)");
   c.add_option_function<std::string>(
        "--format", [&o](const std::string& name) { o.format = *output_format_from(name); },
        "Output on standard output: table, csv or json")
@@ -41,8 +39,7 @@ void add_compare_options(CLI::App& c, CompareOptions& o) {
 void run_compare(const CompareOptions& o, std::ostream& out, std::ostream& err,
                  const std::atomic<bool>* cancel) {
   // Results name their indicator as people read it ("Nearest Node Global").
-  const std::optional<std::string> indicator =
-      o.indicator ? std::optional<std::string>(indicator_info(*o.indicator).name) : std::nullopt;
+  const std::optional<std::string> indicator = indicator_name(o.indicator);
   const ResultFile baseline = read_result_file(o.baseline, indicator, cancel);
   const ResultFile variant = read_result_file(o.variant, indicator, cancel);
   const Comparison comparison = compare_results(baseline, variant, o.health_exclusion);

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/utf8.h"
 #include "cli/health_options.h"
+#include "cli/indicator_option.h"
 #include "study/next_runs_output.h"
 #include "study/result_design.h"
 
@@ -20,13 +21,8 @@ void add_result_design_options(CLI::App& c, std::string& result, std::string& do
   c.add_option("--doe", doe,
                "The batch's parameter table (.csv or .xlsx, column \"Simulation run\")")
       ->required();
-  std::vector<std::string> keys;
-  for (const IndicatorInfo& i : indicator_table()) keys.emplace_back(i.key);
-  c.add_option_function<std::string>(
-       "--indicator",
-       [&indicator](const std::string& key) { indicator = indicator_by_key(key)->kind; },
-       "The indicator where RESULT holds several (evaluate --indicator all)")
-      ->check(CLI::IsMember(keys));
+  add_indicator_choice(c, indicator,
+                       "The indicator where RESULT holds several (evaluate --indicator all)");
 }
 
 void add_predict_options(CLI::App& c, PredictOptions& o) {
@@ -43,11 +39,9 @@ void add_predict_options(CLI::App& c, PredictOptions& o) {
 
 void run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err,
                  const std::atomic<bool>* cancel) {
-  const std::optional<std::string> indicator =
-      o.indicator ? std::optional<std::string>(indicator_info(*o.indicator).name) : std::nullopt;
   std::vector<std::string> warnings;
-  const DesignStudy d =
-      read_result_design(o.result, o.doe, indicator, o.health_exclusion, warnings, cancel);
+  const DesignStudy d = read_result_design(o.result, o.doe, indicator_name(o.indicator),
+                                           o.health_exclusion, warnings, cancel);
   const DesignTable points = read_design_table(o.points, cancel);
   // The points' columns in the table's order.
   std::vector<std::size_t> column;

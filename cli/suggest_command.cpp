@@ -1,6 +1,7 @@
 #include "cli/suggest_command.h"
 
 #include "cli/health_options.h"
+#include "cli/indicator_option.h"
 #include "cli/predict_command.h"
 #include "outputs/next_runs_outputs.h"
 #include "results/shown_number.h"
@@ -27,11 +28,9 @@ void add_suggest_options(CLI::App& c, SuggestOptions& o) {
 
 void run_suggest(const SuggestOptions& o, std::ostream& out, std::ostream& err,
                  const std::atomic<bool>* cancel) {
-  const std::optional<std::string> indicator =
-      o.indicator ? std::optional<std::string>(indicator_info(*o.indicator).name) : std::nullopt;
   std::vector<std::string> warnings;
-  const DesignStudy d =
-      read_result_design(o.result, o.doe, indicator, o.health_exclusion, warnings, cancel);
+  const DesignStudy d = read_result_design(o.result, o.doe, indicator_name(o.indicator),
+                                           o.health_exclusion, warnings, cancel);
   const std::vector<ParameterBound> bounds =
       o.bounds.empty() ? table_bounds(d)
                        : bounds_of(read_bounds_table(o.bounds), d.parameters, o.bounds);
