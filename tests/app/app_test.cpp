@@ -51,6 +51,7 @@
 #include "results/result_csv.h"
 #include "results/result_json.h"
 #include "tests/app/fake_dialogs.h"
+#include "tests/batch_settings.h"
 #include "tests/file_size_limit.h"
 #include "tests/temp_dir.h"
 
@@ -1014,15 +1015,9 @@ TEST(NextRunsWindow, ProposesShowsAndSaves) {
   o.nodes = 40;
   write_demo_batch(dir.file("demo"), o);
   EvaluationRequest r;
-  AnalysisSettings& s = r.settings;
-  s.one_sim_run = false;
-  s.multi_sim_direc = dir.file("demo");
   std::vector<std::int64_t> runs;
   for (int i = 1; i <= o.runs; ++i) runs.push_back(i);
-  s.multi_sim_indices = runs;
-  s.has_same_keyfile = true;
-  s.same_keyfile_path = dir.file("demo/model.key");
-  s.max_time = 1.5;
+  r.settings = test::batch_settings(dir.file("demo"), std::move(runs), 1.5);
   r.names = default_output_names(r.kind);
   const auto evaluation = std::make_shared<const sm::Evaluation>(evaluate(r));
   auto dialogs = std::make_shared<FakeDialogs>();

@@ -22,6 +22,7 @@
 #include "runs/run_files.h"
 #include "runs/run_geometry.h"
 #include "runs/simulation_data.h"
+#include "tests/batch_settings.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -45,14 +46,9 @@ class Outputs : public testing::Test {
   static EvaluationRequest request(IndicatorKind kind, double max_time = 2) {
     EvaluationRequest r;
     r.kind = kind;
+    r.settings = test::batch_settings(dir_->file("demo"), {3, 1, 2, 4}, max_time);
     AnalysisSettings& s = r.settings;
-    s.one_sim_run = false;
-    s.multi_sim_direc = dir_->file("demo");
-    s.multi_sim_indices = std::vector<std::int64_t>{3, 1, 2, 4};
-    s.has_same_keyfile = true;
-    s.same_keyfile_path = dir_->file("demo/model.key");
     s.true_data_file = dir_->file("demo/labels.csv");
-    s.max_time = max_time;
     s.has_critical_area = true;
     s.neg_threshold = -5;
     s.pos_threshold = 5;

@@ -18,6 +18,7 @@
 #include "indicators/evaluation.h"
 #include "indicators/nn3_global.h"
 #include "results/detail_workbook.h"
+#include "tests/batch_settings.h"
 #include "tests/refused_threads.h"
 #include "tests/temp_dir.h"
 
@@ -40,14 +41,8 @@ class Batch : public testing::Test {
   static void TearDownTestSuite() { delete dir_; }
 
   static AnalysisSettings settings(std::vector<std::int64_t> runs, int jobs = 1) {
-    AnalysisSettings s;
-    s.one_sim_run = false;
-    s.multi_sim_direc = dir_->file("demo");
-    s.multi_sim_indices = runs;
-    s.has_same_keyfile = true;
-    s.same_keyfile_path = dir_->file("demo/model.key");
+    AnalysisSettings s = test::batch_settings(dir_->file("demo"), std::move(runs), 100);
     s.true_data_file = dir_->file("demo/labels.csv");
-    s.max_time = 100;
     s.jobs = jobs;
     return s;
   }
@@ -234,14 +229,8 @@ TEST(SolverLayout, SameResultsAsTheDemoLayout) {
     for (const IndicatorKind kind : {IndicatorKind::NNGlobal, IndicatorKind::NNLocal}) {
       EvaluationRequest r;
       r.kind = kind;
-      AnalysisSettings& s = r.settings;
-      s.one_sim_run = false;
-      s.multi_sim_direc = dir.file(layout);
-      s.multi_sim_indices = std::vector<std::int64_t>{1, 2, 3};
-      s.has_same_keyfile = true;
-      s.same_keyfile_path = dir.file(std::string(layout) + "/model.key");
-      s.true_data_file = dir.file(std::string(layout) + "/labels.csv");
-      s.max_time = 5;
+      r.settings = test::batch_settings(dir.file(layout), {1, 2, 3}, 5);
+      r.settings.true_data_file = dir.file(std::string(layout) + "/labels.csv");
       r.names = default_output_names(kind);
       rows.push_back(evaluate(r).rows);
     }

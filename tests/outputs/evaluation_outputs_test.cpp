@@ -14,6 +14,7 @@
 #include "demo_batch/demo_batch.h"
 #include "formats/tabular_input.h"
 #include "outputs/report_output.h"
+#include "tests/batch_settings.h"
 #include "tests/file_size_limit.h"
 #include "tests/temp_dir.h"
 
@@ -37,14 +38,8 @@ class Outputs : public testing::Test {
 
   static EvaluationRequest request() {
     EvaluationRequest r;
-    AnalysisSettings& s = r.settings;
-    s.one_sim_run = false;
-    s.multi_sim_direc = dir_->file("demo");
-    s.multi_sim_indices = std::vector<std::int64_t>{3, 1, 2, 4};
-    s.has_same_keyfile = true;
-    s.same_keyfile_path = dir_->file("demo/model.key");
-    s.true_data_file = dir_->file("demo/labels.csv");
-    s.max_time = 2;
+    r.settings = test::batch_settings(dir_->file("demo"), {3, 1, 2, 4}, 2);
+    r.settings.true_data_file = dir_->file("demo/labels.csv");
     r.names = default_output_names(IndicatorKind::NNGlobal);
     return r;
   }

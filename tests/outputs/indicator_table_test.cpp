@@ -13,6 +13,7 @@
 #include "indicators/evaluation.h"
 #include "report/command_line.h"
 #include "report/html_report.h"
+#include "tests/batch_settings.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -47,12 +48,7 @@ TEST(IndicatorTable, EveryRowThroughEvaluationCommandAndReport) {
     SCOPED_TRACE(row.key);
     EvaluationRequest r;
     r.kind = row.kind;
-    r.settings.one_sim_run = false;
-    r.settings.multi_sim_direc = dir.file("demo");
-    r.settings.multi_sim_indices = std::vector<std::int64_t>{1, 2};
-    r.settings.has_same_keyfile = true;
-    r.settings.same_keyfile_path = dir.file("demo/model.key");
-    r.settings.max_time = 1;
+    r.settings = test::batch_settings(dir.file("demo"), {1, 2}, 1);
     // As the window gives them: only to the indicators that need them.
     if (row.needs_pretensioning) r.pretensioning_time = PretensioningMap{{1, 0.2}, {2, 0.2}};
     r.names = default_output_names(row.kind);

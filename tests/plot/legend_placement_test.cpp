@@ -21,6 +21,7 @@
 #include "study/comparison_figure.h"
 #include "study/design_figure.h"
 #include "study/design_study.h"
+#include "tests/batch_settings.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -117,16 +118,10 @@ class LegendPlacement : public testing::Test {
   }
   static EvaluationRequest request(double max_time) {
     EvaluationRequest r;
-    AnalysisSettings& s = r.settings;
-    s.one_sim_run = false;
-    s.multi_sim_direc = dir_->file("demo");
     std::vector<std::int64_t> runs;
     for (std::int64_t k = 1; k <= 60; ++k) runs.push_back(k);
-    s.multi_sim_indices = runs;
-    s.has_same_keyfile = true;
-    s.same_keyfile_path = dir_->file("demo/model.key");
-    s.true_data_file = dir_->file("demo/labels.csv");
-    s.max_time = max_time;
+    r.settings = test::batch_settings(dir_->file("demo"), std::move(runs), max_time);
+    r.settings.true_data_file = dir_->file("demo/labels.csv");
     r.design_file = dir_->file("demo/doe.csv");
     return r;
   }

@@ -19,6 +19,7 @@
 #include "study/calibration.h"
 #include "study/comparison_json.h"
 #include "study/design_study.h"
+#include "tests/batch_settings.h"
 #include "tests/refused_threads.h"
 #include "tests/temp_dir.h"
 
@@ -40,13 +41,8 @@ class Report : public testing::Test {
   static void TearDownTestSuite() { delete dir_; }
   static EvaluationRequest request() {
     EvaluationRequest r;
+    r.settings = test::batch_settings(dir_->file("demo"), {3, 1, 2}, 1);
     AnalysisSettings& s = r.settings;
-    s.one_sim_run = false;
-    s.multi_sim_direc = dir_->file("demo");
-    s.multi_sim_indices = std::vector<std::int64_t>{3, 1, 2};
-    s.has_same_keyfile = true;
-    s.same_keyfile_path = dir_->file("demo/model.key");
-    s.max_time = 1;
     // Typed labels, one of them text that must not become markup.
     s.true_data = LabelTable::typed({3, 1, 2}, {{"1", "0"}, {"0", "<b>x</b>"}, {"", ""}});
     return r;

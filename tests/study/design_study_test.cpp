@@ -11,6 +11,7 @@
 #include "demo_batch/demo_batch.h"
 #include "study/design_figure.h"
 #include "study/design_json.h"
+#include "tests/batch_settings.h"
 #include "tests/temp_dir.h"
 
 namespace sm {
@@ -30,16 +31,11 @@ TEST(DesignStudy, TheDemosStrongParametersRankFirst) {
   write_demo_batch(dir.file("demo"), o);
   EvaluationRequest r;
   r.kind = IndicatorKind::NNGlobal;
-  AnalysisSettings& s = r.settings;
-  s.one_sim_run = false;
-  s.multi_sim_direc = dir.file("demo");
   std::vector<std::int64_t> runs;
   for (int i = 1; i <= o.runs; ++i) runs.push_back(i);
-  s.multi_sim_indices = runs;
-  s.has_same_keyfile = true;
-  s.same_keyfile_path = dir.file("demo/model.key");
+  r.settings = test::batch_settings(dir.file("demo"), std::move(runs), 10);
+  AnalysisSettings& s = r.settings;
   s.true_data_file = dir.file("demo/labels.csv");
-  s.max_time = 10;
   s.has_critical_area = true;
   s.neg_threshold = -5;
   s.pos_threshold = 5;
