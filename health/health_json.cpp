@@ -86,20 +86,13 @@ void write_health_members(std::ostream& out, const RunHealth& h) {
 
 void write_limits_json(std::ostream& out, const HealthLimits& l) {
   out << "{";
-  key(out, "energy_ratio");
-  write_json_number(out, l.energy_ratio);
-  out << ", ";
-  key(out, "hourglass_share");
-  write_json_number(out, l.hourglass_share);
-  out << ", ";
-  key(out, "sliding_share");
-  write_json_number(out, l.sliding_share);
-  out << ", ";
-  key(out, "added_mass_percent");
-  write_json_number(out, l.added_mass_percent);
-  out << ", ";
-  key(out, "time_step_share");
-  write_json_number(out, l.time_step_share);
+  const char* separator = "";
+  for (const HealthLimitInfo& limit : health_limit_table()) {
+    out << separator;
+    key(out, limit.key);
+    write_json_number(out, l.*limit.member);
+    separator = ", ";
+  }
   out << "}";
 }
 

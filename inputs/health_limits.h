@@ -22,12 +22,14 @@ struct HealthLimits {
   bool operator==(const HealthLimits&) const = default;
 };
 
-// Each limit once: its command-line option, its name in the window and the
-// report, and what it checks; the options, the window's entries, the
-// report's settings and the reproducing command take them from here.
+// Each limit once: its command-line option, its JSON key, its name in the
+// window and the report, and what it checks; the options, the window's
+// entries, the JSON, the report's settings and the reproducing command take
+// them from here.
 struct HealthLimitInfo {
   double HealthLimits::*member;
   const char* option;  // "--health-energy-ratio"
+  const char* key;     // in the health JSON's "limits": "energy_ratio"
   const char* name;    // "Energy ratio tolerance"
   const char* help;    // what a run beyond it is
 };

@@ -39,6 +39,11 @@ TEST_F(HealthCommand, ABatchFromItsFoldersAlone) {
   EXPECT_EQ(j["runs"][2]["health"], "failed");
   EXPECT_EQ(j["runs"][2]["figures"]["termination"], "error");
   EXPECT_EQ(j["limits"]["time_step_share"], 0.9);
+  std::vector<std::string> limits;  // the keys, sorted by the JSON library
+  for (const auto& [key, value] : j["limits"].items()) limits.push_back(key);
+  EXPECT_EQ(limits,
+            (std::vector<std::string>{"added_mass_percent", "energy_ratio", "hourglass_share",
+                                      "sliding_share", "time_step_share"}));
   // A stricter limit: the demo's time step falls to 80 % of its first by the end.
   EXPECT_EQ(j["runs"][0]["health"], "suspect");
   EXPECT_EQ(j["runs"][0]["reasons"][0].get<std::string>().rfind("the time step falls to ", 0), 0u);
