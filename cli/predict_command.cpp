@@ -62,6 +62,7 @@ void run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err,
     x.push_back(std::move(v));
   }
   const std::vector<ProposedPoint> predicted = predict_points(d, runs, x);
+  if (auto outside = extrapolation_warning(d, runs, x)) warnings.push_back(std::move(*outside));
   for (const std::string& w : warnings) err << "warning: " << w << '\n';
   out << (o.format == OutputFormat::Json ? predictions_json(predicted)
                                          : predictions_csv(d.parameters, predicted));

@@ -31,6 +31,8 @@ constexpr std::size_t kStarts = 6;
 
 double matern52(double r) {
   const double a = kSqrt5 * r;
+  // Far away the correlation is 0 (and inf * exp(-inf) would be NaN).
+  if (!(a < 800)) return 0;
   return (1 + a + a * a / 3) * std::exp(-a);
 }
 

@@ -9,7 +9,9 @@
 #include <set>
 
 #include "base/errors.h"
+#include "base/short_list.h"
 #include "base/threads.h"
+#include "base/utf8.h"
 #include "stats/halton.h"
 
 namespace sm {
@@ -88,6 +90,12 @@ NextRuns suggest_next_runs(const DesignStudy& d, const std::vector<ParameterBoun
   if (bounds.size() != d.parameters.size())
     throw ValueError(fmt::format("No runs to propose: {} bounds for {} parameters.", bounds.size(),
                                  d.parameters.size()));
+  // The candidates are drawn over each range and distances taken in its units.
+  for (const ParameterBound& b : bounds)
+    if (!(b.max > b.min) || !std::isfinite(b.max - b.min))
+      throw ValueError(
+          fmt::format("No runs to propose: the range of \"{}\" from {} to {} has no finite width.",
+                      message_text(b.parameter), b.min, b.max));
   const auto cancelled = [cancel] {
     if (cancel && cancel->load()) throw Cancelled("Proposing the next runs was cancelled.");
   };
@@ -177,6 +185,24 @@ std::vector<ProposedPoint> predict_points(const DesignStudy& d,
   for (std::size_t i = 0; i < points.size(); ++i)
     out.push_back({runs[i], points[i], side_at(*left, i), side_at(*right, i)});
   return out;
+}
+
+std::optional<std::string> extrapolation_warning(const DesignStudy& d,
+                                                 const std::vector<std::int64_t>& runs,
+                                                 const std::vector<std::vector<double>>& points) {
+  const std::vector<ParameterBound> box = table_bounds(d);
+  std::vector<std::int64_t> outside;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (std::size_t j = 0; j < box.size(); ++j)
+      if (!(points[i][j] >= box[j].min && points[i][j] <= box[j].max)) {
+        outside.push_back(runs[i]);
+        break;
+      }
+  if (outside.empty()) return std::nullopt;
+  return fmt::format("{} outside the range the table's runs span, where the models extrapolate: {}",
+                     outside.size() == 1 ? std::string("1 point lies")
+                                         : count_text(outside.size()) + " points lie",
+                     short_list(outside));
 }
 
 }  // namespace sm

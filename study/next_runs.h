@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "inputs/bounds_table.h"
@@ -66,5 +68,11 @@ NextRuns suggest_next_runs(const DesignStudy& study, const std::vector<Parameter
 std::vector<ProposedPoint> predict_points(const DesignStudy& study,
                                           const std::vector<std::int64_t>& runs,
                                           const std::vector<std::vector<double>>& points);
+
+// A warning naming the points outside the range the study's runs span
+// (where the models extrapolate); none when every point is inside.
+std::optional<std::string> extrapolation_warning(const DesignStudy& study,
+                                                 const std::vector<std::int64_t>& runs,
+                                                 const std::vector<std::vector<double>>& points);
 
 }  // namespace sm

@@ -132,6 +132,10 @@ TEST(Kriging, GivenHyperparametersMatchTheBorderedSystemAndItsLeaveOneOut) {
     EXPECT_NEAR(k.means_at({x}).front(), want.mu, 1e-9) << t;
     EXPECT_NEAR(got.sigma, want.sigma, 1e-7) << t;
   }
+  // Far beyond the runs: the mean m and the prior's uncertainty, never NaN.
+  const Prediction far = k.predict({1e300, -1e300, 1e300});
+  EXPECT_DOUBLE_EQ(far.mu, k.mean);
+  EXPECT_NEAR(far.sigma * far.sigma, h.signal_variance + 1 / k.ones_precision, 1e-9);
   // Leaving each run out and solving again.
   double press = 0, sst = 0, mean_y = y.mean();
   for (std::size_t i = 0; i < 25; ++i) {

@@ -213,6 +213,17 @@ TEST(NextRuns, InputsThatCarryNoProposalSayWhy) {
             "linear one of 4 coefficients needs at least 6).");
   EXPECT_EQ(message([&] { suggest_next_runs(flat, table_bounds(flat), 3, 31); }),
             "No runs to propose: the parameter armrest does not vary over the parameter table.");
+  EXPECT_EQ(message([&] {
+              suggest_next_runs(good, {{"ramp", -1e308, 1e308, std::nullopt}, bounds[1], bounds[2]},
+                                3, 31);
+            }),
+            "No runs to propose: the range of \"ramp\" from -1e+308 to 1e+308 has no finite "
+            "width.");
+  // Points beyond the runs' ranges are predicted, and said.
+  EXPECT_FALSE(extrapolation_warning(good, {7}, {good.values[0]}));
+  EXPECT_EQ(extrapolation_warning(good, {7, 8, 9}, {good.values[0], {30, 50, 200}, {10, 50, 90}}),
+            "2 points lie outside the range the table's runs span, where the models extrapolate: "
+            "8, 9");
   // A bounds file: one that misses a parameter, or names another.
   test::TempDir dir;
   const std::string path = dir.file("bounds.csv");
