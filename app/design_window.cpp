@@ -83,7 +83,7 @@ DesignWindow::DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::st
 }
 
 void DesignWindow::show_study(Studied studied) {
-  study_ = std::move(studied.study);
+  study_ = std::make_shared<const DesignStudy>(std::move(studied.study));
   const DesignStudy& d = *study_;
   std::string state = fmt::format("{}: {} runs, {} parameters", d.indicator_name, d.runs.size(),
                                   d.parameters.size());
@@ -126,7 +126,7 @@ void DesignWindow::show_study(Studied studied) {
   table_->resizeColumnsToContents();
   // The figure at its own size, scrolled when larger than the window.
   figure_->show_own_size(design_figure(d));
-  next_runs_->set_study(std::make_shared<const DesignStudy>(d));
+  next_runs_->set_study(study_);
   emit computed();
 }
 

@@ -9,7 +9,6 @@
 
 #include <QWidget>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/next_runs_panel.h"
@@ -31,10 +30,11 @@ class DesignWindow : public QWidget {
   DesignWindow(std::shared_ptr<const Evaluation> evaluation, std::string table,
                std::shared_ptr<Dialogs> dialogs, QWidget* parent);
 
-  bool ready() const { return study_.has_value(); }
+  bool ready() const { return study_ != nullptr; }
   QTableWidget* table() const { return table_; }
   QCustomPlot* plot() const { return figure_->plot(); }
-  const std::optional<DesignStudy>& study() const { return study_; }
+  // Shared with the next runs' proposals, which are computed from it.
+  const std::shared_ptr<const DesignStudy>& study() const { return study_; }
   NextRunsPanel* next_runs() const { return next_runs_; }
 
  signals:
@@ -49,7 +49,7 @@ class DesignWindow : public QWidget {
   void show_study(Studied studied);
 
   std::shared_ptr<Dialogs> dialogs_;
-  std::optional<DesignStudy> study_;
+  std::shared_ptr<const DesignStudy> study_;
   QLabel* state_ = nullptr;
   QTableWidget* table_ = nullptr;
   FigureView* figure_ = nullptr;
