@@ -1198,5 +1198,12 @@ int main(int argc, char** argv) {
   sm::gui_thread = std::this_thread::get_id();
   CountingApplication app(argc, argv, sm::app_dialogs);
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  // Every test of the windows (ctest runs each in a process of its own):
+  // no worker of theirs (evaluation, export, reading, study) made a widget.
+  if (sm::widgets_off_gui_thread != 0) {
+    std::cerr << sm::widgets_off_gui_thread << " widgets were made off the window's thread\n";
+    return 1;
+  }
+  return failed;
 }
